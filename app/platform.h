@@ -1,0 +1,28 @@
+// What the outside world gives a Compute run: the wall clock, the local date
+// text and the memory status.  Passed in so that tests can fix them.
+#ifndef TESMORA_APP_PLATFORM_H_
+#define TESMORA_APP_PLATFORM_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct MemoryStatus {
+  std::uint64_t total_bytes = 0;      // total physical memory
+  std::uint64_t available_bytes = 0;  // physical memory available now
+};
+
+struct Platform {
+  // Wall clock in whole seconds.
+  std::function<std::int64_t()> now;
+  // The 24-character local date text of a clock reading ("Thu Mar 02 21:07:45 2000"),
+  // English names whatever the locale, followed by a line feed.
+  std::function<std::string(std::int64_t)> date_text;
+  // Fills the memory status; false when it cannot be read.
+  std::function<bool(MemoryStatus*)> memory_status;
+};
+
+// The real machine: time(), localtime_r and /proc/meminfo (MemTotal, MemAvailable).
+Platform SystemPlatform();
+
+#endif  // TESMORA_APP_PLATFORM_H_

@@ -1,0 +1,41 @@
+// The window operations: the one door through which the commands and the
+// Compute run reach the screen.  Each front end (terminal, Qt window, test)
+// implements Window; the logic never sees a toolkit.  All text is UTF-8.
+#ifndef TESMORA_APP_WINDOW_H_
+#define TESMORA_APP_WINDOW_H_
+
+#include <cstdint>
+#include <string>
+
+enum class BoxKind { kWarning, kPlain };
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Index 0 .. 12 of the selected digit choice, or -1 when none is selected.
+  virtual int SelectedChoice() = 0;
+  // Removes every line of the output area.
+  virtual void ClearOutput() = 0;
+  // Adds text as one new last line of the output area.
+  virtual void AppendLine(const std::string& text) = 0;
+  // Prepares the output area for a command's text: ClearOutput, 35 lines of
+  // 44 spaces, ClearOutput.  A front end that cannot take lines back (a
+  // terminal) overrides it to show nothing.
+  virtual void ResetOutputArea();
+  // Modal box with caption "円周率" and one OK button; returns when closed.
+  virtual void ShowMessageBox(const std::string& text, BoxKind kind) = 0;
+  // A problem that does not end the command (a records file that cannot be
+  // written): the default writes it to standard error.
+  virtual void ReportProblem(const std::string& text);
+};
+
+// Elapsed seconds as hours, and minutes and seconds as at least two digits.
+struct ElapsedText {
+  int hours;
+  std::string minutes;
+  std::string seconds;
+};
+ElapsedText FormatElapsed(std::int32_t seconds);
+
+#endif  // TESMORA_APP_WINDOW_H_

@@ -1,0 +1,55 @@
+// BigNum: a multi-precision floating-point number in a caller-owned array of
+// n + 2 signed 32-bit words: [0] sign (+1, -1, 0), [1] exponent E in radix
+// words, [2 .. n+1] digit words d[0] .. d[n-1] in 0 .. R-1, most significant
+// first.  Value = sign * sum d[i] * R^(E - i).  Non-zero numbers have d[0] != 0;
+// zero is sign 0, exponent 0, all digit words 0.
+//
+// Every operation takes the word count n and the radix R first, touches only
+// the sign, the exponent and the first n digit words, allocates nothing and
+// allows its output to be any of its inputs.  R must be even with 2R - 1 < 2^31.
+// Sums and differences truncate; BigRound rounds half up on the first dropped word.
+#ifndef TESMORA_BIGNUM_BIGNUM_H_
+#define TESMORA_BIGNUM_BIGNUM_H_
+
+#include <cstdint>
+
+using BigWord = std::int32_t;
+
+// Writes x = 0 (all n + 2 words).
+void BigZero(int n, int R, BigWord* x);
+
+// Writes x = 1.
+void BigOne(int n, int R, BigWord* x);
+
+// Requires k >= 1.  Rounds x in place to its first k digit words (half up on
+// word k), clearing words k .. n-1; does nothing when k >= n.
+void BigRound(int n, int R, int k, BigWord* x);
+
+// Requires x, y non-zero.  Compares exponents, then d[0..n-1]: +1, -1 or 0.
+int BigCompareAbs(int n, const BigWord* x, const BigWord* y);
+
+// out = a + b at n words, truncated.
+void BigAdd(int n, int R, const BigWord* a, const BigWord* b, BigWord* out);
+
+// out = a - b at n words, truncated.
+void BigSub(int n, int R, const BigWord* a, const BigWord* b, BigWord* out);
+
+// Requires |m| <= 2^31 - 1.  out = x * m at n words, truncated.
+void BigMulInt(int n, int R, const BigWord* x, std::int32_t m, BigWord* out);
+
+// out = x / 2; a final odd half unit is dropped when no word moves.
+void BigHalve(int n, int R, const BigWord* x, BigWord* out);
+
+// Digit arrays of n words.  z = x + (y >> s words), low words of y dropped;
+// returns the carry out of the top word (0 or 1), already shifted into z.
+int WordsAddShifted(int n, int R, int s, const BigWord* x, const BigWord* y, BigWord* z);
+
+// Requires x >= (y >> s).  z = x - (y >> s), normalised; returns the number of
+// leading zero words removed (n when the difference is zero).
+int WordsSubShifted(int n, int R, int s, const BigWord* x, const BigWord* y, BigWord* z);
+
+// x and out from their exponent word on; m >= 0.  Writes the exponent and n
+// digit words of out = x * m, not its sign.
+void WordsMulSmall(int n, double R, const BigWord* x, double m, BigWord* out);
+
+#endif  // TESMORA_BIGNUM_BIGNUM_H_

@@ -1,0 +1,38 @@
+# Helpers shared by the layers' CMakeLists.
+
+# tesmora_test(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest executable whose tests CTest discovers when they run.
+function(tesmora_test name)
+  if(NOT TESMORA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# tesmora_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(tesmora_bench name)
+  if(NOT TESMORA_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# GMP and MPFR serve only as test and benchmark oracles.
+function(tesmora_find_oracles)
+  find_library(GMP_LIBRARY gmp REQUIRED)
+  find_library(MPFR_LIBRARY mpfr REQUIRED)
+  find_path(MPFR_INCLUDE_DIR mpfr.h REQUIRED)
+  if(NOT TARGET tesmora_oracles)
+    add_library(tesmora_oracles INTERFACE IMPORTED GLOBAL)
+    target_link_libraries(tesmora_oracles INTERFACE ${MPFR_LIBRARY} ${GMP_LIBRARY})
+    target_include_directories(tesmora_oracles INTERFACE ${MPFR_INCLUDE_DIR})
+  endif()
+endfunction()

@@ -1,0 +1,31 @@
+// The complex transform and its tables.
+//
+// FftIndexTable (int32_t, caller-owned): word 0 = T, the size of the twiddle
+// part in doubles (0: tables not built); word 1 = Q, the size of the cosine
+// part (1: empty); words 2.. = the bit-reversal work area, scratch for every
+// bit reversal.  FftTrigTable (double, caller-owned): the twiddle part
+// (T doubles) followed by the cosine part (Q doubles).
+//
+// For the largest transform of n_max doubles the caller provides an index table
+// of floor(sqrt(n_max / 2)) + 3 words and a trig table of n_max / 2 doubles,
+// with word 0 of the index table set to 0 before the first call.
+#ifndef TESMORA_FFT_FFT_H_
+#define TESMORA_FFT_FFT_H_
+
+#include <cstdint>
+
+// Requires n a power of two >= 2, tables sized for n.  Transforms the n / 2
+// interleaved complex points of a in place, unscaled, natural order:
+// X_k = sum_j x_j exp(s * 2 pi i j k / (n / 2)), s = +1 for sign >= 0, else -1.
+// Rebuilds the twiddle part when n > 4T (which empties the cosine part).
+void ComplexFft(int n, int sign, double* a, std::int32_t* index_table, double* trig_table);
+
+// Builds the twiddle part for T doubles into w (bit-reversed block order) and
+// sets index_table[0] = T, index_table[1] = 1.  Writes nothing to w when T <= 2.
+void InitTwiddleTable(int T, std::int32_t* index_table, double* w);
+
+// Builds the cosine part for Q doubles into cs and sets index_table[1] = Q:
+// cs[0] = cos(pi/4), cs[k] = cos(k pi / (2Q)) / 2 for 0 < k < Q.
+void InitCosineTable(int Q, std::int32_t* index_table, double* cs);
+
+#endif  // TESMORA_FFT_FFT_H_

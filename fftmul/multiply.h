@@ -1,0 +1,38 @@
+// Products and squares of BigNums through the transform.  Every operation
+// takes n and R first, writes a normalised BigNum, allocates nothing, and may
+// write out over x or y.  Sample buffers hold L + 2 doubles.
+#ifndef TESMORA_FFTMUL_MULTIPLY_H_
+#define TESMORA_FFTMUL_MULTIPLY_H_
+
+#include <cstdint>
+
+#include "bignum/bignum.h"
+
+// Requires n <= L + 2, scratch distinct from out and x.  out = x * y at n words.
+void BigMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, BigWord* scratch,
+            int L, double* S1, double* S2, double* S3, std::int32_t* index_table,
+            double* trig_table);
+
+// Requires n <= L + 2, scratch distinct from out.  out = x^2 at n words.
+void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, int L, double* S1,
+               double* S2, std::int32_t* index_table, double* trig_table);
+
+// out = head(x) * head(y) at n words (heads: the first min(L/2 + 1, n) words).
+// Sa is left holding the split spectrum of head(x).
+void FftMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, int L, double* Sa,
+            double* Sb, std::int32_t* index_table, double* trig_table);
+
+// out = (number kept in Sk) * (y from word j on), j = start advanced past zero
+// words, at n words.  Sk is unchanged.
+void FftMulKept(int n, int R, const double* Sk, int start, const BigWord* y, BigWord* out, int L,
+                double* S, std::int32_t* index_table, double* trig_table);
+
+// out = head(x)^2 at n words; S keeps no spectrum.
+void FftSquare(int n, int R, const BigWord* x, BigWord* out, int L, double* S,
+               std::int32_t* index_table, double* trig_table);
+
+// out = (number kept in Sk)^2 at n words; the spectrum in Sk is consumed.
+void FftSquareKept(int n, int R, double* Sk, BigWord* out, int L, std::int32_t* index_table,
+                   double* trig_table);
+
+#endif  // TESMORA_FFTMUL_MULTIPLY_H_

@@ -1,0 +1,20 @@
+// SampleBuffer: L + 2 caller-owned doubles that carry one operand or one
+// product through the transform.  [0] exponent slot, [1 .. L] transform region
+// (position p in sample p + 1), [L + 1] lead slot (sign times the first loaded
+// word; after a product, the product of the lead slots).
+#ifndef TESMORA_FFTMUL_SAMPLES_H_
+#define TESMORA_FFTMUL_SAMPLES_H_
+
+#include "bignum/bignum.h"
+
+// Requires L a power of two >= 2, S of L + 2 doubles.  Loads
+// k = min(L/2 + 1, n - start) digit words of x from word start as balanced
+// samples (none when start >= n) and writes all of S.
+void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S);
+
+// Requires S to hold a back-transformed spectral product, count >= 1.  Writes
+// words 0 .. count + 1 of out: the product rounded to count digit words.
+// Samples 1 and L + 1 of S are rewritten.
+void SamplesToWords(int count, int R, int L, double* S, BigWord* out);
+
+#endif  // TESMORA_FFTMUL_SAMPLES_H_

@@ -1,0 +1,35 @@
+// Products of loaded sample buffers in the transform domain.  A real transform
+// of length L is a complex transform of L / 2 points; the real split, the
+// pointwise product and the merge share one pass over pairs of elements.
+// A, B: loaded samples; K: a split spectrum kept from an earlier product;
+// P: an open (not yet merged) product.  All are SampleBuffers of L + 2 doubles.
+#ifndef TESMORA_FFTMUL_SPECTRAL_H_
+#define TESMORA_FFTMUL_SPECTRAL_H_
+
+#include <cstdint>
+
+// B = A * B as samples; A keeps its split spectrum.
+void SpectralMul(int L, double* A, double* B, std::int32_t* index_table, double* trig_table);
+
+// B = K * B as samples; K is read only.
+void SpectralMulKept(int L, const double* K, double* B, std::int32_t* index_table,
+                     double* trig_table);
+
+// K = A * K as samples; A keeps its split spectrum.
+void SpectralMulIntoKept(int L, double* A, double* K, std::int32_t* index_table,
+                         double* trig_table);
+
+// B = A * B as an open product (no backward transform); A keeps its split spectrum.
+void SpectralMulOpen(int L, double* A, double* B, std::int32_t* index_table, double* trig_table);
+
+// P = P + K * A as samples; K is read only, A is left as its raw spectrum.
+void SpectralMulAccumulate(int L, const double* K, double* A, double* P,
+                           std::int32_t* index_table, double* trig_table);
+
+// A = A^2 as samples.
+void SpectralSquare(int L, double* A, std::int32_t* index_table, double* trig_table);
+
+// K = K^2 as samples; the split spectrum is consumed.
+void SpectralSquareKept(int L, double* K, std::int32_t* index_table, double* trig_table);
+
+#endif  // TESMORA_FFTMUL_SPECTRAL_H_
