@@ -1,0 +1,20 @@
+// The result output: "pai.dat", "pi.dat", the completion line, "pi.log", the
+// records offer and the closing box.  Every buffer is released on return.
+#ifndef TESMORA_RUN_OUTPUT_H_
+#define TESMORA_RUN_OUTPUT_H_
+
+#include "bignum/bignum.h"
+
+class Window;
+struct Platform;
+struct RunState;
+
+// Writes the digit words L - 2, L - 1 and L of x (array words n - 2 .. n) from
+// the table of the twelve last printed decimals of pi for choice.
+void PatchTailWords(int n, int choice, BigWord* x);
+
+// Returns true after the plain box "計算が終了しました。"; false after a warning
+// box that names the file that failed and the system's reason.
+bool WriteResult(Window& window, const Platform& platform, RunState* state);
+
+#endif  // TESMORA_RUN_OUTPUT_H_

@@ -1,0 +1,44 @@
+// The state of one Compute run and its planning: the choice check, the sizes,
+// every buffer obtained once, the memory test and the three header lines.
+#ifndef TESMORA_RUN_PLAN_H_
+#define TESMORA_RUN_PLAN_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "app/records.h"
+#include "bignum/bignum.h"
+
+class Window;
+struct Platform;
+
+constexpr int kRadix = 10000;
+constexpr int kDigitsPerWord = 4;
+
+struct RunState {
+  int choice = -1;
+  int b = 0;                   // choice + 12
+  int L = 0;                   // 2^b, the transform length
+  int n = 0;                   // L + 2, the working precision in digit words
+  std::int64_t digits = 0;     // 4L
+  int loops_shown = 0;         // b / 2 + 1
+  std::uint64_t estimate = 0;  // 45 n + 466 bytes
+  std::int64_t start_time = 0;
+  BestTimes best{};
+
+  // Buffers, obtained in this order; each is released by reset().
+  std::unique_ptr<std::int32_t[]> index_table;  // floor(sqrt(L / 2)) + 3 words
+  std::unique_ptr<double[]> trig_table;         // L / 2 doubles
+  std::unique_ptr<BigWord[]> A, T, U, P4, Y2, Y, W1, W2;  // L + 4 words each
+  std::unique_ptr<double[]> SampleA, SampleB, SampleC;    // L + 2 doubles each
+
+  void ReleaseSampleBuffers();
+  void ReleaseAll();
+};
+
+// Steps from the choice check to the start time.  Expects best already loaded
+// into state->best.  Returns false when the run ended with a message box (no
+// choice, no memory); all buffers are then released.
+bool PlanRun(Window& window, const Platform& platform, RunState* state);
+
+#endif  // TESMORA_RUN_PLAN_H_
