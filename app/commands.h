@@ -1,0 +1,17 @@
+// The four commands of the main window, as their buttons run them.
+#ifndef TESMORA_APP_COMMANDS_H_
+#define TESMORA_APP_COMMANDS_H_
+
+class Window;
+struct Platform;
+
+// "計算": loads the records, then plans, computes and writes the result.
+void Button1Click(Window& window, const Platform& platform);
+// "終了": ends the process at once with status 1 (buffered files flushed).
+[[noreturn]] void Button2Click();
+// "説明": the explanation.
+void Button3Click(Window& window);
+// "記録": loads the records file (creating or repairing it) and shows it.
+void Button4Click(Window& window);
+
+#endif  // TESMORA_APP_COMMANDS_H_

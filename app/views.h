@@ -1,0 +1,20 @@
+// The two views that only write text: the explanation and the records.
+#ifndef TESMORA_APP_VIEWS_H_
+#define TESMORA_APP_VIEWS_H_
+
+#include <string>
+
+#include "app/records.h"
+
+class Window;
+
+// The 11-cell label of each digit choice in the records view ("    1.6万桁").
+extern const char* const kDigitLabels[kChoiceCount];
+
+// Resets the output area and writes the 30 lines of the explanation.
+void ShowExplanation(Window& window);
+
+// Resets the output area and writes one line per digit choice from best.
+void ShowRecords(Window& window, const BestTimes& best);
+
+#endif  // TESMORA_APP_VIEWS_H_
