@@ -1,0 +1,58 @@
+// The twiddle and cosine parts of the trigonometric table.
+#include <cmath>
+#include <cstdint>
+
+#include "fft/fft.h"
+#include "fft/stages.h"
+
+// Requires T a power of two (or 0) and T doubles at w.  Builds the twiddle part:
+// block r holds exp(i rho(r) pi/T) and exp(2i rho(r) pi/T), block 0 holds 1 and
+// (cos pi/4, cos pi/4); rho reverses the log2(T/4) low bits of r.
+void InitTwiddleTable(int T, std::int32_t* index_table, double* w) {
+  index_table[0] = T;
+  index_table[1] = 1;  // the cosine part sits right after the twiddle part: now empty
+  if (T <= 2) return;
+
+  const int h = T / 2;
+  // pi/4 from the arctangent; h is a power of two, so every angle below is the
+  // same double for every table size that contains it.
+  const double delta = std::atan(1.0) / h;
+
+  w[0] = 1.0;
+  w[1] = 0.0;
+  w[h] = std::cos(h * delta);
+  w[h + 1] = w[h];  // sin(pi/4) == cos(pi/4); not computed separately
+  // Complex entry e holds exp(i e pi/T); the angles above pi/4 by symmetry.
+  for (int j = 2; j < h; j += 2) {
+    const double x = std::cos(j * delta);
+    const double y = std::sin(j * delta);
+    w[j] = x;
+    w[j + 1] = y;
+    w[T - j] = y;
+    w[T - j + 1] = x;
+  }
+  // Entry T/4 + k/2 receives entry k, the double angle of entry k/2.  Descending
+  // order: entry k lies below the entries written so far.
+  for (int k = h - 2; k >= 2; k -= 2) {
+    w[h + k] = w[2 * k];
+    w[h + k + 1] = w[2 * k + 1];
+  }
+  // Interleave single and double angles per block, in bit-reversed block order.
+  BitReverse(T, index_table + 2, w);
+}
+
+// Requires Q a power of two (or 1) and Q doubles at cs.  Builds the cosine part:
+// cs[0] = cos(pi/4), cs[k] = cos(k pi/(2Q)) / 2 for 0 < k < Q.
+void InitCosineTable(int Q, std::int32_t* index_table, double* cs) {
+  index_table[1] = Q;
+  if (Q <= 1) return;
+
+  const int h = Q / 2;
+  const double delta = std::atan(1.0) / h;
+  cs[0] = std::cos(h * delta);
+  cs[h] = 0.5 * cs[0];
+  for (int j = 1; j < h; ++j) {
+    cs[j] = 0.5 * std::cos(j * delta);
+    cs[Q - j] = 0.5 * std::sin(j * delta);
+  }
+}
