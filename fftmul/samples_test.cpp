@@ -1,0 +1,185 @@
+// Loads into sample buffers and the conversion of scaled convolutions back to
+// words.  The conversion is checked without any transform: the buffer is
+// formed directly as L/2 times the exact cyclic convolution of two loads.
+#include "fftmul/samples.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <vector>
+
+#include "fftmul/test_support.h"
+
+namespace {
+
+using tesmora_test::ErrorUlps;
+using tesmora_test::Exact;
+using tesmora_test::GuardIntact;
+using tesmora_test::IsWellFormed;
+using tesmora_test::kRadix;
+using tesmora_test::NewNumber;
+using tesmora_test::Shape;
+
+std::vector<BigWord> Num(int sign, int exponent, std::initializer_list<int> words) {
+  std::vector<BigWord> x = NewNumber(static_cast<int>(words.size()));
+  x[0] = sign;
+  x[1] = exponent;
+  int j = 2;
+  for (int w : words) x[j++] = w;
+  return x;
+}
+
+// What a spectral product followed by the backward transform leaves: the
+// header slots combined and L/2 times the cyclic convolution of the loads.
+std::vector<double> DirectProduct(int L, const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> s(static_cast<size_t>(L) + 2);
+  s[0] = a[0] + b[0];
+  s[L + 1] = a[L + 1] * b[L + 1];
+  for (int p = 0; p < L; ++p) {
+    std::int64_t c = 0;
+    for (int j = 0; j < L; ++j) {
+      c += static_cast<std::int64_t>(a[1 + j]) * static_cast<std::int64_t>(b[1 + (p - j + L) % L]);
+    }
+    s[1 + p] = static_cast<double>(c * (L / 2));
+  }
+  return s;
+}
+
+TEST(WordsToSamples, LoadTable) {
+  struct Row {
+    std::vector<BigWord> x;
+    int L, n, start;
+    std::vector<double> buffer;
+  };
+  const std::vector<Row> rows = {
+      {Num(-1, 3, {1234, 5678, 9999, 0, 4999}), 8, 5, 0, {3, 1234, 5679, -1, 0, 4999, 0, 0, 0, -1234}},
+      {Num(1, 3, {1234, 5678, 9999, 5000, 4999}), 8, 5, 0, {3, 1234, 5679, 0, -5000, 4999, 0, 0, 0, 1234}},
+      {Num(1, 3, {1234, 5678, 9999, 5000, 4999}), 8, 5, 2, {1, 9999, 5000, 4999, 0, 0, 0, 0, 0, 9999}},
+      {Num(1, 3, {1234, 5678, 9999, 5000, 4999}), 8, 5, 5, {-2, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      // A load of one word sets only sample 1 and the lead slot.
+      {Num(-1, 0, {1234, 5678, 9999, 5000, 4999}), 8, 5, 4, {-4, 4999, 0, 0, 0, 0, 0, 0, 0, -4999}},
+      // Loads stop after L/2 + 1 words; the carry of the last loaded word still counts.
+      {Num(1, 0, {7, 9999, 6000, 1, 2}), 4, 5, 0, {0, 7, 10000, -4000, 0, 7}},
+      // A zero operand gives a zero lead slot.
+      {Num(0, 0, {0, 0, 0}), 4, 3, 0, {0, 0, 0, 0, 0, 0}},
+      {Num(1, -7, {1, 5000}), 2, 2, 0, {-7, 1, 5000, 1}},
+  };
+  for (const Row& row : rows) {
+    std::vector<double> s(static_cast<size_t>(row.L) + 2, 12345.0);
+    WordsToSamples(row.n, kRadix, row.L, row.start, row.x.data(), s.data());
+    EXPECT_EQ(s, row.buffer) << "L=" << row.L << " start=" << row.start;
+  }
+}
+
+TEST(SamplesToWords, SmallCases) {
+  struct Row {
+    const char* what;
+    std::vector<BigWord> x, y;
+    int start_x, start_y, L, count;
+    std::vector<BigWord> expected;  // sign, exponent, count digit words
+  };
+  const std::vector<Row> rows = {
+      {"lead product of exactly R", Num(-1, 2, {5000, 0, 1}), Num(1, -1, {2, 0, 0}), 0, 0, 8, 3,
+       {-1, 2, 1, 0, 0}},
+      {"carry lifts position 0 to R", Num(1, 0, {9999, 9999, 9999}), Num(1, 0, {1, 1, 0}), 0, 0, 8, 3,
+       {1, 1, 1, 0, 9999}},
+      {"exact half rounds up", Num(1, 0, {1}), Num(1, 0, {1, 5000}), 0, 0, 4, 1, {1, 0, 2}},
+      {"negative half rounds up in magnitude", Num(-1, 0, {1}), Num(1, 0, {1, 5000}), 0, 0, 4, 1,
+       {-1, 0, 2}},
+      {"below half rounds down", Num(1, 0, {1}), Num(1, 0, {1, 4999}), 0, 0, 4, 1, {1, 0, 1}},
+      // The tail adds half a unit of the first dropped position before it
+      // rounds at the last kept one: a dropped 0.49999999 rounds up.
+      {"rounding threshold", Num(1, 0, {1}), Num(1, 0, {1, 4999, 9999}), 0, 0, 4, 1, {1, 0, 2}},
+      {"rounding carries through 9999 words", Num(1, 0, {9999, 9999, 9999}), Num(1, 0, {1}), 0, 0, 4, 2,
+       {1, 1, 1, 0}},
+      {"negative exponents", Num(-1, -3, {2}), Num(-1, -4, {3, 1}), 0, 0, 4, 3, {1, -7, 6, 2, 0}},
+      {"zero operand", Num(0, 0, {0, 0, 0}), Num(1, 4, {1, 2, 3}), 0, 0, 8, 3, {0, 0, 0, 0, 0}},
+      {"empty load", Num(1, 3, {1234, 5678}), Num(1, 4, {1, 2, 3}), 2, 0, 8, 3, {0, 0, 0, 0, 0}},
+      {"count beyond the product", Num(1, 0, {9999}), Num(1, 0, {9999}), 0, 0, 2, 6,
+       {1, 1, 9998, 1, 0, 0, 0, 0}},
+      {"L = 2, carry fold", Num(1, 0, {9999, 9999}), Num(1, 0, {9999, 9999}), 0, 0, 2, 4,
+       {1, 1, 9999, 9998, 0, 1}},
+  };
+  for (const Row& row : rows) {
+    const int L = row.L;
+    std::vector<double> sx(static_cast<size_t>(L) + 2), sy(static_cast<size_t>(L) + 2);
+    WordsToSamples(static_cast<int>(row.x.size()) - 2 - tesmora_test::kGuardWords, kRadix, L, row.start_x,
+                   row.x.data(), sx.data());
+    WordsToSamples(static_cast<int>(row.y.size()) - 2 - tesmora_test::kGuardWords, kRadix, L, row.start_y,
+                   row.y.data(), sy.data());
+    std::vector<double> s = DirectProduct(L, sx, sy);
+    std::vector<BigWord> out = NewNumber(row.count);
+    SamplesToWords(row.count, kRadix, L, s.data(), out.data());
+    EXPECT_EQ(std::vector<BigWord>(out.begin(), out.begin() + row.count + 2), row.expected) << row.what;
+    EXPECT_TRUE(GuardIntact(row.count, out)) << row.what;
+  }
+}
+
+// Every shape pair, load length and result length against the exact product:
+// correctly rounded, except that a carry which shifts in a new leading word
+// truncates the word it pushes out (then within one unit).
+TEST(SamplesToWords, MatchesExactProductOfLoads) {
+  std::mt19937_64 rng(20240611);
+  const std::vector<std::pair<Shape, Shape>> shapes = {
+      {Shape::kUniform, Shape::kUniform}, {Shape::kAll9999, Shape::kAll9999},
+      {Shape::kAll5000, Shape::kAll5000}, {Shape::kAll4999, Shape::kAll4999},
+      {Shape::kSparse, Shape::kSparse},   {Shape::kZeroRuns, Shape::kZeroRuns},
+      {Shape::kUniform, Shape::kAll9999}, {Shape::kUniform, Shape::kAll5000},
+      {Shape::kAll4999, Shape::kAll5000}, {Shape::kUniform, Shape::kSparse},
+      {Shape::kUniform, Shape::kZero},
+  };
+  int cases = 0, shifted = 0;
+  for (int L : {2, 4, 8, 16, 64, 512}) {
+    const int half = L / 2;
+    for (auto [shape_x, shape_y] : shapes) {
+      for (int n : {1, 3, half + 1, L + 2}) {
+        std::vector<BigWord> x = NewNumber(n), y = NewNumber(n);
+        tesmora_test::FillNumber(shape_x, n, kRadix, rng, x.data());
+        tesmora_test::FillNumber(shape_y, n, kRadix, rng, y.data());
+        for (int start_y : {0, half + 1}) {
+          // Callers start a load at a non-zero word, so that the lead slot
+          // carries the sign of a non-zero product.
+          while (start_y < n && y[2 + start_y] == 0) ++start_y;
+          std::vector<double> sx(static_cast<size_t>(L) + 2), sy(static_cast<size_t>(L) + 2);
+          WordsToSamples(n, kRadix, L, 0, x.data(), sx.data());
+          WordsToSamples(n, kRadix, L, start_y, y.data(), sy.data());
+          const std::vector<double> product = DirectProduct(L, sx, sy);
+          const Exact exact =
+              Exact::Load(n, kRadix, L, 0, x.data()).Times(Exact::Load(n, kRadix, L, start_y, y.data()));
+          const int lead_carry = std::fabs(product[L + 1]) >= kRadix ? 1 : 0;
+          for (int count : {1, 2, 3, half + 1, L, L + 1, L + 2, L + 4}) {
+            std::vector<double> s = product;
+            std::vector<BigWord> out = NewNumber(count);
+            SamplesToWords(count, kRadix, L, s.data(), out.data());
+            const std::string where = "L=" + std::to_string(L) + " " + ShapeName(shape_x) + "x" +
+                                      ShapeName(shape_y) + " n=" + std::to_string(n) +
+                                      " start_y=" + std::to_string(start_y) + " count=" + std::to_string(count);
+            ASSERT_TRUE(IsWellFormed(count, kRadix, out.data())) << where;
+            ASSERT_TRUE(GuardIntact(count, out)) << where;
+            const double err = ErrorUlps(count, kRadix, out.data(), exact);
+            ++cases;
+            if (out[0] != 0) {
+              ASSERT_EQ(out[0], product[L + 1] > 0 ? 1 : -1) << where;
+              const int base = static_cast<int>(product[0]) + lead_carry;
+              ASSERT_TRUE(out[1] == base || out[1] == base + 1) << where;
+              if (out[1] == base + 1) {
+                ++shifted;
+                ASSERT_LT(err, 1.0) << where;
+                continue;
+              }
+            }
+            // The tail rounds at (dropped + 0.5 units of the first dropped
+            // position) / R, a bias of 0.5/R units of the last word.
+            ASSERT_LE(err, 0.5 + 1e-4) << where;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(cases, 4000);
+  EXPECT_GT(shifted, 0);  // the table reaches the shifting carry
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Test support for the multiplication layer: operand generators and an exact
+// oracle (GMP) that measures a BigNum result in units of its last word.
+#ifndef TESMORA_FFTMUL_TEST_SUPPORT_H_
+#define TESMORA_FFTMUL_TEST_SUPPORT_H_
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bignum/bignum.h"
+
+namespace tesmora_test {
+
+constexpr int kRadix = 10000;
+
+// sign * mant * R^exp, held exactly (the sign lives in mant).
+class Exact {
+ public:
+  Exact() { mpz_init(mant_); }
+  Exact(const Exact& o) : exp_(o.exp_) { mpz_init_set(mant_, o.mant_); }
+  Exact& operator=(const Exact& o) {
+    mpz_set(mant_, o.mant_);
+    exp_ = o.exp_;
+    return *this;
+  }
+  ~Exact() { mpz_clear(mant_); }
+
+  // The k digit words d[start .. start + k - 1] of x with x's sign: exactly what
+  // a load of those words represents.
+  static Exact Words(int R, const BigWord* x, int start, int k) {
+    Exact e;
+    for (int j = 0; j < k; ++j) {
+      mpz_mul_ui(e.mant_, e.mant_, static_cast<unsigned long>(R));
+      mpz_add_ui(e.mant_, e.mant_, static_cast<unsigned long>(x[2 + start + j]));
+    }
+    if (x[0] < 0) mpz_neg(e.mant_, e.mant_);
+    if (x[0] == 0) mpz_set_ui(e.mant_, 0);
+    e.exp_ = static_cast<long>(x[1]) - (start + k - 1);
+    return e;
+  }
+  static Exact Number(int n, int R, const BigWord* x) { return Words(R, x, 0, n); }
+
+  // The words a load of x from word start at transform length L holds.
+  static Exact Load(int n, int R, int L, int start, const BigWord* x) {
+    const int k = start < n ? std::min(L / 2 + 1, n - start) : 0;
+    return Words(R, x, start, k);
+  }
+
+  Exact Times(const Exact& o) const {
+    Exact e;
+    mpz_mul(e.mant_, mant_, o.mant_);
+    e.exp_ = exp_ + o.exp_;
+    return e;
+  }
+  Exact Plus(const Exact& o, int R) const {
+    Exact a = *this, b = o;
+    a.Align(b, R);
+    Exact e;
+    mpz_add(e.mant_, a.mant_, b.mant_);
+    e.exp_ = a.exp_;
+    return e;
+  }
+  Exact Minus(const Exact& o, int R) const {
+    Exact neg = o;
+    mpz_neg(neg.mant_, neg.mant_);
+    return Plus(neg, R);
+  }
+  bool IsZero() const { return mpz_sgn(mant_) == 0; }
+
+  // (result - *this) in units of the result's last word (result non-zero).
+  double ErrorInUlps(int count, int R, const BigWord* result) const {
+    Exact r = Words(R, result, 0, count);
+    Exact exact = *this;
+    r.Align(exact, R);
+    mpz_t diff, unit;
+    mpz_inits(diff, unit, nullptr);
+    mpz_sub(diff, r.mant_, exact.mant_);
+    // One unit of the last word is R^(result exponent - count + 1) = R^(k) times
+    // the common scale R^(aligned exponent).
+    const long ulp_exp = static_cast<long>(result[1]) - (count - 1);
+    mpz_ui_pow_ui(unit, static_cast<unsigned long>(R), static_cast<unsigned long>(ulp_exp - r.exp_));
+    mpq_t q;
+    mpq_init(q);
+    mpq_set_num(q, diff);
+    mpq_set_den(q, unit);
+    mpq_canonicalize(q);
+    const double err = mpq_get_d(q);
+    mpq_clear(q);
+    mpz_clears(diff, unit, nullptr);
+    return err;
+  }
+
+ private:
+  // Brings both to the smaller exponent.
+  void Align(Exact& o, int R) {
+    Exact* hi = exp_ > o.exp_ ? this : &o;
+    const long lo_exp = std::min(exp_, o.exp_);
+    if (hi->exp_ > lo_exp) {
+      mpz_t p;
+      mpz_init(p);
+      mpz_ui_pow_ui(p, static_cast<unsigned long>(R), static_cast<unsigned long>(hi->exp_ - lo_exp));
+      mpz_mul(hi->mant_, hi->mant_, p);
+      mpz_clear(p);
+      hi->exp_ = lo_exp;
+    }
+  }
+
+  mpz_t mant_;
+  long exp_ = 0;
+};
+
+// A BigNum of n digit words in a vector of n + 2 words plus a guard region
+// after it, so that tests can see writes beyond the words an operation owns.
+constexpr int kGuardWords = 4;
+constexpr BigWord kGuard = 0x5A5A5A5A;
+
+inline std::vector<BigWord> NewNumber(int n, BigWord fill = kGuard) {
+  return std::vector<BigWord>(static_cast<size_t>(n) + 2 + kGuardWords, fill);
+}
+
+// The operand shapes that stress the conversions: uniform digit words, the
+// extremes of the balanced range, sparse words and long runs of zero words.
+enum class Shape { kUniform, kAll9999, kAll5000, kAll4999, kSparse, kZeroRuns, kZero };
+
+inline const char* ShapeName(Shape s) {
+  switch (s) {
+    case Shape::kUniform: return "uniform";
+    case Shape::kAll9999: return "all9999";
+    case Shape::kAll5000: return "all5000";
+    case Shape::kAll4999: return "all4999";
+    case Shape::kSparse: return "sparse";
+    case Shape::kZeroRuns: return "zeroruns";
+    case Shape::kZero: return "zero";
+  }
+  return "?";
+}
+
+// Writes a normalised number of n digit words of the given shape into x
+// (words n + 2 on are left alone).
+inline void FillNumber(Shape shape, int n, int R, std::mt19937_64& rng, BigWord* x) {
+  std::uniform_int_distribution<int> digit(0, R - 1);
+  std::uniform_int_distribution<int> lead(1, R - 1);
+  std::uniform_int_distribution<int> pos(0, n - 1);
+  BigWord* d = x + 2;
+  x[0] = (rng() & 1) ? 1 : -1;
+  x[1] = static_cast<BigWord>(rng() % 11) - 5;
+  switch (shape) {
+    case Shape::kUniform:
+      for (int j = 0; j < n; ++j) d[j] = digit(rng);
+      d[0] = lead(rng);
+      break;
+    case Shape::kAll9999:
+    case Shape::kAll5000:
+    case Shape::kAll4999: {
+      const int v = shape == Shape::kAll9999 ? R - 1 : shape == Shape::kAll5000 ? R / 2 : R / 2 - 1;
+      for (int j = 0; j < n; ++j) d[j] = v;
+      break;
+    }
+    case Shape::kSparse:
+      for (int j = 0; j < n; ++j) d[j] = 0;
+      d[0] = lead(rng);
+      d[pos(rng)] = lead(rng);
+      break;
+    case Shape::kZeroRuns:
+      // Random words with one run of zeros covering about half of the words.
+      for (int j = 0; j < n; ++j) d[j] = digit(rng);
+      d[0] = lead(rng);
+      {
+        const int begin = 1 + static_cast<int>(rng() % static_cast<unsigned>(n));
+        const int end = std::min(n, begin + n / 2 + 1);
+        for (int j = begin; j < end; ++j) d[j] = 0;
+      }
+      break;
+    case Shape::kZero:
+      x[0] = 0;
+      x[1] = 0;
+      for (int j = 0; j < n; ++j) d[j] = 0;
+      break;
+  }
+}
+
+// A result of count words is a normalised BigNum or the zero form.
+inline ::testing::AssertionResult IsWellFormed(int count, int R, const BigWord* x) {
+  if (x[0] == 0) {
+    if (x[1] != 0) return ::testing::AssertionFailure() << "zero with exponent " << x[1];
+    for (int j = 0; j < count; ++j) {
+      if (x[2 + j] != 0) return ::testing::AssertionFailure() << "zero with word " << j << " = " << x[2 + j];
+    }
+    return ::testing::AssertionSuccess();
+  }
+  if (x[0] != 1 && x[0] != -1) return ::testing::AssertionFailure() << "sign " << x[0];
+  if (x[2] == 0) return ::testing::AssertionFailure() << "leading word 0";
+  for (int j = 0; j < count; ++j) {
+    if (x[2 + j] < 0 || x[2 + j] >= R) {
+      return ::testing::AssertionFailure() << "word " << j << " = " << x[2 + j];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Words count + 2 .. count + 1 + kGuardWords still hold the guard pattern.
+inline ::testing::AssertionResult GuardIntact(int count, const std::vector<BigWord>& x) {
+  for (size_t j = static_cast<size_t>(count) + 2; j < x.size(); ++j) {
+    if (x[j] != kGuard) return ::testing::AssertionFailure() << "word " << j << " overwritten";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// |result - exact| in units of the last of count words; 0 for an exact zero,
+// infinity when exactly one of them is zero.
+inline double ErrorUlps(int count, int R, const BigWord* result, const Exact& exact) {
+  if (result[0] == 0 || exact.IsZero()) {
+    return (result[0] == 0 && exact.IsZero()) ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  return std::fabs(exact.ErrorInUlps(count, R, result));
+}
+
+}  // namespace tesmora_test
+
+#endif  // TESMORA_FFTMUL_TEST_SUPPORT_H_
