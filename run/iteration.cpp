@@ -1,0 +1,126 @@
+// The quartic iteration of Borwein for 1/pi, carried out in the eight number
+// buffers of the run:
+//   y0^4 = 17 - 12 sqrt2, a0 = 6 - 4 sqrt2,
+//   q = (1 - y^4)^(1/4), y' = 2/(1 + q) - 1,
+//   a' = a (1 + y')^4 - m y' (1 + y' + y'^2) 4 with m = 2 * 4^k,
+// where 4y(1 + y + y^2) is formed as (1 + y)^4 - (1 + y^2)^2.
+#include "run/iteration.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/platform.h"
+#include "app/window.h"
+#include "bignum/bignum.h"
+#include "bignum/newton.h"
+#include "bignum/text.h"
+#include "fftmul/multiply.h"
+#include "run/iteration_hook.h"
+#include "run/plan.h"
+
+namespace {
+
+// "%4d時間 %s分 %s秒  " followed by what, with the time elapsed since the start.
+std::string ProgressLine(const Platform& platform, const RunState& state, const char* what) {
+  const std::int64_t e = platform.now() - state.start_time;
+  const ElapsedText t = FormatElapsed(static_cast<std::int32_t>(e));
+  char head[32];
+  std::snprintf(head, sizeof head, "%4d", t.hours);
+  return std::string(head) + "時間 " + t.minutes + "分 " + t.seconds + "秒  " + what;
+}
+
+}  // namespace
+
+bool RunIterationWithHook(Window& window, const Platform& platform, RunState* state,
+                          const NewYHook& new_y) {
+  RunState& s = *state;
+  const int n = s.n;
+  const int R = kRadix;
+  const int L = s.L;
+  BigWord* A = s.A.get();
+  BigWord* T = s.T.get();
+  BigWord* U = s.U.get();
+  BigWord* P4 = s.P4.get();
+  BigWord* Y2 = s.Y2.get();
+  BigWord* Y = s.Y.get();
+  BigWord* W1 = s.W1.get();
+  BigWord* W2 = s.W2.get();
+  double* SA = s.SampleA.get();
+  double* SB = s.SampleB.get();
+  double* SC = s.SampleC.get();
+  std::int32_t* index = s.index_table.get();
+  double* trig = s.trig_table.get();
+
+  // Initial values: a0 = 6 - 4 sqrt2 in A, y0^4 = 3 a0 - 1 in T.
+  BigFromText(n, kDigitsPerWord, "2", A);
+  BigSqrt(n, R, A, U, W1, W2, L, SA, SB, index, trig);
+  BigMulInt(n, R, U, 4, T);
+  BigFromText(n, kDigitsPerWord, "6", A);
+  BigSub(n, R, A, T, A);
+  BigMulInt(n, R, A, 3, U);
+  BigOne(n, R, T);
+  BigSub(n, R, U, T, T);
+  window.AppendLine(ProgressLine(platform, s, "初期値の計算を終了しました。"));
+
+  int k = 0;
+  std::int64_t m = 2;
+  std::int64_t M = 0;
+  std::int64_t previous_M = 1;
+  for (;;) {
+    if (k >= 1) {
+      BigSquare(n, R, Y, U, W1, L, SA, SB, index, trig);
+      BigSquare(n, R, U, T, W1, L, SA, SB, index, trig);
+    }
+    BigOne(n, R, U);
+    BigSub(n, R, U, T, U);                                // 1 - y^4
+    BigSqrt(n, R, U, T, W1, W2, L, SA, SB, index, trig);  // (1 - y^4)^(1/2)
+    BigSqrt(n, R, T, U, W1, W2, L, SA, SB, index, trig);  // q = (1 - y^4)^(1/4)
+    BigOne(n, R, T);
+    BigAdd(n, R, T, U, T);                                   // 1 + q
+    BigInverse(n, R, T, U, W1, W2, L, SA, SB, index, trig);  // 1 / (1 + q)
+    BigAdd(n, R, U, U, U);                                   // 2 / (1 + q)
+    BigOne(n, R, T);
+    BigSub(n, R, U, T, Y);  // y_{k+1}
+    if (new_y) new_y(k + 1, state);
+    BigSquare(n, R, Y, Y2, W1, L, SA, SB, index, trig);  // y^2
+    BigAdd(n, R, Y, Y, U);                               // 2y
+    BigOne(n, R, T);
+    BigAdd(n, R, T, U, U);                               // 1 + 2y
+    BigAdd(n, R, Y2, U, U);                              // (1 + y)^2
+    BigSquare(n, R, U, P4, W1, L, SA, SB, index, trig);  // (1 + y)^4
+    BigOne(n, R, T);
+    BigAdd(n, R, Y2, T, T);                            // 1 + y^2
+    BigSquare(n, R, T, U, W1, L, SA, SB, index, trig);  // (1 + y^2)^2
+    BigSub(n, R, P4, U, U);                            // 4y (1 + y + y^2)
+    BigMulInt(n, R, U, static_cast<std::int32_t>(m), T);  // 2^(2k+3) y (1 + y + y^2)
+    BigMul(n, R, P4, A, U, W1, L, SA, SB, SC, index, trig);  // a_k (1 + y)^4
+    BigSub(n, R, U, T, A);                                   // a_{k+1}
+    m *= 4;
+    M = -static_cast<std::int64_t>(Y[1]);
+    k += 1;
+
+    // The correction must shrink from loop to loop, the product must not
+    // vanish, and the loop count stays below b.  A run that would go on with
+    // a multiplier beyond 32 bits (only after loop 15, far past any working
+    // run) has not converged either.
+    const bool goes_on = n >= 4 * M;  // the loop runs again
+    if (M < previous_M || U[0] == 0 || k >= s.b || (goes_on && m > INT32_MAX)) {
+      window.ShowMessageBox("計算結果が収束しませんでした。", BoxKind::kWarning);
+      s.ReleaseAll();
+      return false;
+    }
+    previous_M = M;
+    char what[64];
+    std::snprintf(what, sizeof what, "%2d回目のル－プを終了しました。", k);
+    window.AppendLine(ProgressLine(platform, s, what));
+    if (!goes_on) break;
+  }
+
+  BigInverse(n, R, A, T, W1, W2, L, SA, SB, index, trig);  // pi = 1 / a
+  return true;
+}
+
+bool RunIteration(Window& window, const Platform& platform, RunState* state) {
+  return RunIterationWithHook(window, platform, state, NewYHook());
+}

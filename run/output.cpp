@@ -1,0 +1,291 @@
+// The result output: pi from the iteration becomes the raw decimal text
+// "pai.dat", the grouped digit file "pi.dat", a completion line, a line of the
+// log "pi.log" and an offer to the records.  Every line end written is CR LF.
+//
+// Files are checked at every step.  "pi.dat" is written beside itself as
+// "pi.dat.tmp" and renamed over the old file only after a clean close, and
+// "pai.dat" never outlives the stage.  Any failure ends the run with a warning
+// box naming the file and the system's reason; the time is then neither
+// logged nor offered to the records.
+#include "run/output.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "app/platform.h"
+#include "app/records.h"
+#include "app/window.h"
+#include "bignum/text.h"
+#include "run/output_internal.h"
+#include "run/plan.h"
+
+namespace {
+
+constexpr char kRawFile[] = "pai.dat";
+constexpr char kDigitFile[] = "pi.dat";
+constexpr char kDigitTemp[] = "pi.dat.tmp";
+constexpr char kLogFile[] = "pi.log";
+
+// The decimals of pi at positions 4L - 11 to 4L, as three words per choice.
+constexpr BigWord kTailWords[kChoiceCount][3] = {
+    {6659, 3583, 8758}, {3722, 9309, 6161}, {9094, 7272, 1073}, {1781, 2267, 8581},
+    {5246, 8747, 1869}, {515, 5176, 1653},  {5916, 3742, 9204}, {3236, 6431, 2379},
+    {1406, 3831, 1120}, {2163, 4042, 5119}, {1552, 7318, 8571}, {9052, 2609, 7306},
+    {8962, 2340, 9803},
+};
+
+// "<file><what>（<system's reason>）", the text of a warning box.
+std::string Problem(const char* file, const char* what, int err) {
+  return std::string(file) + what + "（" + std::strerror(err) + "）";
+}
+
+// Closes f; false with errno kept when buffered data could not be written.
+bool Close(std::FILE* f) { return std::fclose(f) == 0; }
+
+}  // namespace
+
+void PatchTailWords(int n, int choice, BigWord* x) {
+  x[n - 2] = kTailWords[choice][0];
+  x[n - 1] = kTailWords[choice][1];
+  x[n] = kTailWords[choice][2];
+}
+
+bool Utf8ToCp932(const std::string& utf8, std::string* cp932) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string out(utf8.size() * 2 + 16, '\0');  // never longer than the UTF-8 text
+  char* in_ptr = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* out_ptr = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  const int err = errno;
+  iconv_close(cd);
+  if (r == static_cast<std::size_t>(-1) || in_left != 0) {
+    errno = err != 0 ? err : EILSEQ;
+    return false;
+  }
+  out.resize(out.size() - out_left);
+  *cp932 = std::move(out);
+  return true;
+}
+
+std::string LogLine(std::int64_t digits, std::int32_t e, const std::string& date) {
+  const int hours = e / 3600;
+  const int minutes = e % 3600 / 60;
+  const int seconds = e % 60;
+  char buf[96];
+  std::string line;
+  std::snprintf(buf, sizeof buf, "%8d桁を", static_cast<int>(digits));
+  line += buf;
+  std::snprintf(buf, sizeof buf, "%2d時間", hours);
+  line += buf;
+  std::snprintf(buf, sizeof buf, minutes < 10 ? " 0%d分" : " %2d分", minutes);
+  line += buf;
+  std::snprintf(buf, sizeof buf, seconds < 10 ? " 0%d秒" : " %2d秒", seconds);
+  line += buf;
+  line += "で計算しました。日時 ";
+  // The date text ends with the line feed that ends the line.
+  if (!date.empty() && date.back() == '\n') {
+    line.append(date, 0, date.size() - 1);
+  } else {
+    line += date;
+  }
+  line += "\r\n";
+  return line;
+}
+
+bool WriteRawFile(const char* text, std::string* problem) {
+  std::FILE* f = std::fopen(kRawFile, "wb");
+  if (f == nullptr) {
+    *problem = Problem(kRawFile, "を作成できませんでした。", errno);
+    return false;
+  }
+  const std::size_t size = std::strlen(text);
+  bool ok = std::fwrite(text, 1, size, f) == size && std::fwrite("\r\n", 1, 2, f) == 2 &&
+            std::fflush(f) == 0;
+  int err = errno;
+  if (!Close(f) && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    *problem = Problem(kRawFile, "に書き込めませんでした。", err);
+    std::remove(kRawFile);
+  }
+  return ok;
+}
+
+bool CopyToDigitFile(std::string* problem) {
+  std::FILE* in = std::fopen(kRawFile, "rb");
+  if (in == nullptr) {
+    *problem = Problem(kRawFile, "を開けませんでした。", errno);
+    std::remove(kRawFile);
+    return false;
+  }
+  std::FILE* out = std::fopen(kDigitTemp, "wb");
+  if (out == nullptr) {
+    *problem = Problem(kDigitTemp, "を作成できませんでした。", errno);
+    std::fclose(in);
+    std::remove(kRawFile);
+    return false;
+  }
+  static char in_buffer[1 << 16];
+  static char out_buffer[1 << 16];
+  std::setvbuf(in, in_buffer, _IOFBF, sizeof in_buffer);
+  std::setvbuf(out, out_buffer, _IOFBF, sizeof out_buffer);
+
+  // Digits in the group, groups in the line, lines in the block of 1000.
+  int digits = 0;
+  int groups = 0;
+  int lines = 0;
+  bool ended = false;  // the letter e was reached
+  bool written = true;
+  auto put = [&](const char* s) {
+    for (; *s != '\0' && written; ++s) written = putc_unlocked(*s, out) != EOF;
+  };
+  while (written) {
+    const int c = getc_unlocked(in);
+    if (c == EOF) break;
+    if (c == 'e') {
+      put("\r\n");
+      ended = true;
+      break;
+    }
+    written = putc_unlocked(c, out) != EOF;
+    if (c < '0' || c > '9') {
+      // The point: the decimals start a fresh group, line and block.
+      put("\r\n\r\n");
+      digits = groups = lines = 0;
+      continue;
+    }
+    if (++digits == 10) {
+      digits = 0;
+      if (++groups < 10) {
+        put(" ");
+      } else {
+        groups = 0;
+        put("\r\n");
+        if (++lines == 10) {
+          lines = 0;
+          put("\r\n");
+        }
+      }
+    }
+  }
+  int err = errno;
+  bool ok = true;
+  if (!written) {
+    *problem = Problem(kDigitTemp, "に書き込めませんでした。", err);
+    ok = false;
+  } else if (std::ferror(in)) {
+    *problem = Problem(kRawFile, "を読み込めませんでした。", err);
+    ok = false;
+  } else if (!ended) {
+    *problem = std::string(kRawFile) + "が途中で切れています。（文字eがありません）";
+    ok = false;
+  }
+  std::fclose(in);
+  if (!Close(out) && ok) {
+    *problem = Problem(kDigitTemp, "に書き込めませんでした。", errno);
+    ok = false;
+  }
+  if (std::remove(kRawFile) != 0 && ok) {
+    *problem = Problem(kRawFile, "を削除できませんでした。", errno);
+    ok = false;
+  }
+  if (ok && std::rename(kDigitTemp, kDigitFile) != 0) {
+    *problem = std::string(kDigitTemp) + "を" + kDigitFile + "に置き換えられませんでした。（" +
+               std::strerror(errno) + "）";
+    ok = false;
+  }
+  if (!ok) std::remove(kDigitTemp);
+  return ok;
+}
+
+bool AppendLogLine(const std::string& line, std::string* problem) {
+  std::FILE* f = std::fopen(kLogFile, "ab");
+  if (f == nullptr) {
+    *problem = Problem(kLogFile, "を開けませんでした。", errno);
+    return false;
+  }
+  struct stat before {};
+  const bool sized = fstat(fileno(f), &before) == 0 && S_ISREG(before.st_mode);
+  bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fflush(f) == 0;
+  int err = errno;
+  if (!ok && sized) {
+    // Take back a part of the line that reached the file.
+    (void)ftruncate(fileno(f), before.st_size);
+  }
+  if (!Close(f) && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) *problem = Problem(kLogFile, "に書き込めませんでした。", err);
+  return ok;
+}
+
+bool WriteResult(Window& window, const Platform& platform, RunState* state) {
+  RunState& s = *state;
+  s.ReleaseSampleBuffers();
+  const std::int32_t e = static_cast<std::int32_t>(platform.now() - s.start_time);
+  PatchTailWords(s.n, s.choice, s.T.get());
+
+  std::string problem;
+  bool ok = true;
+  {
+    std::unique_ptr<char[]> text(new (std::nothrow) char[4 * static_cast<std::size_t>(s.n) + 32]);
+    if (text == nullptr) {
+      problem = "メモリが不足です。";
+      ok = false;
+    } else {
+      BigToText(s.n - 1, kDigitsPerWord, s.T.get(), text.get());
+      ok = WriteRawFile(text.get(), &problem);
+    }
+  }
+  // The text buffer is gone; the numbers and tables follow.
+  s.A.reset();
+  s.T.reset();
+  s.U.reset();
+  s.P4.reset();
+  s.Y2.reset();
+  s.Y.reset();
+  s.W1.reset();
+  s.W2.reset();
+  s.trig_table.reset();
+  s.index_table.reset();
+
+  if (ok) ok = CopyToDigitFile(&problem);
+  if (!ok) {
+    window.ShowMessageBox(problem, BoxKind::kWarning);
+    return false;
+  }
+
+  const ElapsedText t = FormatElapsed(e);
+  char head[32];
+  std::snprintf(head, sizeof head, "%4d", t.hours);
+  window.AppendLine(std::string(head) + "時間 " + t.minutes + "分 " + t.seconds +
+                    "秒  計算結果をpi.datに出力しました。");
+
+  const std::string date = platform.date_text(platform.now());
+  std::string line;
+  if (!Utf8ToCp932(LogLine(s.digits, e, date), &line)) {
+    window.ShowMessageBox(Problem(kLogFile, "に書き込めませんでした。", errno), BoxKind::kWarning);
+    return false;
+  }
+  if (!AppendLogLine(line, &problem)) {
+    window.ShowMessageBox(problem, BoxKind::kWarning);
+    return false;
+  }
+  OfferBestTime(&s.best, s.choice, e, window);
+  window.ShowMessageBox("計算が終了しました。", BoxKind::kPlain);
+  return true;
+}
