@@ -1,0 +1,250 @@
+// The spectral products against direct cyclic convolutions and a naive real
+// DFT: results, header slots, the split spectra left behind, the open product,
+// and the sharing of one cosine table between lengths.
+#include "fftmul/spectral.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "fft/fft.h"
+#include "fftmul/samples.h"
+#include "fftmul/test_support.h"
+
+namespace {
+
+using tesmora_test::kRadix;
+using Buffer = std::vector<double>;
+
+struct Tables {
+  explicit Tables(int max_len)
+      : index(static_cast<size_t>(std::sqrt(max_len / 2.0)) + 3, 0),
+        trig(static_cast<size_t>(max_len) / 2 + 2, 0.0) {}
+  std::vector<std::int32_t> index;
+  std::vector<double> trig;
+};
+
+// A full load (L/2 + 1 words) of a random number, as the products see it.
+Buffer RandomLoad(int L, std::mt19937_64& rng) {
+  const int n = L / 2 + 1;
+  std::vector<BigWord> x = tesmora_test::NewNumber(n);
+  tesmora_test::FillNumber(tesmora_test::Shape::kUniform, n, kRadix, rng, x.data());
+  Buffer s(static_cast<size_t>(L) + 2);
+  WordsToSamples(n, kRadix, L, 0, x.data(), s.data());
+  return s;
+}
+
+std::vector<std::int64_t> Convolution(int L, const Buffer& a, const Buffer& b) {
+  std::vector<std::int64_t> c(static_cast<size_t>(L), 0);
+  for (int p = 0; p < L; ++p) {
+    for (int j = 0; j < L; ++j) {
+      c[p] += static_cast<std::int64_t>(a[1 + j]) * static_cast<std::int64_t>(b[1 + (p - j + L) % L]);
+    }
+  }
+  return c;
+}
+
+std::vector<std::int64_t> Sum(std::vector<std::int64_t> a, const std::vector<std::int64_t>& b) {
+  for (size_t i = 0; i < a.size(); ++i) a[i] += b[i];
+  return a;
+}
+
+// Largest distance of (2/L) * sample from the exact convolution value.
+double ScaledError(int L, const Buffer& s, const std::vector<std::int64_t>& conv) {
+  double worst = 0.0;
+  for (int p = 0; p < L; ++p) {
+    worst = std::max(worst, std::fabs(2.0 / L * s[1 + p] - static_cast<double>(conv[p])));
+  }
+  return worst;
+}
+
+// X[k] = sum_p x_p exp(+2 pi i p k / L) of the loaded samples, in long double.
+std::complex<long double> RealDft(int L, const Buffer& x, int k) {
+  const long double pi = 3.141592653589793238462643383279502884L;
+  std::complex<long double> sum = 0;
+  for (int p = 0; p < L; ++p) {
+    const long double angle = 2 * pi * static_cast<long double>((static_cast<std::int64_t>(p) * k) % L) / L;
+    sum += static_cast<long double>(x[1 + p]) * std::complex<long double>(std::cos(angle), std::sin(angle));
+  }
+  return sum;
+}
+
+// The split spectrum of the samples x: element 0 = (even sum, odd sum),
+// elements m and L/2 - m = X[m], X[L/2 - m], element L/4 = X[L/4].
+::testing::AssertionResult HoldsSplitSpectrum(int L, const Buffer& kept, const Buffer& x) {
+  long double ev = 0, od = 0, mag = 1;
+  for (int p = 0; p < L; ++p) {
+    (p % 2 == 0 ? ev : od) += x[1 + p];
+    mag += std::fabs(x[1 + p]);
+  }
+  const long double tol = 1e-12L * mag * (1 + std::log2(static_cast<double>(L)));
+  if (kept[1] != ev || kept[2] != od) return ::testing::AssertionFailure() << "element 0";
+  for (int m = 1; m < L / 2; ++m) {
+    const std::complex<long double> X = RealDft(L, x, m);
+    if (std::fabs(kept[1 + 2 * m] - X.real()) > tol || std::fabs(kept[2 + 2 * m] - X.imag()) > tol) {
+      return ::testing::AssertionFailure() << "element " << m << " = (" << kept[1 + 2 * m] << ", "
+                                           << kept[2 + 2 * m] << "), X = " << static_cast<double>(X.real())
+                                           << ", " << static_cast<double>(X.imag());
+    }
+  }
+  if (kept[0] != x[0] || kept[L + 1] != x[L + 1]) return ::testing::AssertionFailure() << "header slots";
+  return ::testing::AssertionSuccess();
+}
+
+enum class Op { kMul, kMulKept, kMulIntoKept, kMulOpenAccumulate, kSquare, kSquareKept };
+
+const char* OpName(Op op) {
+  switch (op) {
+    case Op::kMul: return "SpectralMul";
+    case Op::kMulKept: return "SpectralMulKept";
+    case Op::kMulIntoKept: return "SpectralMulIntoKept";
+    case Op::kMulOpenAccumulate: return "SpectralMulOpen+Accumulate";
+    case Op::kSquare: return "SpectralSquare";
+    case Op::kSquareKept: return "SpectralSquareKept";
+  }
+  return "?";
+}
+
+// Every product at every small length: the result region is L/2 times the
+// cyclic convolution, the header slots combine as the product requires and a
+// kept spectrum is the split spectrum of its operand (or stays unchanged).
+TEST(Spectral, ProductsAreScaledConvolutions) {
+  std::mt19937_64 rng(7);
+  for (Op op : {Op::kMul, Op::kMulKept, Op::kMulIntoKept, Op::kMulOpenAccumulate, Op::kSquare,
+                Op::kSquareKept}) {
+    for (int L : {2, 4, 8, 16, 32, 256, 2048}) {
+      SCOPED_TRACE(std::string(OpName(op)) + " L=" + std::to_string(L));
+      Tables t(L);
+      int32_t* it = t.index.data();
+      double* tt = t.trig.data();
+      const Buffer a = RandomLoad(L, rng), b = RandomLoad(L, rng), c = RandomLoad(L, rng);
+      const bool check_split = L <= 256;
+      Buffer result;
+      std::vector<std::int64_t> expected;
+      double exponent = 0, lead = 0;
+      switch (op) {
+        case Op::kMul: {
+          Buffer A = a, B = b;
+          SpectralMul(L, A.data(), B.data(), it, tt);
+          if (check_split) {
+            EXPECT_TRUE(HoldsSplitSpectrum(L, A, a));
+          }
+          result = B, expected = Convolution(L, a, b);
+          exponent = a[0] + b[0], lead = a[L + 1] * b[L + 1];
+          break;
+        }
+        case Op::kMulKept: {
+          Buffer K = a, B = b, B1 = c, B2 = c, B3 = c;
+          SpectralMul(L, K.data(), B.data(), it, tt);
+          const Buffer kept = K;
+          SpectralMulKept(L, K.data(), B1.data(), it, tt);
+          SpectralMulKept(L, K.data(), B2.data(), it, tt);
+          EXPECT_EQ(K, kept);    // read only
+          EXPECT_EQ(B1, B2);     // the same product each time
+          Buffer A3 = a;
+          SpectralMul(L, A3.data(), B3.data(), it, tt);
+          EXPECT_EQ(B1, B3);     // and the same as a fresh SpectralMul
+          result = B1, expected = Convolution(L, a, c);
+          exponent = a[0] + c[0], lead = a[L + 1] * c[L + 1];
+          break;
+        }
+        case Op::kMulIntoKept: {
+          Buffer K = a, B = b, A = c;
+          SpectralMul(L, K.data(), B.data(), it, tt);
+          SpectralMulIntoKept(L, A.data(), K.data(), it, tt);
+          if (check_split) {
+            EXPECT_TRUE(HoldsSplitSpectrum(L, A, c));
+          }
+          result = K, expected = Convolution(L, c, a);
+          exponent = c[0] + a[0], lead = c[L + 1] * a[L + 1];
+          break;
+        }
+        case Op::kMulOpenAccumulate: {
+          const Buffer d = RandomLoad(L, rng);
+          Buffer A = a, P = b, K = d, junk = RandomLoad(L, rng), A2 = c;
+          SpectralMulOpen(L, A.data(), P.data(), it, tt);
+          if (check_split) {
+            EXPECT_TRUE(HoldsSplitSpectrum(L, A, a));
+            // The open product is the elementwise product of both split spectra.
+            Buffer Bs = b, Bjunk = RandomLoad(L, rng);
+            SpectralMul(L, Bs.data(), Bjunk.data(), it, tt);
+            for (int m = 1; m < L / 2; ++m) {
+              const std::complex<double> x(A[1 + 2 * m], A[2 + 2 * m]), y(Bs[1 + 2 * m], Bs[2 + 2 * m]);
+              const std::complex<double> p(P[1 + 2 * m], P[2 + 2 * m]);
+              EXPECT_LE(std::abs(p - x * y), 1e-9 * (1 + std::abs(x) * std::abs(y))) << "element " << m;
+            }
+          }
+          SpectralMul(L, K.data(), junk.data(), it, tt);
+          const Buffer kept = K;
+          Buffer raw_c = c;
+          ComplexFft(L, 1, raw_c.data() + 1, it, tt);
+          SpectralMulAccumulate(L, K.data(), A2.data(), P.data(), it, tt);
+          EXPECT_EQ(K, kept);
+          EXPECT_EQ(A2, raw_c);  // left as its raw spectrum
+          result = P, expected = Sum(Convolution(L, a, b), Convolution(L, d, c));
+          exponent = a[0] + b[0], lead = a[L + 1] * b[L + 1] + d[L + 1] * c[L + 1];
+          break;
+        }
+        case Op::kSquare: {
+          Buffer A = a;
+          SpectralSquare(L, A.data(), it, tt);
+          result = A, expected = Convolution(L, a, a);
+          exponent = 2 * a[0], lead = a[L + 1] * a[L + 1];
+          break;
+        }
+        case Op::kSquareKept: {
+          Buffer K = a, B = b;
+          SpectralMul(L, K.data(), B.data(), it, tt);
+          SpectralSquareKept(L, K.data(), it, tt);
+          result = K, expected = Convolution(L, a, a);
+          exponent = 2 * a[0], lead = a[L + 1] * a[L + 1];
+          break;
+        }
+      }
+      EXPECT_LT(ScaledError(L, result, expected), 1e-3);
+      EXPECT_EQ(result[0], exponent);
+      EXPECT_EQ(result[L + 1], lead);
+    }
+  }
+}
+
+// A cosine table built for a longer transform serves a shorter one with the
+// same bits, and a later longer transform (which moves and empties the cosine
+// part) has it rebuilt by the next product with a cosine check.
+TEST(Spectral, TablesServeEveryShorterLength) {
+  std::mt19937_64 rng(11);
+  const int L = 64;
+  const Buffer a = RandomLoad(L, rng), b = RandomLoad(L, rng);
+  const Buffer a4 = RandomLoad(4 * L, rng), b4 = RandomLoad(4 * L, rng);
+
+  Tables fresh(4 * L);
+  Buffer A = a, B = b;
+  SpectralMul(L, A.data(), B.data(), fresh.index.data(), fresh.trig.data());
+  EXPECT_EQ(fresh.index[1], L / 4);
+
+  Tables longer(4 * L);
+  Buffer A4 = a4, B4 = b4;
+  SpectralMul(4 * L, A4.data(), B4.data(), longer.index.data(), longer.trig.data());
+  EXPECT_EQ(longer.index[1], L);
+  Buffer A1 = a, B1 = b;
+  SpectralMul(L, A1.data(), B1.data(), longer.index.data(), longer.trig.data());
+  EXPECT_EQ(longer.index[1], L);  // not rebuilt for the shorter length
+  EXPECT_EQ(A1, A);
+  EXPECT_EQ(B1, B);
+
+  // fresh: built at L; a square at 4L rebuilds the twiddle part, then its own
+  // cosine check rebuilds the cosine part behind it.
+  Buffer S4 = a4;
+  SpectralSquare(4 * L, S4.data(), fresh.index.data(), fresh.trig.data());
+  EXPECT_EQ(fresh.index[1], L);
+  EXPECT_LT(ScaledError(4 * L, S4, Convolution(4 * L, a4, a4)), 1e-3);
+  Buffer A2 = a, B2 = b;
+  SpectralMul(L, A2.data(), B2.data(), fresh.index.data(), fresh.trig.data());
+  EXPECT_EQ(B2, B);
+}
+
+}  // namespace
