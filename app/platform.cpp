@@ -1,0 +1,99 @@
+#include "app/platform.h"
+
+#include <sys/sysinfo.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "app/system_platform.h"
+
+std::string FormatDateText(const std::tm& t) {
+  static const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const char* weekday = (t.tm_wday >= 0 && t.tm_wday < 7) ? kWeekdays[t.tm_wday] : "???";
+  const char* month = (t.tm_mon >= 0 && t.tm_mon < 12) ? kMonths[t.tm_mon] : "???";
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04lld\n", weekday, month,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 1900LL + t.tm_year);
+  return text;
+}
+
+namespace {
+
+// The value in kB of the line "<key>: <value> kB", or -1 when it is missing.
+long long MeminfoKilobytes(std::string_view text, std::string_view key) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.size() <= key.size() || line.substr(0, key.size()) != key ||
+        line[key.size()] != ':') {
+      continue;
+    }
+    std::size_t i = key.size() + 1;
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i >= line.size() || line[i] < '0' || line[i] > '9') return -1;
+    long long value = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+      if (value > (1LL << 50)) return -1;  // more than an exabyte: not a real figure
+      value = value * 10 + (line[i] - '0');
+    }
+    return value;
+  }
+  return -1;
+}
+
+bool ReadMeminfo(MemoryStatus* status) {
+  std::FILE* file = std::fopen("/proc/meminfo", "r");
+  if (file == nullptr) return false;
+  std::string text;
+  char chunk[4096];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  std::fclose(file);
+  return ParseMeminfo(text, status);
+}
+
+// Without /proc the kernel still answers sysinfo(); it knows no "available"
+// figure, so free RAM stands in for it.
+bool ReadSysinfo(MemoryStatus* status) {
+  struct sysinfo info;
+  if (sysinfo(&info) != 0) return false;
+  const std::uint64_t unit = info.mem_unit == 0 ? 1 : info.mem_unit;
+  status->total_bytes = static_cast<std::uint64_t>(info.totalram) * unit;
+  status->available_bytes = static_cast<std::uint64_t>(info.freeram) * unit;
+  return true;
+}
+
+}  // namespace
+
+bool ParseMeminfo(std::string_view text, MemoryStatus* status) {
+  const long long total = MeminfoKilobytes(text, "MemTotal");
+  long long available = MeminfoKilobytes(text, "MemAvailable");
+  if (available < 0) available = MeminfoKilobytes(text, "MemFree");
+  if (total < 0 || available < 0) return false;
+  status->total_bytes = static_cast<std::uint64_t>(total) * 1024u;
+  status->available_bytes = static_cast<std::uint64_t>(available) * 1024u;
+  return true;
+}
+
+Platform SystemPlatform() {
+  Platform platform;
+  platform.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+  platform.date_text = [](std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    tzset();  // follow a TZ changed since the last reading
+    if (localtime_r(&t, &local) == nullptr) return std::string("??? ??? ?? ??:??:?? ????\n");
+    return FormatDateText(local);
+  };
+  platform.memory_status = [](MemoryStatus* status) {
+    return ReadMeminfo(status) || ReadSysinfo(status);
+  };
+  return platform;
+}

@@ -1,0 +1,129 @@
+#include "run/plan.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "app/platform.h"
+#include "app/window.h"
+
+namespace {
+
+constexpr std::uint64_t kMemoryMargin = 20971520;  // 20 MiB
+constexpr char kNoMemory[] = "メモリが不足です。";
+
+// An uninitialised array of count elements, or nullptr when the memory is
+// not there.
+template <typename T>
+std::unique_ptr<T[]> Obtain(std::size_t count) {
+  return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
+}
+
+// Obtains every buffer in the order of the run's table; false when any of
+// them cannot be had.
+bool ObtainBuffers(RunState* s) {
+  const std::size_t L = static_cast<std::size_t>(s->L);
+  // Formed in floating point: L times 0.5, its square root truncated, plus 3.
+  const std::size_t index_size =
+      static_cast<std::size_t>(static_cast<int>(std::sqrt(static_cast<double>(s->L) * 0.5)) + 3);
+  if (!(s->index_table = Obtain<std::int32_t>(index_size))) return false;
+  if (!(s->trig_table = Obtain<double>(L / 2))) return false;
+  for (std::unique_ptr<BigWord[]>* number :
+       {&s->A, &s->T, &s->U, &s->P4, &s->Y2, &s->Y, &s->W1, &s->W2}) {
+    if (!(*number = Obtain<BigWord>(L + 4))) return false;
+  }
+  for (std::unique_ptr<double[]>* samples : {&s->SampleA, &s->SampleB, &s->SampleC}) {
+    if (!(*samples = Obtain<double>(L + 2))) return false;
+  }
+  return true;
+}
+
+std::string Format(const char* format, unsigned long long a, unsigned long long b,
+                   unsigned long long c) {
+  char line[256];
+  std::snprintf(line, sizeof line, format, a, b, c);
+  return line;
+}
+
+}  // namespace
+
+void RunState::ReleaseSampleBuffers() {
+  SampleA.reset();
+  SampleB.reset();
+  SampleC.reset();
+}
+
+void RunState::ReleaseAll() {
+  ReleaseSampleBuffers();
+  for (std::unique_ptr<BigWord[]>* number : {&A, &T, &U, &P4, &Y2, &Y, &W1, &W2}) {
+    number->reset();
+  }
+  trig_table.reset();
+  index_table.reset();
+}
+
+bool PlanRun(Window& window, const Platform& platform, RunState* state) {
+  const int choice = window.SelectedChoice();
+  if (choice < 0 || choice > 12) {
+    window.ShowMessageBox("桁数を設定してください。", BoxKind::kWarning);
+    return false;
+  }
+
+  state->choice = choice;
+  state->b = choice + 12;
+  state->L = 1 << state->b;
+  state->n = state->L + 2;
+  state->digits = std::int64_t{4} * state->L;
+  state->loops_shown = state->b / 2 + 1;
+  state->estimate = 45 * static_cast<std::uint64_t>(state->n) + 466;
+
+  if (!ObtainBuffers(state)) {
+    state->ReleaseAll();
+    window.ShowMessageBox(kNoMemory, BoxKind::kWarning);
+    return false;
+  }
+
+  // The test is made with the buffers in hand, against the memory free now.
+  MemoryStatus memory;
+  if (!platform.memory_status(&memory)) {
+    window.ReportProblem("空きメモリを調べられません。メモリの検査を省きます。");
+    memory = MemoryStatus{};
+  } else if (state->estimate >= kMemoryMargin &&
+             state->estimate - kMemoryMargin >= memory.available_bytes) {
+    // estimate >= available + 20 MiB, formed so that nothing can wrap
+    state->ReleaseAll();
+    window.ShowMessageBox(kNoMemory, BoxKind::kWarning);
+    return false;
+  }
+
+  state->index_table[0] = 0;  // the FFT tables are not built yet
+
+  std::string date = platform.date_text(platform.now());
+  if (!date.empty() && date.back() == '\n') {
+    date.back() = ' ';
+  } else {
+    date += ' ';
+  }
+
+  const std::uint64_t total_mb = memory.total_bytes / 1048576 + 1;
+  const std::uint64_t free_mb = memory.available_bytes / 1048576 + 1;
+  const std::uint64_t kb = state->estimate / 1024 + 1;
+  const std::string memory_line =
+      kb >= 10240 ? Format("物理メモリ=%lluMB 空きメモリ=%lluMB 使用メモリ=%lluMB", total_mb,
+                           free_mb, kb / 1024 + 1)
+                  : Format("物理メモリ=%lluMB 空きメモリ=%lluMB 使用メモリ=%llukB", total_mb,
+                           free_mb, kb);
+  char plan_line[256];
+  std::snprintf(plan_line, sizeof plan_line,
+                "円周率を%lld桁まで計算します。%d回のル－プとなります。",
+                static_cast<long long>(state->digits), state->loops_shown);
+
+  window.ResetOutputArea();
+  window.AppendLine(plan_line);
+  window.AppendLine(memory_line);
+  window.AppendLine("計算開始日時：" + date);
+
+  state->start_time = platform.now();
+  return true;
+}

@@ -1,0 +1,209 @@
+#include "run/plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+#include "app/test_window.h"
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1048576;
+constexpr std::uint64_t kGiB = 1024 * kMiB;
+
+// A machine with a fixed memory status and a clock that reads 1000, 1003, ...
+struct FixedMachine {
+  MemoryStatus memory;
+  bool memory_known = true;
+  std::int64_t clock = 1000;
+  std::vector<std::int64_t> dated;  // the clock readings turned into date text
+
+  Platform platform() {
+    Platform p;
+    p.now = [this] {
+      const std::int64_t t = clock;
+      clock += 3;
+      return t;
+    };
+    p.date_text = [this](std::int64_t t) {
+      dated.push_back(t);
+      return std::string("Thu Mar 02 21:07:45 2000\n");
+    };
+    p.memory_status = [this](MemoryStatus* status) {
+      *status = memory;
+      return memory_known;
+    };
+    return p;
+  }
+};
+
+TEST(PlanRunTest, HeaderLinesOfSeveralChoices) {
+  struct Case {
+    int choice;
+    std::uint64_t total, available;
+    const char* plan;
+    const char* memory;
+  };
+  const Case cases[] = {
+      {0, kGiB, kGiB / 2, "円周率を16384桁まで計算します。7回のル－プとなります。",
+       "物理メモリ=1025MB 空きメモリ=513MB 使用メモリ=181kB"},
+      {1, 1000, 0, "円周率を32768桁まで計算します。7回のル－プとなります。",
+       "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=361kB"},
+      {5, 512 * kMiB - 1, 100 * kMiB, "円周率を524288桁まで計算します。9回のル－プとなります。",
+       "物理メモリ=512MB 空きメモリ=101MB 使用メモリ=5761kB"},
+      {6, 16 * kGiB, 8 * kGiB, "円周率を1048576桁まで計算します。10回のル－プとなります。",
+       "物理メモリ=16385MB 空きメモリ=8193MB 使用メモリ=12MB"},
+      {8, 3 * kGiB, 2 * kGiB + 5, "円周率を4194304桁まで計算します。11回のル－プとなります。",
+       "物理メモリ=3073MB 空きメモリ=2049MB 使用メモリ=46MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    FixedMachine machine;
+    machine.memory = {c.total, c.available};
+    TestWindow window(c.choice);
+    window.AppendLine("left over");
+    RunState state;
+    ASSERT_TRUE(PlanRun(window, machine.platform(), &state));
+    EXPECT_EQ(window.lines, (std::vector<std::string>{
+                                c.plan, c.memory, "計算開始日時：Thu Mar 02 21:07:45 2000 "}));
+    EXPECT_EQ(window.clears, 2);  // the area was reset before the lines
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_TRUE(window.problems.empty());
+    // The date comes from the first reading, the start time is the next one,
+    // taken after the lines were shown.
+    EXPECT_EQ(machine.dated, std::vector<std::int64_t>{1000});
+    EXPECT_EQ(state.start_time, 1003);
+  }
+}
+
+TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
+  struct Case {
+    int choice, b, L, loops;
+    std::int64_t digits;
+    std::uint64_t estimate;
+    int index_words;
+  };
+  const Case cases[] = {
+      {0, 12, 4096, 7, 16384, 184876, 48},
+      {12, 24, 16777216, 13, 67108864, 754975276, 2899},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    FixedMachine machine;
+    machine.memory = {64 * kGiB, 32 * kGiB};
+    TestWindow window(c.choice);
+    RunState state;
+    ASSERT_TRUE(PlanRun(window, machine.platform(), &state));
+    EXPECT_EQ(state.choice, c.choice);
+    EXPECT_EQ(state.b, c.b);
+    EXPECT_EQ(state.L, c.L);
+    EXPECT_EQ(state.n, c.L + 2);
+    EXPECT_EQ(state.digits, c.digits);
+    EXPECT_EQ(state.loops_shown, c.loops);
+    EXPECT_EQ(state.estimate, c.estimate);
+    EXPECT_EQ(state.best, BestTimes{});  // planning leaves the loaded records alone
+    ASSERT_NE(state.index_table, nullptr);
+    EXPECT_EQ(state.index_table[0], 0);  // FFT tables marked as not built
+    // The last word of every buffer is there (a sanitizer build catches a
+    // buffer obtained too small).
+    state.index_table[c.index_words - 1] = 1;
+    state.trig_table[c.L / 2 - 1] = 1;
+    for (auto* number : {&state.A, &state.T, &state.U, &state.P4, &state.Y2, &state.Y, &state.W1,
+                         &state.W2}) {
+      ASSERT_NE(*number, nullptr);
+      (*number)[c.L + 3] = 1;
+    }
+    for (auto* samples : {&state.SampleA, &state.SampleB, &state.SampleC}) {
+      ASSERT_NE(*samples, nullptr);
+      (*samples)[c.L + 1] = 1;
+    }
+    state.ReleaseSampleBuffers();
+    EXPECT_EQ(state.SampleA, nullptr);
+    EXPECT_EQ(state.SampleC, nullptr);
+    EXPECT_NE(state.A, nullptr);
+    state.ReleaseAll();
+    EXPECT_EQ(state.index_table, nullptr);
+    EXPECT_EQ(state.trig_table, nullptr);
+    EXPECT_EQ(state.W2, nullptr);
+  }
+}
+
+TEST(PlanRunTest, NoChoiceWarnsAndLeavesTheAreaAlone) {
+  for (int choice : {-1, 13, -7}) {
+    FixedMachine machine;
+    machine.memory = {kGiB, kGiB};
+    TestWindow window(choice);
+    window.AppendLine("left over");
+    RunState state;
+    EXPECT_FALSE(PlanRun(window, machine.platform(), &state));
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].first, "桁数を設定してください。");
+    EXPECT_EQ(window.boxes[0].second, BoxKind::kWarning);
+    EXPECT_EQ(window.lines, std::vector<std::string>{"left over"});
+    EXPECT_EQ(window.clears, 0);
+    EXPECT_EQ(state.A, nullptr);
+    EXPECT_TRUE(machine.dated.empty());
+  }
+}
+
+TEST(PlanRunTest, MemoryTestRefusesAnEstimateOfFreeMemoryPlusTwentyMiB) {
+  // Choice 8: estimate 47186476 bytes.
+  const std::uint64_t estimate = 47186476;
+  struct Case {
+    std::uint64_t available;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {estimate - 20971520, false},
+      {estimate - 20971520 - 1, false},
+      {0, false},
+      {estimate - 20971520 + 1, true},
+      {4 * kGiB, true},  // would wrap to nothing in 32 bits
+      {4 * kGiB + 1000, true},
+      {~std::uint64_t{0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.available);
+    FixedMachine machine;
+    machine.memory = {8 * kGiB, c.available};
+    TestWindow window(8);
+    window.AppendLine("left over");
+    RunState state;
+    EXPECT_EQ(PlanRun(window, machine.platform(), &state), c.accepted);
+    if (c.accepted) {
+      EXPECT_TRUE(window.boxes.empty());
+      EXPECT_EQ(window.lines.size(), 3u);
+      EXPECT_NE(state.SampleC, nullptr);
+    } else {
+      ASSERT_EQ(window.boxes.size(), 1u);
+      EXPECT_EQ(window.boxes[0].first, "メモリが不足です。");
+      EXPECT_EQ(window.boxes[0].second, BoxKind::kWarning);
+      EXPECT_EQ(window.lines, std::vector<std::string>{"left over"});
+      EXPECT_EQ(window.clears, 0);
+      // Every buffer is released on the way out.
+      EXPECT_EQ(state.index_table, nullptr);
+      EXPECT_EQ(state.trig_table, nullptr);
+      EXPECT_EQ(state.A, nullptr);
+      EXPECT_EQ(state.W2, nullptr);
+      EXPECT_EQ(state.SampleA, nullptr);
+      EXPECT_TRUE(machine.dated.empty());
+    }
+  }
+}
+
+TEST(PlanRunTest, AnUnknownMemoryStatusIsReportedAndTheRunGoesOn) {
+  FixedMachine machine;
+  machine.memory_known = false;
+  TestWindow window(0);
+  RunState state;
+  ASSERT_TRUE(PlanRun(window, machine.platform(), &state));
+  EXPECT_EQ(window.problems.size(), 1u);
+  EXPECT_TRUE(window.boxes.empty());
+  ASSERT_EQ(window.lines.size(), 3u);
+  EXPECT_EQ(window.lines[1], "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=181kB");
+}
+
+}  // namespace
