@@ -1,0 +1,132 @@
+#include "run/iteration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/test_window.h"
+#include "bignum/bignum.h"
+#include "run/iteration_hook.h"
+#include "run/plan.h"
+#include "run/test_support.h"
+
+namespace {
+
+// "%4d時間 %02d分 %02d秒  " and what, for e seconds.
+std::string Progress(int e, const std::string& what) {
+  char head[64];
+  std::snprintf(head, sizeof head, "%4d時間 %02d分 %02d秒  ", e / 3600, e % 3600 / 60, e % 60);
+  return head + what;
+}
+
+std::string LoopText(int k) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%2d回目のル－プを終了しました。", k);
+  return text;
+}
+
+// Clock: the date and the start read 1000, the initial values end 10 s
+// later, and loop k ends 3725 k seconds after the start.
+std::int64_t Reading(int i) { return i < 2 ? 1000 : i == 2 ? 1010 : 1000 + 3725 * (i - 2); }
+
+class IterationTest : public InTempDirTest {
+ protected:
+  void Plan(int choice) {
+    window_.choice = choice;
+    state_.best.fill(-1);
+    ASSERT_TRUE(PlanRun(window_, platform_, &state_));
+  }
+
+  TestWindow window_;
+  Platform platform_ = FixedMachine(Reading);
+  RunState state_;
+};
+
+TEST_F(IterationTest, ProgressLinesAndCorrectionExponentsOfChoiceZero) {
+  Plan(0);
+  std::vector<int> exponents;
+  ASSERT_TRUE(RunIterationWithHook(window_, platform_, &state_,
+                                   [&](int loop, RunState* s) {
+                                     EXPECT_EQ(loop, static_cast<int>(exponents.size()) + 1);
+                                     exponents.push_back(s->Y[1]);
+                                   }));
+  ASSERT_EQ(window_.lines.size(), 3u + 1 + 7);
+  EXPECT_EQ(window_.lines[3], Progress(10, "初期値の計算を終了しました。"));
+  EXPECT_EQ(window_.lines[4], "   1時間 02分 05秒   1回目のル－プを終了しました。");
+  for (int k = 1; k <= 7; ++k) {
+    EXPECT_EQ(window_.lines[3 + k], Progress(3725 * k, LoopText(k)));
+  }
+  EXPECT_TRUE(window_.boxes.empty());
+  // y_k shrinks about fourfold in exponent; y7 lies beyond the precision.
+  ASSERT_EQ(exponents.size(), 7u);
+  const std::vector<int> first_six(exponents.begin(), exponents.begin() + 6);
+  EXPECT_EQ(first_six, (std::vector<int>{-1, -3, -11, -44, -175, -699}));
+  EXPECT_LE(exponents[6], -4098 / 4);
+  // pi in T, every buffer still held for the output.
+  EXPECT_EQ(state_.T[0], 1);
+  EXPECT_EQ(state_.T[1], 0);
+  EXPECT_EQ(state_.T[2], 3);
+  EXPECT_EQ(state_.T[3], 1415);
+  EXPECT_EQ(state_.T[4], 9265);
+  EXPECT_TRUE(state_.SampleC && state_.W2 && state_.index_table);
+}
+
+TEST_F(IterationTest, ConvergenceFailures) {
+  struct Case {
+    const char* name;
+    int choice;
+    NewYHook hook;
+    std::size_t loops_done;
+  };
+  const Case cases[] = {
+      {"exponent of y rises in loop 3", 0,
+       [](int loop, RunState* s) {
+         if (loop == 3) s->Y[1] = -2;
+       },
+       2},
+      {"product vanishes in loop 2", 0,
+       [](int loop, RunState* s) {
+         if (loop == 2) BigZero(s->n, kRadix, s->A.get());
+       },
+       1},
+      {"y stays put until the loop count reaches b", 0,
+       [](int, RunState* s) {
+         BigZero(s->n, kRadix, s->Y.get());
+         s->Y[0] = 1;
+         s->Y[1] = -1;
+         s->Y[2] = 37;
+       },
+       11},
+      {"the multiplier would pass 32 bits after loop 15", 4,
+       [](int, RunState* s) {
+         BigZero(s->n, kRadix, s->Y.get());
+         s->Y[0] = 1;
+         s->Y[1] = -1;
+         s->Y[2] = 37;
+       },
+       14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_ = TestWindow();
+    state_ = RunState();
+    platform_ = FixedMachine(Reading);
+    Plan(c.choice);
+    EXPECT_FALSE(RunIterationWithHook(window_, platform_, &state_, c.hook));
+    ASSERT_EQ(window_.boxes.size(), 1u);
+    EXPECT_EQ(window_.boxes[0].first, "計算結果が収束しませんでした。");
+    EXPECT_EQ(window_.boxes[0].second, BoxKind::kWarning);
+    ASSERT_EQ(window_.lines.size(), 3u + 1 + c.loops_done);
+    EXPECT_EQ(window_.lines.back(),
+              c.loops_done == 0 ? Progress(10, "初期値の計算を終了しました。")
+                                : Progress(3725 * static_cast<int>(c.loops_done),
+                                           LoopText(static_cast<int>(c.loops_done))));
+    EXPECT_FALSE(state_.A || state_.T || state_.W1 || state_.SampleA || state_.SampleC ||
+                 state_.index_table || state_.trig_table);
+    EXPECT_TRUE(DirectoryEmpty());
+  }
+}
+
+}  // namespace
