@@ -1,14 +1,9 @@
 #include "run/output.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +13,7 @@
 #include "run/output_internal.h"
 #include "run/pi_oracle.h"
 #include "run/plan.h"
+#include "run/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -32,11 +28,6 @@ const std::string kDeKeisan =                    // で計算しました。日�
     "\x82\xc5\x8c\x76\x8e\x5a\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\x93\xfa\x8e\x9e\x20";
 const char kDate[] = "Thu Mar 02 12:00:00 2000\n";
 constexpr std::int64_t kStart = 951998400;
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
@@ -63,21 +54,8 @@ std::string ExpectedDigitFile(const std::string& decimals) {
   return out + line + "\r\n";
 }
 
-// Each test runs in a directory of its own.
-class OutputTest : public ::testing::Test {
+class OutputTest : public InTempDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tesmora_output_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-
   // A run state of the choice with pi in T, except for the three last printed
   // words, which are spoiled so that only the patch can set them right.
   RunState PiState(int choice) {
@@ -107,7 +85,6 @@ class OutputTest : public ::testing::Test {
     return p;
   }
 
-  fs::path dir_, old_;
   std::string decimals_;
 };
 
@@ -116,7 +93,7 @@ TEST_F(OutputTest, DigitFileOfChoiceZero) {
   TestWindow window;
   ASSERT_TRUE(WriteResult(window, Clock(5), &s));
 
-  const std::string file = ReadFile("pi.dat");
+  const std::string file = ReadFileBytes("pi.dat");
   EXPECT_EQ(file, ExpectedDigitFile(decimals_));
   EXPECT_EQ(file.size(), 18225u);
   std::vector<std::string> lines;
@@ -167,7 +144,7 @@ TEST_F(OutputTest, LogLineRecordsAndCompletionLine) {
     s.best[0] = 10800;  // beaten by the shorter runs only
     TestWindow window;
     ASSERT_TRUE(WriteResult(window, Clock(c.e), &s));
-    EXPECT_EQ(ReadFile("pi.log"), "earlier line\r\n   16384" + kKetaWo + c.time + kDeKeisan +
+    EXPECT_EQ(ReadFileBytes("pi.log"), "earlier line\r\n   16384" + kKetaWo + c.time + kDeKeisan +
                                       "Thu Mar 02 12:00:00 2000\r\n");
     ASSERT_EQ(window.lines.size(), 1u);
     EXPECT_EQ(window.lines[0], std::string(c.shown) + "  計算結果をpi.datに出力しました。");
@@ -185,7 +162,7 @@ TEST_F(OutputTest, TwoRunsAppendTwoLines) {
   }
   const std::string line = "   32768" + kKetaWo + " 1" + kJikan + " 02" + kFun + " 05" + kByo +
                            kDeKeisan + "Thu Mar 02 12:00:00 2000\r\n";
-  EXPECT_EQ(ReadFile("pi.log"), line + line);
+  EXPECT_EQ(ReadFileBytes("pi.log"), line + line);
 }
 
 TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
@@ -232,9 +209,9 @@ TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
     EXPECT_EQ(window.boxes[0].second, BoxKind::kWarning);
     EXPECT_EQ(window.lines.size(), c.digits_done ? 1u : 0u);
     if (c.digits_done) {
-      EXPECT_EQ(ReadFile("pi.dat"), ExpectedDigitFile(decimals_));
+      EXPECT_EQ(ReadFileBytes("pi.dat"), ExpectedDigitFile(decimals_));
     } else if (fs::is_regular_file("pi.dat")) {
-      EXPECT_EQ(ReadFile("pi.dat"), "old digits\r\n");
+      EXPECT_EQ(ReadFileBytes("pi.dat"), "old digits\r\n");
     } else {
       EXPECT_TRUE(fs::exists("pi.dat/inside"));
     }
@@ -254,7 +231,7 @@ TEST_F(OutputTest, RawFileWithoutItsEnd) {
   std::string problem;
   EXPECT_FALSE(CopyToDigitFile(&problem));
   EXPECT_EQ(problem, "pai.datが途中で切れています。（文字eがありません）");
-  EXPECT_EQ(ReadFile("pi.dat"), "old digits\r\n");
+  EXPECT_EQ(ReadFileBytes("pi.dat"), "old digits\r\n");
   EXPECT_FALSE(fs::exists("pai.dat"));
   EXPECT_FALSE(fs::exists("pi.dat.tmp"));
 }
