@@ -124,10 +124,12 @@ void BigFromText(int n, int D, const char* text, BigWord* out) {
   // e10 becomes the decimal exponent of the first significant digit.
   const unsigned char* start = p;
   if (*p == '.') {
+    // Zeros after the point only move the first significant digit down.
+    // Later points are passed like spaces here as well: stopping at one
+    // would leave leading zeros in the mantissa and a zero lead word.
     --e10;
     ++p;
-    while (*p == ' ') ++p;
-    for (; *p == '0' || *p == ' '; ++p) {
+    for (; *p == '0' || *p == ' ' || *p == '.'; ++p) {
       if (*p == '0') --e10;
     }
     start = p;
@@ -172,8 +174,10 @@ void BigFromText(int n, int D, const char* text, BigWord* out) {
   for (; stored < n; ++stored) d[stored] = 0;
 
   if (n < 1 || d[0] == 0) {
+    // The zero form, whatever the later words hold.
     out[0] = 0;
     out[1] = 0;
+    for (int i = 0; i < n; ++i) d[i] = 0;
   } else {
     out[0] = sign;
     out[1] = static_cast<BigWord>(word_exp);
