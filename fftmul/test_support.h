@@ -36,10 +36,7 @@ class Exact {
   // a load of those words represents.
   static Exact Words(int R, const BigWord* x, int start, int k) {
     Exact e;
-    for (int j = 0; j < k; ++j) {
-      mpz_mul_ui(e.mant_, e.mant_, static_cast<unsigned long>(R));
-      mpz_add_ui(e.mant_, e.mant_, static_cast<unsigned long>(x[2 + start + j]));
-    }
+    WordsToMpz(R, x + 2 + start, k, e.mant_);
     if (x[0] < 0) mpz_neg(e.mant_, e.mant_);
     if (x[0] == 0) mpz_set_ui(e.mant_, 0);
     e.exp_ = static_cast<long>(x[1]) - (start + k - 1);
@@ -86,13 +83,10 @@ class Exact {
     // the common scale R^(aligned exponent).
     const long ulp_exp = static_cast<long>(result[1]) - (count - 1);
     mpz_ui_pow_ui(unit, static_cast<unsigned long>(R), static_cast<unsigned long>(ulp_exp - r.exp_));
-    mpq_t q;
-    mpq_init(q);
-    mpq_set_num(q, diff);
-    mpq_set_den(q, unit);
-    mpq_canonicalize(q);
-    const double err = mpq_get_d(q);
-    mpq_clear(q);
+    // diff / unit to 64 fractional bits, without a gcd of the long operands.
+    mpz_mul_2exp(diff, diff, 64);
+    mpz_tdiv_q(diff, diff, unit);
+    const double err = std::ldexp(mpz_get_d(diff), -64);
     mpz_clears(diff, unit, nullptr);
     return err;
   }
@@ -110,6 +104,28 @@ class Exact {
       mpz_clear(p);
       hi->exp_ = lo_exp;
     }
+  }
+
+  // mant = d[0] R^(k-1) + ... + d[k-1], split in halves so that long
+  // numbers convert in subquadratic time.
+  static void WordsToMpz(int R, const BigWord* d, int k, mpz_t mant) {
+    if (k <= 32) {
+      mpz_set_ui(mant, 0);
+      for (int j = 0; j < k; ++j) {
+        mpz_mul_ui(mant, mant, static_cast<unsigned long>(R));
+        mpz_add_ui(mant, mant, static_cast<unsigned long>(d[j]));
+      }
+      return;
+    }
+    const int hi = k / 2;
+    mpz_t low, scale;
+    mpz_inits(low, scale, nullptr);
+    WordsToMpz(R, d, hi, mant);
+    WordsToMpz(R, d + hi, k - hi, low);
+    mpz_ui_pow_ui(scale, static_cast<unsigned long>(R), static_cast<unsigned long>(k - hi));
+    mpz_mul(mant, mant, scale);
+    mpz_add(mant, mant, low);
+    mpz_clears(low, scale, nullptr);
   }
 
   mpz_t mant_;

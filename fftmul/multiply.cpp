@@ -1,0 +1,103 @@
+// Products and squares of BigNums through transforms of length L.
+//
+// BigMul and BigSquare multiply numbers of up to L + 2 words with transforms
+// of length L: each operand is cut into its head (words 0 .. L/2) and its tail
+// (from word i > L/2 on, i advanced past zero words); the head product and the
+// cross terms head x tail reach every kept word, a tail x tail product starts
+// at word 2i >= L + 2 and is not formed.  The Fft* operations multiply what one
+// transform holds and reuse a split spectrum kept in a sample buffer.
+#include "fftmul/multiply.h"
+
+#include "fftmul/samples.h"
+#include "fftmul/spectral.h"
+
+namespace {
+
+inline const BigWord* Digits(const BigWord* x) { return x + 2; }
+
+}  // namespace
+
+// Requires n <= L + 2, scratch distinct from out and x.  out = x * y at n words.
+void BigMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, BigWord* scratch,
+            int L, double* S1, double* S2, double* S3, std::int32_t* index_table,
+            double* trig_table) {
+  const BigWord* dx = Digits(x);
+  const BigWord* dy = Digits(y);
+  // Start the tails at a word where one of them is non-zero, so that the
+  // lead slot of the cross term carries its sign.
+  int i = (L >> 1) + 1;
+  while (i < n && dx[i] + dy[i] == 0) ++i;
+  const int half_n = n / 2 + 1;
+  const int L2 = half_n > n - i ? half_n : n - i;
+
+  WordsToSamples(n, R, L, 0, x, S1);
+  WordsToSamples(n, R, L, i, y, S3);
+  SpectralMulOpen(L, S1, S3, index_table, trig_table);      // S3: head(x) tail(y), open
+  WordsToSamples(n, R, L, 0, y, S2);
+  SpectralMulIntoKept(L, S2, S1, index_table, trig_table);  // S1: head(x) head(y)
+  SamplesToWords(n, R, L, S1, scratch);
+  WordsToSamples(n, R, L, i, x, S1);
+  SpectralMulAccumulate(L, S2, S1, S3, index_table, trig_table);  // S3: both cross products
+  SamplesToWords(L2, R, L, S3, out);
+  BigWord* d = out + 2;
+  for (int q = L2; q < n; ++q) d[q] = 0;
+  BigAdd(n, R, out, scratch, out);
+}
+
+// Requires n <= L + 2, scratch distinct from out.  out = x^2 at n words.
+void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, int L, double* S1,
+               double* S2, std::int32_t* index_table, double* trig_table) {
+  const BigWord* dx = Digits(x);
+  int i = (L >> 1) + 1;
+  while (i < n && dx[i] == 0) ++i;
+  const int half_n = n / 2 + 1;
+  const int L2 = half_n > n - i ? half_n : n - i;
+
+  WordsToSamples(n, R, L, 0, x, S1);
+  WordsToSamples(n, R, L, i, x, S2);
+  SpectralMul(L, S1, S2, index_table, trig_table);  // S2: head x tail; S1 keeps the head
+  SamplesToWords(L2, R, L, S2, scratch);
+  BigWord* d = scratch + 2;
+  for (int q = L2; q < n; ++q) d[q] = 0;
+  BigAdd(L2, R, scratch, scratch, scratch);
+  SpectralSquareKept(L, S1, index_table, trig_table);
+  SamplesToWords(n, R, L, S1, out);
+  BigAdd(n, R, out, scratch, out);
+}
+
+// out = head(x) * head(y) at n words (heads: the first min(L/2 + 1, n) words).
+// Sa is left holding the split spectrum of head(x).
+void FftMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, int L, double* Sa,
+            double* Sb, std::int32_t* index_table, double* trig_table) {
+  WordsToSamples(n, R, L, 0, x, Sa);
+  WordsToSamples(n, R, L, 0, y, Sb);
+  SpectralMul(L, Sa, Sb, index_table, trig_table);
+  SamplesToWords(n, R, L, Sb, out);
+}
+
+// out = (number kept in Sk) * (y from word j on), j = start advanced past zero
+// words, at n words.  Sk is unchanged.
+void FftMulKept(int n, int R, const double* Sk, int start, const BigWord* y, BigWord* out, int L,
+                double* S, std::int32_t* index_table, double* trig_table) {
+  const BigWord* dy = Digits(y);
+  int j = start;
+  while (j < n && dy[j] == 0) ++j;
+  WordsToSamples(n, R, L, j, y, S);
+  SpectralMulKept(L, Sk, S, index_table, trig_table);
+  SamplesToWords(n, R, L, S, out);
+}
+
+// out = head(x)^2 at n words; S keeps no spectrum.
+void FftSquare(int n, int R, const BigWord* x, BigWord* out, int L, double* S,
+               std::int32_t* index_table, double* trig_table) {
+  WordsToSamples(n, R, L, 0, x, S);
+  SpectralSquare(L, S, index_table, trig_table);
+  SamplesToWords(n, R, L, S, out);
+}
+
+// out = (number kept in Sk)^2 at n words; the spectrum in Sk is consumed.
+void FftSquareKept(int n, int R, double* Sk, BigWord* out, int L, std::int32_t* index_table,
+                   double* trig_table) {
+  SpectralSquareKept(L, Sk, index_table, trig_table);
+  SamplesToWords(n, R, L, Sk, out);
+}
