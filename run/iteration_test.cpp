@@ -99,8 +99,9 @@ TEST_F(IterationTest, ConvergenceFailures) {
          s->Y[2] = 37;
        },
        11},
-      {"the multiplier would pass 32 bits after loop 15", 4,
+      {"the multiplier would pass 32 bits after loop 15", 0,
        [](int, RunState* s) {
+         s->b = 24;  // as for the largest choice
          BigZero(s->n, kRadix, s->Y.get());
          s->Y[0] = 1;
          s->Y[1] = -1;
