@@ -1,0 +1,70 @@
+"""Shared by bench/verify and bench/compare: the Release build of the console
+program, the MPFR yardstick and runs in scratch directories."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def digits_of(choice):
+    return 1 << (choice + 14)
+
+
+def tesmora_binary(build_dir):
+    """The console program of build_dir, configured and built as Release when missing."""
+    binary = os.path.join(build_dir, "app", "console", "tesmora")
+    if not os.path.exists(binary):
+        subprocess.run(["cmake", "-S", REPO, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+                        "-DTESMORA_GUI=OFF", "-DTESMORA_TESTS=OFF"],
+                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", build_dir, "--target", "tesmora", "--parallel",
+                        str(os.cpu_count() or 1)], check=True, stdout=subprocess.DEVNULL)
+    cache = os.path.join(build_dir, "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache) as f:
+            if "CMAKE_BUILD_TYPE:STRING=Release" not in f.read():
+                print(f"warning: {build_dir} is not a Release build", file=sys.stderr)
+    return binary
+
+
+def mpfr_pi_binary(build_dir):
+    """bench/mpfr_pi.c compiled into build_dir (again when the source is newer)."""
+    source = os.path.join(REPO, "bench", "mpfr_pi.c")
+    binary = os.path.join(build_dir, "bench_mpfr_pi")
+    if not os.path.exists(binary) or os.path.getmtime(binary) < os.path.getmtime(source):
+        os.makedirs(build_dir, exist_ok=True)
+        subprocess.run(["cc", "-O2", source, "-o", binary, "-lmpfr", "-lgmp"], check=True)
+    return binary
+
+
+def timed(command, cwd, stdout=subprocess.DEVNULL):
+    """Runs command under /usr/bin/time -v: (exit status, wall seconds, peak kB)."""
+    report = os.path.join(cwd, ".time")
+    status = subprocess.run(["/usr/bin/time", "-v", "-o", report] + command, cwd=cwd,
+                            stdout=stdout, stderr=subprocess.DEVNULL).returncode
+    with open(report) as f:
+        text = f.read()
+    os.remove(report)
+    clock = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", text).group(1)
+    seconds = 0.0
+    for part in clock.split(":"):
+        seconds = seconds * 60 + float(part)
+    peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
+    return status, seconds, peak
+
+
+class Scratch:
+    """A scratch directory, removed on leaving."""
+
+    def __enter__(self):
+        self.path = tempfile.mkdtemp(prefix="tesmora_bench_")
+        return self.path
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.path, ignore_errors=True)
+
