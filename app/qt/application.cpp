@@ -1,0 +1,24 @@
+#include "app/qt/application.h"
+
+#include <exception>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include "app/qt/unit1.h"
+
+int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& started) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tesmora"));
+  try {
+    TForm1 form;
+    Form1 = &form;
+    form.show();
+    if (started) started(form);
+    QApplication::exec();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QStringLiteral("Tesmora"), QString::fromLocal8Bit(e.what()));
+  }
+  return 0;
+}

@@ -1,0 +1,301 @@
+#include "app/qt/unit1.h"
+
+#include <exception>
+#include <thread>
+#include <type_traits>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFont>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QThread>
+
+#include "app/commands.h"
+#include "app/platform.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kOuterWidth = 562;
+constexpr int kOuterHeight = 617;
+constexpr int kLeft = 225;
+constexpr int kTop = 120;
+constexpr int kOutputFontPixels = 16;
+
+// The form's default font, proportional; the IPA P Gothic of Debian has the
+// same metrics family as the Windows font.
+QFont GothicFont(int pixels) {
+  QFont font;
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                    QStringLiteral("IPAPGothic")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// The fixed-pitch font of the controls, in which a full-width character is
+// exactly two half-width cells: the explanation and records views are laid
+// out in columns for it.
+QFont MinchoFont(int pixels) {
+  QFont font;
+  font.setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("MS Mincho"),
+                    QStringLiteral("IPAMincho"), QStringLiteral("IPAGothic")});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// List items of a fixed height.
+class FixedHeightDelegate : public QStyledItemDelegate {
+ public:
+  FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+ private:
+  int height_;
+};
+
+const char* const kChoiceItems[] = {
+    "\u3000１．６万桁", "\u3000３．２万桁", "\u3000６．５万桁", "\u3000\u3000１３万桁",
+    "\u3000\u3000２６万桁", "\u3000\u3000５２万桁", "\u3000１０４万桁", "\u3000２０９万桁",
+    "\u3000４１９万桁", "\u3000８３８万桁", "１６７７万桁", "３３５５万桁",
+    "６７１０万桁",
+};
+
+// Output lines are exactly as high as the output font, so that the 30 lines
+// of the explanation fit into the area without scrolling.
+QTextBlockFormat LineFormat() {
+  QTextBlockFormat format;
+  format.setLineHeight(kOutputFontPixels, QTextBlockFormat::FixedHeight);
+  return format;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* text, int left) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setGeometry(left, 16, 73, 33);
+  button->setFont(MinchoFont(12));
+  button->setAutoDefault(false);
+  return button;
+}
+
+// Calls f on the thread of owner, waiting for its result when called from
+// another thread.
+template <class F>
+auto OnThreadOf(QObject* owner, F f) {
+  if (QThread::currentThread() == owner->thread()) return f();
+  using Result = std::invoke_result_t<F>;
+  if constexpr (std::is_void_v<Result>) {
+    QMetaObject::invokeMethod(owner, f, Qt::BlockingQueuedConnection);
+  } else {
+    Result result{};
+    QMetaObject::invokeMethod(owner, f, Qt::BlockingQueuedConnection, &result);
+    return result;
+  }
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Tesmora"));
+  setFont(GothicFont(12));
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
+
+  Label1 = new QLabel(QStringLiteral("求める桁数"), this);
+  Label1->setGeometry(32, 8, 58, 12);
+
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setGeometry(24, 24, 97, 20);
+  ComboBox1->setFont(MinchoFont(12));
+  ComboBox1->setEditable(true);
+  // Typed text never becomes an item; it only counts when it names one.
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox1->view()->setItemDelegate(new FixedHeightDelegate(12, ComboBox1));
+  for (const char* item : kChoiceItems) ComboBox1->addItem(QString::fromUtf8(item));
+  ComboBox1->setCurrentIndex(-1);
+  ComboBox1->setEditText(QString());
+
+  Memo1 = new QTextEdit(this);
+  Memo1->setGeometry(24, 64, 505, 505);
+  Memo1->setFont(MinchoFont(kOutputFontPixels));
+  Memo1->setReadOnly(true);
+  Memo1->setAcceptRichText(false);
+  Memo1->setUndoRedoEnabled(false);
+  Memo1->setTabChangesFocus(true);
+  Memo1->setFocusPolicy(Qt::StrongFocus);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  Button1 = MakeButton(this, "計算", 144);
+  Button4 = MakeButton(this, "記録", 245);
+  Button3 = MakeButton(this, "説明", 347);
+  Button2 = MakeButton(this, "終了", 448);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+
+  setTabOrder(Memo1, ComboBox1);
+  setTabOrder(ComboBox1, Button1);
+  setTabOrder(Button1, Button2);
+  setTabOrder(Button2, Button3);
+  setTabOrder(Button3, Button4);
+  Memo1->setFocus();
+
+  move(kLeft, kTop);
+  resize(kOuterWidth, kOuterHeight);
+
+  ClearOutput();
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+int TForm1::SelectedChoice() {
+  return OnThreadOf(this, [this] {
+    // The edit field can hold typed text while an item is still current; only
+    // an edit field that shows the current item counts as a choice.
+    const int index = ComboBox1->currentIndex();
+    if (index < 0 || ComboBox1->currentText() != ComboBox1->itemText(index)) return -1;
+    return index;
+  });
+}
+
+void TForm1::ClearOutput() {
+  OnThreadOf(this, [this] {
+    Memo1->clear();
+    line_count_ = 0;
+  });
+}
+
+void TForm1::AppendLine(const std::string& text) {
+  OnThreadOf(this, [this, &text] {
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    if (line_count_ > 0) {
+      cursor.insertBlock(LineFormat());
+    } else {
+      cursor.setBlockFormat(LineFormat());
+    }
+    cursor.insertText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    ++line_count_;
+    Memo1->moveCursor(QTextCursor::End);
+  });
+}
+
+void TForm1::ShowMessageBox(const std::string& text, BoxKind kind) {
+  OnThreadOf(this, [this, &text, kind] {
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("円周率"));
+    box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    box.setIcon(kind == BoxKind::kWarning ? QMessageBox::Warning : QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    ExecMessageBox(box);
+  });
+}
+
+void TForm1::ExecMessageBox(QMessageBox& box) { box.exec(); }
+
+void TForm1::ShowError(const QString& text) {
+  QMessageBox::critical(this, QStringLiteral("Tesmora"), text);
+}
+
+void TForm1::Button1Click() {
+  RunCommand([this] { ::Button1Click(*this, SystemPlatform()); });
+}
+
+void TForm1::Button2Click() { ::Button2Click(); }
+
+void TForm1::Button3Click() {
+  RunCommand([this] { ::Button3Click(*this); });
+}
+
+void TForm1::Button4Click() {
+  RunCommand([this] { ::Button4Click(*this); });
+}
+
+void TForm1::RunCommand(const std::function<void()>& command) {
+  if (busy_) return;
+  busy_ = true;
+  QWidget* focused = QApplication::focusWidget();
+  SetControlsEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+
+  // The command runs on its own thread so that this one can keep painting
+  // the window and answering the window system while a run takes hours.
+  // User input is not handled before the command is over.
+  bool done = false;
+  QString error;
+  std::thread worker([&] {
+    try {
+      command();
+    } catch (const std::exception& e) {
+      error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+      error = QStringLiteral("unknown error");
+    }
+    QMetaObject::invokeMethod(this, [&done] { done = true; }, Qt::QueuedConnection);
+  });
+  while (!done) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::WaitForMoreEvents);
+  }
+  worker.join();
+
+  QApplication::restoreOverrideCursor();
+  SetControlsEnabled(true);
+  if (focused != nullptr && focused->isEnabled()) focused->setFocus();
+  busy_ = false;
+  if (!error.isEmpty()) ShowError(error);
+  if (close_pending_) close();
+}
+
+void TForm1::SetControlsEnabled(bool enabled) {
+  for (QWidget* control : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(Button1),
+                           static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3),
+                           static_cast<QWidget*>(Button4)}) {
+    control->setEnabled(enabled);
+  }
+}
+
+bool TForm1::event(QEvent* e) {
+  const bool handled = QWidget::event(e);
+  if (!frame_fitted_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize ||
+                         e->type() == QEvent::Show)) {
+    FitFrame();
+  }
+  return handled;
+}
+
+void TForm1::FitFrame() {
+  const QSize frame = frameGeometry().size() - size();
+  if (frame.isNull()) return;  // the frame is not known yet, or there is none
+  frame_fitted_ = true;
+  resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  move(kLeft, kTop);
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  // A close request during a command is carried out when the command is over.
+  if (busy_) {
+    close_pending_ = true;
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
+}

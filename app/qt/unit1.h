@@ -1,0 +1,74 @@
+// Unit1: the main window TForm1 on Qt Widgets.  The form binds the window
+// operations to its controls and runs the four commands from its buttons.
+#ifndef TESMORA_APP_QT_UNIT1_H_
+#define TESMORA_APP_QT_UNIT1_H_
+
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+#include "app/window.h"
+
+class QComboBox;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QTextEdit;
+
+class TForm1 : public QWidget, public Window {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The window operations.  They may be called from the thread that runs a
+  // command; each one is carried out on the window's own thread.
+  int SelectedChoice() override;
+  void ClearOutput() override;
+  void AppendLine(const std::string& text) override;
+  void ShowMessageBox(const std::string& text, BoxKind kind) override;
+
+  // The click handlers of the four buttons.
+  void Button1Click();  // 計算
+  void Button2Click();  // 終了
+  void Button3Click();  // 説明
+  void Button4Click();  // 記録
+
+  QLabel* Label1;
+  QComboBox* ComboBox1;
+  QTextEdit* Memo1;
+  QPushButton* Button1;
+  QPushButton* Button4;
+  QPushButton* Button3;
+  QPushButton* Button2;
+
+ protected:
+  // Runs a command to its end on a worker thread while this thread keeps the
+  // window painted; the controls are disabled and user input waits meanwhile.
+  void RunCommand(const std::function<void()>& command);
+
+  // Shows a prepared message box modally and returns when it is closed.
+  virtual void ExecMessageBox(QMessageBox& box);
+  // Shows an error that escaped a command, as the application's error display.
+  virtual void ShowError(const QString& text);
+
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void SetControlsEnabled(bool enabled);
+  // Sizes the window so that its outer frame is 562 x 617 once the frame is known.
+  void FitFrame();
+
+  int line_count_ = 0;  // lines of Memo1; an empty document may hold one empty line
+  bool busy_ = false;
+  bool close_pending_ = false;
+  bool frame_fitted_ = false;
+};
+
+// The one window of the program.
+extern TForm1* Form1;
+
+#endif  // TESMORA_APP_QT_UNIT1_H_

@@ -1,0 +1,412 @@
+// The window on the offscreen platform: layout, the commands as a user
+// starts them, the message boxes (caught before they would wait for a user)
+// and the exit statuses of the program.
+#include "app/qt/unit1.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "app/qt/application.h"
+#include "app/records.h"
+#include "app/views.h"
+
+namespace {
+
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+  QWidget* parent;
+};
+
+// The form with its modal boxes caught: a box is recorded instead of shown.
+class TestForm : public TForm1 {
+ public:
+  using TForm1::RunCommand;
+
+  std::vector<SeenBox> boxes;
+  QStringList errors;
+
+ protected:
+  void ExecMessageBox(QMessageBox& box) override {
+    boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
+                     box.parentWidget()});
+  }
+  void ShowError(const QString& text) override { errors << text; }
+};
+
+QStringList MemoLines(const TForm1& form) {
+  const QString text = form.Memo1->toPlainText();
+  if (text.isEmpty()) return {};
+  return text.split(QLatin1Char('\n'));
+}
+
+// Notes whether the output area was painted while it showed a given line.
+class PaintWatcher : public QObject {
+ public:
+  PaintWatcher(TForm1* form, QString line) : form_(form), line_(std::move(line)) {}
+  std::atomic<bool> painted{false};
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && form_->Memo1->toPlainText().contains(line_)) painted = true;
+    return false;
+  }
+
+ private:
+  TForm1* form_;
+  QString line_;
+};
+
+}  // namespace
+
+class Unit1Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    old_dir_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    // Each test starts in a directory of its own, without data files.
+    for (const char* name : {"kiroku.dat", "pi.dat", "pi.log", "pai.dat"}) QFile::remove(name);
+  }
+  void cleanup() { QDir::setCurrent(old_dir_); }
+
+  void LayoutAsDesigned() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tesmora"));
+    QCOMPARE(form.frameGeometry(), QRect(225, 120, 562, 617));
+    QCOMPARE(form.Label1->geometry(), QRect(32, 8, 58, 12));
+    QCOMPARE(form.ComboBox1->geometry(), QRect(24, 24, 97, 20));
+    QCOMPARE(form.Memo1->geometry(), QRect(24, 64, 505, 505));
+    QCOMPARE(form.Button1->geometry(), QRect(144, 16, 73, 33));
+    QCOMPARE(form.Button4->geometry(), QRect(245, 16, 73, 33));
+    QCOMPARE(form.Button3->geometry(), QRect(347, 16, 73, 33));
+    QCOMPARE(form.Button2->geometry(), QRect(448, 16, 73, 33));
+    QCOMPARE(form.Label1->text(), QStringLiteral("求める桁数"));
+    QCOMPARE(form.Button1->text(), QStringLiteral("計算"));
+    QCOMPARE(form.Button4->text(), QStringLiteral("記録"));
+    QCOMPARE(form.Button3->text(), QStringLiteral("説明"));
+    QCOMPARE(form.Button2->text(), QStringLiteral("終了"));
+    QVERIFY(form.Memo1->isReadOnly());
+    QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(form.ComboBox1->isEditable());
+  }
+
+  void StartsEmptyWithNothingSelected() {
+    TestForm form;
+    QCOMPARE(form.Memo1->toPlainText(), QString());
+    QCOMPARE(form.ComboBox1->currentIndex(), -1);
+    QCOMPARE(form.ComboBox1->currentText(), QString());
+    QCOMPARE(form.SelectedChoice(), -1);
+  }
+
+  void ThirteenChoicesInOrder() {
+    TestForm form;
+    const QStringList items = {
+        "\u3000１．６万桁",     "\u3000３．２万桁",     "\u3000６．５万桁",
+        "\u3000\u3000１３万桁", "\u3000\u3000２６万桁", "\u3000\u3000５２万桁",
+        "\u3000１０４万桁",     "\u3000２０９万桁",     "\u3000４１９万桁",
+        "\u3000８３８万桁",     "１６７７万桁",         "３３５５万桁",
+        "６７１０万桁"};
+    QCOMPARE(form.ComboBox1->count(), 13);
+    for (int i = 0; i < 13; ++i) QCOMPARE(form.ComboBox1->itemText(i), items[i]);
+  }
+
+  void SelectedChoiceFollowsTheEditField() {
+    TestForm form;
+    form.ComboBox1->setCurrentIndex(6);
+    QCOMPARE(form.SelectedChoice(), 6);
+    form.ComboBox1->setCurrentIndex(12);
+    QCOMPARE(form.SelectedChoice(), 12);
+    // Typed text that is not the current item is no choice, even when it
+    // names another item; typing the current item back restores it.
+    form.ComboBox1->setEditText(QStringLiteral("１０００万桁"));
+    QCOMPARE(form.SelectedChoice(), -1);
+    form.ComboBox1->setEditText(form.ComboBox1->itemText(0));
+    QCOMPARE(form.SelectedChoice(), -1);
+    form.ComboBox1->setEditText(form.ComboBox1->itemText(12));
+    QCOMPARE(form.SelectedChoice(), 12);
+    // Typed text never becomes an item of its own.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ComboBox1->setEditText(QString());
+    QTest::keyClicks(form.ComboBox1->lineEdit(), QStringLiteral("99"));
+    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
+    QCOMPARE(form.ComboBox1->count(), 13);
+    QCOMPARE(form.SelectedChoice(), -1);
+  }
+
+  void TabOrderAsDesigned() {
+    TestForm form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.Memo1->setFocus();
+    const std::vector<QWidget*> order = {form.ComboBox1, form.Button1, form.Button2,
+                                         form.Button3,   form.Button4, form.Memo1};
+    for (QWidget* expected : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY2(focused == expected || expected->isAncestorOf(focused),
+               qPrintable(expected->metaObject()->className()));
+    }
+  }
+
+  void FontsAndColumnsLineUp() {
+    TestForm form;
+    QCOMPARE(form.font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(form.Label1->font().pixelSize(), 12);
+    for (QWidget* control : std::vector<QWidget*>{form.ComboBox1, form.Button1, form.Button2,
+                                                  form.Button3, form.Button4}) {
+      QCOMPARE(control->font().families().value(0), QStringLiteral("ＭＳ 明朝"));
+      QCOMPARE(control->font().pixelSize(), 12);
+    }
+    QCOMPARE(form.Memo1->font().families().value(0), QStringLiteral("ＭＳ 明朝"));
+    QCOMPARE(form.Memo1->font().pixelSize(), 16);
+
+    // The columns of the explanation and the records line up when every
+    // full-width character takes exactly two half-width cells.
+    const QFontMetricsF metrics(form.Memo1->font());
+    const qreal cell = metrics.horizontalAdvance(QLatin1Char(' '));
+    QVERIFY(cell > 0);
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    const QStringList lines = MemoLines(form);
+    QCOMPARE(lines.size(), 30);
+    for (int i = 12; i < 25; ++i) {
+      QVERIFY2(qFuzzyCompare(metrics.horizontalAdvance(lines[i]), 34 * cell),
+               qPrintable(QStringLiteral("line %1 is %2 wide, font %3")
+                              .arg(i + 1)
+                              .arg(metrics.horizontalAdvance(lines[i]))
+                              .arg(QFontInfo(form.Memo1->font()).family())));
+    }
+    for (const char* label : kDigitLabels)
+      QVERIFY(qFuzzyCompare(metrics.horizontalAdvance(QString::fromUtf8(label)), 11 * cell));
+  }
+
+  void ExplanationFillsTheOutputArea() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.AppendLine("an earlier line");
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    const QStringList lines = MemoLines(form);
+    QCOMPARE(lines.size(), 30);
+    QCOMPARE(form.Memo1->document()->blockCount(), 30);
+    QCOMPARE(lines[0], QStringLiteral("１．プログラムについて"));
+    QCOMPARE(lines[12], QStringLiteral("          1.6万桁              1秒"));
+    QCOMPARE(lines[25], QString());
+    QCOMPARE(lines[29], QStringLiteral("  責任を負いかねます。"));
+    QVERIFY(form.boxes.empty());
+    QVERIFY(form.errors.isEmpty());
+    QVERIFY(!QFile::exists("kiroku.dat"));  // the explanation never touches the records
+    QVERIFY(form.Button3->isEnabled());
+  }
+
+  void RecordsFillTheOutputArea() {
+    {
+      QFile file("kiroku.dat");
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("83\r\n");
+      for (int i = 1; i < 12; ++i) file.write("-1\r\n");
+      file.write("35999999\r\n");
+    }
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    const QStringList lines = MemoLines(form);
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(form.Memo1->document()->blockCount(), 13);
+    QCOMPARE(lines[0], QStringLiteral("    1.6万桁   0時間 01分 23秒"));
+    QCOMPARE(lines[1], QStringLiteral("    3.2万桁  -- まだ未計算です。"));
+    QCOMPARE(lines[12], QStringLiteral("   6710万桁9999時間 59分 59秒"));
+    QVERIFY(form.boxes.empty());
+  }
+
+  void RecordsCreateAMissingFile() {
+    TestForm form;
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    const QStringList lines = MemoLines(form);
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines[0], QStringLiteral("    1.6万桁  -- まだ未計算です。"));
+    QFile file("kiroku.dat");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("-1\r\n").repeated(13));
+  }
+
+  void ComputeWithoutChoiceWarns() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(form.boxes.size(), size_t{1});
+    const SeenBox& box = form.boxes[0];
+    QCOMPARE(box.title, QStringLiteral("円周率"));
+    QCOMPARE(box.text, QStringLiteral("桁数を設定してください。"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.parent, static_cast<QWidget*>(&form));
+    QCOMPARE(MemoLines(form).size(), 30);  // the output area is left as it was
+    QVERIFY(QFile::exists("kiroku.dat"));
+  }
+
+  void ComputeSmallestChoice() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ComboBox1->setCurrentIndex(0);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(form.errors.isEmpty());
+    QCOMPARE(form.boxes.size(), size_t{1});
+    QCOMPARE(form.boxes[0].text, QStringLiteral("計算が終了しました。"));
+    QCOMPARE(form.boxes[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(form.boxes[0].title, QStringLiteral("円周率"));
+
+    const QStringList lines = MemoLines(form);
+    QCOMPARE(lines.size(), 12);
+    QCOMPARE(lines[0], QStringLiteral("円周率を16384桁まで計算します。7回のル－プとなります。"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^物理メモリ=\\d+MB 空きメモリ=\\d+MB 使用メモリ=721kB$"))
+                 .match(lines[1]).hasMatch(), qPrintable(lines[1]));
+    QVERIFY2(QRegularExpression(QStringLiteral(
+                 "^計算開始日時：[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4} $"))
+                 .match(lines[2]).hasMatch(), qPrintable(lines[2]));
+    const QString elapsed = QStringLiteral("^   0時間 \\d\\d分 \\d\\d秒  ");
+    QVERIFY2(QRegularExpression(elapsed + QStringLiteral("初期値の計算を終了しました。$"))
+                 .match(lines[3]).hasMatch(), qPrintable(lines[3]));
+    for (int k = 1; k <= 7; ++k) {
+      QVERIFY2(QRegularExpression(elapsed + QStringLiteral(" %1回目のル－プを終了しました。$").arg(k))
+                   .match(lines[3 + k]).hasMatch(), qPrintable(lines[3 + k]));
+    }
+    QVERIFY2(QRegularExpression(elapsed + QStringLiteral("計算結果をpi.datに出力しました。$"))
+                 .match(lines[11]).hasMatch(), qPrintable(lines[11]));
+    QCOMPARE(QFileInfo("pi.dat").size(), 18225);
+    QVERIFY(!QFile::exists("pai.dat"));
+  }
+
+  // While a command runs, the window is repainted and shows each line as it
+  // is appended; the controls wait until the command is over.
+  void CommandKeepsTheWindowPainted() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    PaintWatcher watcher(&form, QStringLiteral("working"));
+    form.Memo1->viewport()->installEventFilter(&watcher);
+    bool painted = false;
+    bool enabled_during = true;
+    form.RunCommand([&] {
+      form.AppendLine("working");
+      // The command goes on only once the line has been painted.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!watcher.painted && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      painted = watcher.painted;
+      QMetaObject::invokeMethod(
+          &form, [&] { enabled_during = form.Button1->isEnabled() || form.ComboBox1->isEnabled(); },
+          Qt::BlockingQueuedConnection);
+    });
+    QVERIFY(painted);
+    QVERIFY(!enabled_during);
+    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.ComboBox1->isEnabled());
+    QCOMPARE(MemoLines(form), QStringList{QStringLiteral("working")});
+  }
+
+  void CloseDuringACommandWaitsForItsEnd() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool visible_after_close = false;
+    form.RunCommand([&] {
+      QMetaObject::invokeMethod(
+          &form, [&] {
+            form.close();
+            visible_after_close = form.isVisible();
+          },
+          Qt::BlockingQueuedConnection);
+    });
+    QVERIFY(visible_after_close);
+    QVERIFY(!form.isVisible());
+  }
+
+  void ErrorsOfACommandAreShown() {
+    TestForm form;
+    form.RunCommand([] { throw std::runtime_error("disk on fire"); });
+    QCOMPARE(form.errors, QStringList{QStringLiteral("disk on fire")});
+    QVERIFY(form.Button1->isEnabled());
+  }
+
+  void ExitEndsWithStatusOne() {
+    const QString flushed = dir_.filePath("flushed.txt");
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--exit-child", flushed});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QFile file(flushed);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("buffered before exit\n"));
+  }
+
+  void ClosingTheWindowEndsWithStatusZero() {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--close-child"});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QString old_dir_;
+};
+
+int main(int argc, char** argv) {
+  // The two child modes run the program's own entry point; the parent test
+  // reads their exit statuses.
+  if (argc == 3 && std::strcmp(argv[1], "--exit-child") == 0) {
+    const char* path = argv[2];
+    return RunApplication(argc, argv, [path](TForm1& form) {
+      // Left in the stdio buffer: Exit must flush it.
+      std::FILE* file = std::fopen(path, "w");
+      if (file != nullptr) std::fputs("buffered before exit\n", file);
+      QTimer::singleShot(0, &form, [&form] { QTest::mouseClick(form.Button2, Qt::LeftButton); });
+    });
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--close-child") == 0) {
+    return RunApplication(argc, argv, [](TForm1& form) {
+      QTimer::singleShot(0, &form, [&form] { form.close(); });
+    });
+  }
+  QApplication app(argc, argv);
+  Unit1Test test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "unit1_test.moc"
