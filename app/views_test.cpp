@@ -7,26 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/window.h"
+#include "app/test_window.h"
 
 namespace {
-
-// Keeps the output area as a list of lines and counts the clears, so a test
-// sees exactly what a user would see.
-class RecordingWindow : public Window {
- public:
-  int SelectedChoice() override { return -1; }
-  void ClearOutput() override {
-    lines.clear();
-    ++clears;
-  }
-  void AppendLine(const std::string& text) override { lines.push_back(text); }
-  void ShowMessageBox(const std::string& text, BoxKind) override { boxes.push_back(text); }
-
-  std::vector<std::string> lines;
-  std::vector<std::string> boxes;
-  int clears = 0;
-};
 
 // Decodes UTF-8 into code points.
 std::u32string Decode(const std::string& s) {
@@ -71,7 +54,7 @@ int LeadingSpaces(const std::string& s) {
 }
 
 TEST(ExplanationTest, ResetsTheAreaAndLeavesExactlyItsThirtyLines) {
-  RecordingWindow w;
+  TestWindow w;
   w.AppendLine("left over from an earlier command");
   ShowExplanation(w);
   ASSERT_EQ(w.lines.size(), 30u);
@@ -84,7 +67,7 @@ TEST(ExplanationTest, ResetsTheAreaAndLeavesExactlyItsThirtyLines) {
 }
 
 TEST(ExplanationTest, LeadingSpacesAndLookAlikeCharacters) {
-  RecordingWindow w;
+  TestWindow w;
   ShowExplanation(w);
   ASSERT_EQ(w.lines.size(), 30u);
   // ASCII spaces at the start of each line (the columns depend on them).
@@ -108,7 +91,7 @@ TEST(ExplanationTest, LeadingSpacesAndLookAlikeCharacters) {
 }
 
 TEST(ExplanationTest, SpeedTableLinesAreTwoRightAlignedColumnsOfSeventeenCells) {
-  RecordingWindow w;
+  TestWindow w;
   ShowExplanation(w);
   ASSERT_EQ(w.lines.size(), 30u);
   const std::regex time(" *([1-9][0-9]*時間)?([0-9]+分)?[0-9]+秒");
@@ -139,7 +122,7 @@ TEST(DigitLabelsTest, ElevenCellsNamingTheDigitCountInTenThousands) {
 }
 
 TEST(RecordsTest, NothingComputedShowsThirteenNotes) {
-  RecordingWindow w;
+  TestWindow w;
   w.AppendLine("left over");
   BestTimes best;
   best.fill(-1);
@@ -167,7 +150,7 @@ TEST(RecordsTest, StoredTimesAsHoursMinutesSeconds) {
   BestTimes best;
   best.fill(-1);
   for (const Case& c : cases) best[c.choice] = c.seconds;
-  RecordingWindow w;
+  TestWindow w;
   ShowRecords(w, best);
   ASSERT_EQ(w.lines.size(), 13u);
   for (const Case& c : cases) EXPECT_EQ(w.lines[c.choice], c.line);
