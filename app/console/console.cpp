@@ -1,0 +1,297 @@
+#include "app/console/console.h"
+
+#include <cstdint>
+#include <string>
+
+#include "app/commands.h"
+#include "app/platform.h"
+
+#ifndef TESMORA_VERSION
+#define TESMORA_VERSION "unknown"
+#endif
+
+const char* const kChoiceItems[13] = {
+    "　１．６万桁", "　３．２万桁", "　６．５万桁", "　　１３万桁", "　　２６万桁",
+    "　　５２万桁", "　１０４万桁", "　２０９万桁", "　４１９万桁", "　８３８万桁",
+    "１６７７万桁", "３３５５万桁", "６７１０万桁",
+};
+
+namespace {
+
+bool IsAllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The value of a run of decimal digits, or -1 when it is beyond 2^40.
+std::int64_t DecimalValue(std::string_view text) {
+  std::int64_t value = 0;
+  for (char c : text) {
+    value = value * 10 + (c - '0');
+    if (value > (std::int64_t{1} << 40)) return -1;
+  }
+  return value;
+}
+
+std::string_view Trim(std::string_view text) {
+  const char* const kSpace = " \t\r\n\v\f";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+void PutLine(std::FILE* file, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fputc('\n', file);
+  std::fflush(file);
+}
+
+// Reads one line without its line feed; false at the end of the input.
+bool ReadLine(std::FILE* in, std::string* line) {
+  line->clear();
+  int c;
+  while ((c = std::getc(in)) != EOF && c != '\n') line->push_back(static_cast<char>(c));
+  return c != EOF || !line->empty();
+}
+
+void ShowForm(std::FILE* out) {
+  PutLine(out, "求める桁数");
+  for (int i = 0; i < 13; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  %2d  %s", i, kChoiceItems[i]);
+    PutLine(out, line);
+  }
+  PutLine(out, "桁数（番号、桁数、16K〜64M）を入れて選び、"
+               "計算(compute) 記録(records) 説明(explain) 終了(exit) で命じます。");
+}
+
+}  // namespace
+
+int ParseDigits(std::string_view text) {
+  if (IsAllDigits(text)) {
+    const std::int64_t value = DecimalValue(text);
+    if (value >= 0 && value <= 12) return static_cast<int>(value);
+    for (int choice = 0; choice <= 12; ++choice) {
+      if (value == (std::int64_t{1} << (choice + 14))) return choice;
+    }
+    return -1;
+  }
+  // Shorthand: 16K .. 512K and 1M .. 64M, with K = 1024 and M = 1048576 digits.
+  if (text.size() < 2) return -1;
+  const char unit = text.back();
+  const std::string_view number = text.substr(0, text.size() - 1);
+  if (!IsAllDigits(number) || number[0] == '0') return -1;
+  const std::int64_t value = DecimalValue(number);
+  for (int choice = 0; choice <= 12; ++choice) {
+    const std::int64_t digits = std::int64_t{1} << (choice + 14);
+    if (choice <= 5 && (unit == 'K' || unit == 'k') && value * 1024 == digits) return choice;
+    if (choice >= 6 && (unit == 'M' || unit == 'm') && value * 1048576 == digits) return choice;
+  }
+  return -1;
+}
+
+void ConsoleWindow::AppendLine(const std::string& text) { PutLine(out_, text); }
+
+void ConsoleWindow::ShowMessageBox(const std::string& text, BoxKind kind) {
+  if (kind == BoxKind::kWarning) {
+    warned_ = true;
+    PutLine(err_, text);
+  } else {
+    PutLine(out_, text);
+  }
+}
+
+void ConsoleWindow::ReportProblem(const std::string& text) { PutLine(err_, text); }
+
+Invocation ParseArguments(int argc, const char* const* argv) {
+  Invocation result;
+  std::string words[3];
+  int word_count = 0;
+  bool help = false, version = false, options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options_done && arg.size() > 1 && arg[0] == '-' && (arg[1] == '-' || arg == "-h")) {
+      if (arg == "--") {
+        options_done = true;
+      } else if (arg == "--help" || arg == "-h") {
+        help = true;
+      } else if (arg == "--version") {
+        version = true;
+      } else if (arg == "--threads" || arg.rfind("--threads=", 0) == 0) {
+        std::string value;
+        if (arg == "--threads") {
+          if (i + 1 >= argc) {
+            result.action = Invocation::Action::kUsageError;
+            result.error = "--threads needs a number";
+            return result;
+          }
+          value = argv[++i];
+        } else {
+          value = arg.substr(10);
+        }
+        const std::int64_t threads = IsAllDigits(value) ? DecimalValue(value) : -1;
+        if (threads < 1 || threads > 4096) {
+          result.action = Invocation::Action::kUsageError;
+          result.error = "--threads needs a number from 1 to 4096, not '" + value + "'";
+          return result;
+        }
+        result.threads = static_cast<int>(threads);
+      } else {
+        result.action = Invocation::Action::kUsageError;
+        result.error = "unknown option '" + arg + "'";
+        return result;
+      }
+      continue;
+    }
+    if (word_count == 3) {
+      result.action = Invocation::Action::kUsageError;
+      result.error = "too many arguments";
+      return result;
+    }
+    words[word_count++] = arg;
+  }
+  if (help) {
+    result.action = Invocation::Action::kHelp;
+    return result;
+  }
+  if (version) {
+    result.action = Invocation::Action::kVersion;
+    return result;
+  }
+  if (word_count == 0) {
+    result.action = Invocation::Action::kForm;
+    return result;
+  }
+  const std::string& command = words[0];
+  if (command == "compute") {
+    if (word_count != 2) {
+      result.action = Invocation::Action::kUsageError;
+      result.error = word_count < 2 ? "compute needs DIGITS" : "too many arguments";
+      return result;
+    }
+    result.action = Invocation::Action::kCompute;
+    result.digits = words[1];
+    return result;
+  }
+  if (command == "records" || command == "explain") {
+    if (word_count != 1) {
+      result.action = Invocation::Action::kUsageError;
+      result.error = "too many arguments";
+      return result;
+    }
+    result.action =
+        command == "records" ? Invocation::Action::kRecords : Invocation::Action::kExplain;
+    return result;
+  }
+  result.action = Invocation::Action::kUsageError;
+  result.error = "unknown command '" + command + "'";
+  return result;
+}
+
+std::string UsageText() {
+  return "Usage: tesmora compute DIGITS\n"
+         "       tesmora records\n"
+         "       tesmora explain\n"
+         "       tesmora              (the console form: commands read line by line)\n"
+         "       tesmora --help | --version\n"
+         "\n"
+         "Computes the decimal digits of pi with the quartic Borwein iteration.\n"
+         "  compute DIGITS  computes pi into pi.dat in the current directory, logs the run\n"
+         "                  in pi.log and keeps the best time in kiroku.dat\n"
+         "  records         shows the best time of each digit count (kiroku.dat)\n"
+         "  explain         shows the explanation of the program\n"
+         "\n"
+         "DIGITS is the item number 0 to 12, the digit count 16384 ... 67108864, or one of\n"
+         "16K 32K 64K 128K 256K 512K 1M 2M 4M 8M 16M 32M 64M (K = 1024, M = 1048576 digits).\n"
+         "\n"
+         "In the console form, a DIGITS line selects an item, and compute (計算), records (記録),\n"
+         "explain (説明) and exit (終了) give the commands.  Exit ends with status 1, the end of\n"
+         "the input with status 0.\n"
+         "\n"
+         "Exit status: 0 when the command ended normally, 1 when it ended with a warning,\n"
+         "2 for a usage error.\n";
+}
+
+int RunCommand(Invocation::Action action, int choice, ConsoleWindow& window,
+               const Platform& platform) {
+  window.Select(choice);
+  window.ForgetWarning();
+  switch (action) {
+    case Invocation::Action::kCompute:
+      Button1Click(window, platform);
+      break;
+    case Invocation::Action::kRecords:
+      Button4Click(window);
+      break;
+    case Invocation::Action::kExplain:
+      Button3Click(window);
+      break;
+    default:
+      break;
+  }
+  return window.warned() ? 1 : 0;
+}
+
+int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
+            bool interactive) {
+  ShowForm(out);
+  int choice = -1;
+  std::string raw;
+  while (true) {
+    if (interactive) {
+      std::fprintf(out, "[%s] > ", choice < 0 ? "　　　　　　" : kChoiceItems[choice]);
+      std::fflush(out);
+    }
+    if (!ReadLine(in, &raw)) break;
+    const std::string_view line = Trim(raw);
+    if (line.empty()) continue;
+    if (line == "compute" || line == "計算") {
+      RunCommand(Invocation::Action::kCompute, choice, window, platform);
+    } else if (line == "records" || line == "記録") {
+      RunCommand(Invocation::Action::kRecords, choice, window, platform);
+    } else if (line == "explain" || line == "説明") {
+      RunCommand(Invocation::Action::kExplain, choice, window, platform);
+    } else if (line == "exit" || line == "終了") {
+      Button2Click();
+    } else {
+      // Like text typed into the list's edit field: an item or none.
+      choice = ParseDigits(line);
+    }
+  }
+  if (interactive) std::fputc('\n', out);
+  std::fflush(out);
+  return 0;
+}
+
+int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err,
+                  const Platform& platform, bool interactive) {
+  using Action = Invocation::Action;
+  switch (invocation.action) {
+    case Action::kHelp:
+      std::fputs(UsageText().c_str(), out);
+      std::fflush(out);
+      return 0;
+    case Action::kVersion:
+      std::fputs("tesmora " TESMORA_VERSION "\n", out);
+      std::fflush(out);
+      return 0;
+    case Action::kUsageError:
+      std::fprintf(err, "tesmora: %s\n\n%s", invocation.error.c_str(), UsageText().c_str());
+      std::fflush(err);
+      return 2;
+    case Action::kForm: {
+      ConsoleWindow window(out, err);
+      return RunForm(in, out, window, platform, interactive);
+    }
+    default: {
+      ConsoleWindow window(out, err);
+      const int choice =
+          invocation.action == Action::kCompute ? ParseDigits(invocation.digits) : -1;
+      return RunCommand(invocation.action, choice, window, platform);
+    }
+  }
+}

@@ -1,0 +1,78 @@
+// The console front end: the window operations bound to a terminal, the
+// one-shot commands and the console form that reads commands line by line.
+#ifndef TESMORA_APP_CONSOLE_CONSOLE_H_
+#define TESMORA_APP_CONSOLE_CONSOLE_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/window.h"
+
+struct Platform;
+
+// The 13 items of the digit-count list, indexed by digit choice.
+extern const char* const kChoiceItems[13];
+
+// The digit choice named by text: the index 0 .. 12, the digit count 16384 ..
+// 67108864, or its shorthand 16K .. 512K, 1M .. 64M; -1 for anything else.
+int ParseDigits(std::string_view text);
+
+// Output lines go to out as they are appended, flushed at once; a terminal
+// cannot take lines back, so clearing and the reset show nothing.  A warning
+// box goes to err, a plain box to out.
+class ConsoleWindow : public Window {
+ public:
+  ConsoleWindow(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
+
+  int SelectedChoice() override { return choice_; }
+  void ClearOutput() override {}
+  void AppendLine(const std::string& text) override;
+  void ResetOutputArea() override {}
+  void ShowMessageBox(const std::string& text, BoxKind kind) override;
+  void ReportProblem(const std::string& text) override;
+
+  void Select(int choice) { choice_ = choice; }
+  // Whether a warning box was shown since the last ForgetWarning.
+  bool warned() const { return warned_; }
+  void ForgetWarning() { warned_ = false; }
+
+ private:
+  std::FILE* out_;
+  std::FILE* err_;
+  int choice_ = -1;
+  bool warned_ = false;
+};
+
+// What the command line asks for.
+struct Invocation {
+  enum class Action { kForm, kCompute, kRecords, kExplain, kHelp, kVersion, kUsageError };
+  Action action = Action::kForm;
+  std::string digits;  // the DIGITS operand of compute
+  std::string error;   // what was wrong, for kUsageError
+  int threads = 0;     // --threads N; reserved, not used yet
+};
+
+Invocation ParseArguments(int argc, const char* const* argv);
+
+// The usage text that --help prints.
+std::string UsageText();
+
+// Runs one command with choice selected (-1: none).  Exit status: 0 when it
+// ended normally, 1 when it ended with a warning box.
+int RunCommand(Invocation::Action action, int choice, ConsoleWindow& window,
+               const Platform& platform);
+
+// The console form: shows the items, then reads lines from in until its end
+// (status 0).  A DIGITS value selects an item (anything else that is no
+// command selects none); compute/計算, records/記録, explain/説明 run their
+// command; exit/終了 ends the process with status 1.  The prompt and the
+// selection echo are shown only when interactive.
+int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
+            bool interactive);
+
+// Everything main does once the arguments are parsed: status 0, 1 or 2.
+int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err,
+                  const Platform& platform, bool interactive);
+
+#endif  // TESMORA_APP_CONSOLE_CONSOLE_H_
