@@ -7,7 +7,7 @@
 namespace {
 
 // Fills v with the m reversed offsets of a transform of n doubles and returns m;
-// *l receives the matching offset unit (l * m == n, l == 2m or l == 4m).
+// *l_out receives the matching offset unit (l * m == n, l == 2m or l == 4m).
 // Afterwards v[k] == r(k) * l, r(k) the log2(m)-bit reversal of k.
 int BuildOffsets(int n, std::int32_t* v, int* l_out) {
   v[0] = 0;
@@ -20,6 +20,33 @@ int BuildOffsets(int n, std::int32_t* v, int* l_out) {
   }
   *l_out = l;
   return m;
+}
+
+// Calls exchange(2j + v[k], 2k + v[j]) once for every 0 <= j < k < m.
+// The point at 2j + v[k] has low index half j and high half r(k); its mirror
+// at 2k + v[j] has them the other way round.  The pairs are disjoint, so their
+// order does not change the result; they are visited in square tiles of kTile
+// rows so that the rows of both sides of a tile stay in cache (the rows lie a
+// power of two apart and would otherwise evict each other).
+template <typename Exchange>
+inline void ForEachMirrorPair(int m, const std::int32_t* v, Exchange exchange) {
+  constexpr int kTile = 4;
+  if (m < kTile) {
+    for (int k = 1; k < m; ++k) {
+      for (int j = 0; j < k; ++j) exchange(2 * j + v[k], 2 * k + v[j]);
+    }
+    return;
+  }
+  for (int k0 = 0; k0 < m; k0 += kTile) {
+    for (int j0 = 0; j0 < k0; j0 += kTile) {
+      for (int k = k0; k < k0 + kTile; ++k) {
+        for (int j = j0; j < j0 + kTile; ++j) exchange(2 * j + v[k], 2 * k + v[j]);
+      }
+    }
+    for (int k = k0 + 1; k < k0 + kTile; ++k) {
+      for (int j = k0; j < k; ++j) exchange(2 * j + v[k], 2 * k + v[j]);
+    }
+  }
 }
 
 // Exchanges the points (two doubles each) at double offsets p and q.
@@ -45,21 +72,16 @@ void BitReverse(int n, std::int32_t* v, double* a) {
   int l;
   const int m = BuildOffsets(n, v, &l);
   if (4 * m > l) {
-    // l == 2m: M == m*m points, index = low half j, high half r(k).
-    for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) SwapPoints(a, 2 * j + v[k], 2 * k + v[j]);
-    }
+    // l == 2m: M == m*m points.
+    ForEachMirrorPair(m, v, [a](int p, int q) { SwapPoints(a, p, q); });
   } else {
-    // l == 4m: one more index bit in the middle, an offset of g doubles.
+    // l == 4m: one more index bit in the middle, an offset of g doubles, which
+    // the reversal keeps.
     const int g = 2 * m;
-    for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) {
-        const int p = 2 * j + v[k];
-        const int q = 2 * k + v[j];
-        SwapPoints(a, p, q);
-        SwapPoints(a, p + g, q + g);
-      }
-    }
+    ForEachMirrorPair(m, v, [a, g](int p, int q) {
+      SwapPoints(a, p, q);
+      SwapPoints(a, p + g, q + g);
+    });
   }
 }
 
@@ -69,21 +91,19 @@ void BitReverseConj(int n, std::int32_t* v, double* a) {
   const int m = BuildOffsets(n, v, &l);
   a[1] = -a[1];
   if (4 * m > l) {
+    ForEachMirrorPair(m, v, [a](int p, int q) { SwapPointsConj(a, p, q); });
     for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) SwapPointsConj(a, 2 * j + v[k], 2 * k + v[j]);
       const int d = 2 * k + v[k];
       a[d + 1] = -a[d + 1];
     }
   } else {
     const int g = 2 * m;
     a[g + 1] = -a[g + 1];
+    ForEachMirrorPair(m, v, [a, g](int p, int q) {
+      SwapPointsConj(a, p, q);
+      SwapPointsConj(a, p + g, q + g);
+    });
     for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) {
-        const int p = 2 * j + v[k];
-        const int q = 2 * k + v[j];
-        SwapPointsConj(a, p, q);
-        SwapPointsConj(a, p + g, q + g);
-      }
       const int d = 2 * k + v[k];
       a[d + 1] = -a[d + 1];
       a[d + g + 1] = -a[d + g + 1];

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "fft/fft.h"
@@ -27,11 +26,17 @@ struct Tables {
   std::vector<double> trig;
 };
 
-std::vector<double> RandomData(int n, unsigned seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+// Uniform doubles in [-1, 1) from a 64-bit xorshift generator (cheap enough
+// for millions of values in an unoptimised build).
+std::vector<double> RandomData(int n, std::uint64_t seed) {
+  std::uint64_t state = 0x9e3779b97f4a7c15ull * (seed + 1);
   std::vector<double> a(n);
-  for (double& x : a) x = dist(gen);
+  for (double& x : a) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    x = static_cast<double>(state >> 11) * 0x1p-52 - 1.0;
+  }
   return a;
 }
 

@@ -4,7 +4,65 @@
 // sum, difference and product rounds exactly where it is written.
 #include "fft/stages.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Complex arithmetic of the butterflies.  Both forms round every lane exactly
+// as the plain formulas of the portable form.
+#if defined(__SSE2__)
+
+// A complex number as one SSE2 register, real part in the low lane.
+struct Complex {
+  __m128d v;
+};
+
+inline Complex Load(const double* p) { return {_mm_loadu_pd(p)}; }
+inline void Store(double* p, Complex z) { _mm_storeu_pd(p, z.v); }
+// Stores z or its conjugate; the negation is exact, so a conjugating pass gives
+// bit for bit the conjugate of its plain counterpart.
+template <bool kConj>
+inline void Put(double* p, Complex z) {
+  if constexpr (kConj) z.v = _mm_xor_pd(z.v, _mm_set_pd(-0.0, 0.0));
+  _mm_storeu_pd(p, z.v);
+}
+
+// (z.im, z.re)
+inline __m128d Swap(__m128d z) { return _mm_shuffle_pd(z, z, 1); }
+// (-z.re, z.im) and (z.re, -z.im); exact sign flips.
+inline __m128d NegRe(__m128d z) { return _mm_xor_pd(z, _mm_set_pd(0.0, -0.0)); }
+inline __m128d NegIm(__m128d z) { return _mm_xor_pd(z, _mm_set_pd(-0.0, 0.0)); }
+
+inline Complex Add(Complex a, Complex b) { return {_mm_add_pd(a.v, b.v)}; }
+inline Complex Sub(Complex a, Complex b) { return {_mm_sub_pd(a.v, b.v)}; }
+// a + i*b = (a.re - b.im, a.im + b.re) and a - i*b = (a.re + b.im, a.im - b.re):
+// adding a negated lane is subtracting it.
+inline Complex AddI(Complex a, Complex b) { return {_mm_add_pd(a.v, NegRe(Swap(b.v)))}; }
+inline Complex SubI(Complex a, Complex b) { return {_mm_add_pd(a.v, NegIm(Swap(b.v)))}; }
+// i*z = (-z.im, z.re).
+inline Complex MulI(Complex z) { return {NegRe(Swap(z.v))}; }
+// A unit complex number (c, s) = (cos phi, sin phi) held ready for rotations:
+// (c, c) and (-s, s).
+struct Twiddle {
+  __m128d cc;
+  __m128d ss;
+};
+inline Twiddle MakeTwiddle(double c, double s) { return {_mm_set1_pd(c), _mm_set_pd(s, -s)}; }
+// z * (c, s) = (c*z.re - s*z.im, c*z.im + s*z.re); c*z.re + (-s)*z.im rounds
+// exactly as c*z.re - s*z.im.
+inline Complex Rotate(Complex z, Twiddle t) {
+  return {_mm_add_pd(_mm_mul_pd(t.cc, z.v), _mm_mul_pd(t.ss, Swap(z.v)))};
+}
+// z * exp(i pi/4) = (kappa*(z.re - z.im), kappa*(z.re + z.im)), kappa == cos(pi/4).
+inline Complex RotateEighth(Complex z, double kappa) {
+  const __m128d re = _mm_unpacklo_pd(z.v, z.v);
+  const __m128d im = NegRe(_mm_unpackhi_pd(z.v, z.v));
+  return {_mm_mul_pd(_mm_set1_pd(kappa), _mm_add_pd(re, im))};
+}
+
+#else  // portable form
 
 struct Complex {
   double re;
@@ -31,14 +89,22 @@ inline Complex AddI(Complex a, Complex b) { return {a.re - b.im, a.im + b.re}; }
 inline Complex SubI(Complex a, Complex b) { return {a.re + b.im, a.im - b.re}; }
 // i*z.
 inline Complex MulI(Complex z) { return {-z.im, z.re}; }
-// z * (c, s), c and s the cosine and sine of the angle.
-inline Complex Rotate(Complex z, double c, double s) {
-  return {c * z.re - s * z.im, c * z.im + s * z.re};
+// A unit complex number (c, s) = (cos phi, sin phi).
+struct Twiddle {
+  double c;
+  double s;
+};
+inline Twiddle MakeTwiddle(double c, double s) { return {c, s}; }
+// z * (c, s).
+inline Complex Rotate(Complex z, Twiddle t) {
+  return {t.c * z.re - t.s * z.im, t.c * z.im + t.s * z.re};
 }
-// z * exp(i pi/4), with kappa == cos(pi/4).
+// z * exp(i pi/4), kappa == cos(pi/4).
 inline Complex RotateEighth(Complex z, double kappa) {
   return {kappa * (z.re - z.im), kappa * (z.re + z.im)};
 }
+
+#endif
 
 // ---------------------------------------------------------------------------
 // The radix-8 butterfly.  Eight points x_q at x + q*l (q = 0..7) become
@@ -47,34 +113,33 @@ inline Complex RotateEighth(Complex z, double kappa) {
 // The 8-point transform is two radix-4 halves (A from x_0..x_3, B from x_4..x_7)
 // joined by a radix-2 step; the block's twiddle powers rotate the outputs.
 
-// Powers (c[f], s[f]) = (cos f*theta, sin f*theta), f = 1..7, of one block.
+// Powers exp(i f theta) = (cos f*theta, sin f*theta), f = 1..7, of one block.
 struct BlockTwiddles {
-  double c[8];
-  double s[8];
+  Twiddle f[8];
 };
 
 // Derives the seven powers of a block's twiddle from exp(i theta) and exp(2i theta)
 // by angle-sum recurrences.
 inline BlockTwiddles DeriveTwiddles(const double* w4r) {
-  BlockTwiddles t;
   const double c1 = w4r[0], s1 = w4r[1];
   const double c2 = w4r[2], s2 = w4r[3];
-  const double tt = 2.0 * s2;
-  const double c3 = c1 - tt * s1, s3 = tt * c1 - s1;
-  const double c4 = 1.0 - tt * s2, s4 = tt * c2;
+  const double t = 2.0 * s2;
+  const double c3 = c1 - t * s1, s3 = t * c1 - s1;
+  const double c4 = 1.0 - t * s2, s4 = t * c2;
   const double u = 2.0 * s4;
   const double c5 = c3 - u * s1, s5 = u * c1 - s3;
   const double c6 = c2 - u * s2, s6 = u * c2 - s2;
   const double c7 = c1 - u * s3, s7 = u * c3 - s1;
-  t.c[0] = 1.0; t.s[0] = 0.0;
-  t.c[1] = c1; t.s[1] = s1;
-  t.c[2] = c2; t.s[2] = s2;
-  t.c[3] = c3; t.s[3] = s3;
-  t.c[4] = c4; t.s[4] = s4;
-  t.c[5] = c5; t.s[5] = s5;
-  t.c[6] = c6; t.s[6] = s6;
-  t.c[7] = c7; t.s[7] = s7;
-  return t;
+  BlockTwiddles tw;
+  tw.f[0] = MakeTwiddle(1.0, 0.0);
+  tw.f[1] = MakeTwiddle(c1, s1);
+  tw.f[2] = MakeTwiddle(c2, s2);
+  tw.f[3] = MakeTwiddle(c3, s3);
+  tw.f[4] = MakeTwiddle(c4, s4);
+  tw.f[5] = MakeTwiddle(c5, s5);
+  tw.f[6] = MakeTwiddle(c6, s6);
+  tw.f[7] = MakeTwiddle(c7, s7);
+  return tw;
 }
 
 // The two radix-4 halves of the 8-point transform.
@@ -121,10 +186,10 @@ inline void ButterflyBlock0(double* x, int l, double kappa) {
 
 // Block 1 (theta = pi/8): the twiddles folded into quarter-turn identities with
 // E = exp(i pi/8) = (c1, s1) and F = exp(3i pi/8) = (s1, c1).
-inline void ButterflyBlock1(double* x, int l, double c1, double s1, double kappa) {
+inline void ButterflyBlock1(double* x, int l, Twiddle E, Twiddle F, double kappa) {
   const Halves h = Radix4Halves(x, l);
-  const Complex EA1 = Rotate(h.A1, c1, s1), FB1 = Rotate(h.B1, s1, c1);
-  const Complex FA3 = Rotate(h.A3, s1, c1), EB3 = Rotate(h.B3, c1, s1);
+  const Complex EA1 = Rotate(h.A1, E), FB1 = Rotate(h.B1, F);
+  const Complex FA3 = Rotate(h.A3, F), EB3 = Rotate(h.B3, E);
   Store(x, Add(h.A0, h.B0));
   Store(x + l, Add(EA1, FB1));
   Store(x + 2 * l, RotateEighth(AddI(h.A2, h.B2), kappa));
@@ -144,13 +209,13 @@ inline void ButterflyGeneral(double* x, int l, const BlockTwiddles& t, double ka
   const Complex y4 = Sub(h.A0, h.B0), y5 = Sub(h.A1, B1r), y6 = SubI(h.A2, h.B2),
                 y7 = SubI(h.A3, B3r);
   Store(x, Add(h.A0, h.B0));
-  Store(x + l, Rotate(y1, t.c[1], t.s[1]));
-  Store(x + 2 * l, Rotate(y2, t.c[2], t.s[2]));
-  Store(x + 3 * l, Rotate(y3, t.c[3], t.s[3]));
-  Store(x + 4 * l, Rotate(y4, t.c[4], t.s[4]));
-  Store(x + 5 * l, Rotate(y5, t.c[5], t.s[5]));
-  Store(x + 6 * l, Rotate(y6, t.c[6], t.s[6]));
-  Store(x + 7 * l, Rotate(y7, t.c[7], t.s[7]));
+  Store(x + l, Rotate(y1, t.f[1]));
+  Store(x + 2 * l, Rotate(y2, t.f[2]));
+  Store(x + 3 * l, Rotate(y3, t.f[3]));
+  Store(x + 4 * l, Rotate(y4, t.f[4]));
+  Store(x + 5 * l, Rotate(y5, t.f[5]));
+  Store(x + 6 * l, Rotate(y6, t.f[6]));
+  Store(x + 7 * l, Rotate(y7, t.f[7]));
 }
 
 // One radix-8 stage of stride l: block r covers doubles 8l*r .. 8l*r + 8l - 1 and
@@ -160,8 +225,8 @@ inline void Radix8Stage(int n, int l, double* a, const double* w) {
   const int block = 8 * l;
   for (int j = 0; j < l; j += 2) ButterflyBlock0<false>(a + j, l, kappa);
   if (block < n) {
-    const double c1 = w[4], s1 = w[5];
-    for (int j = block; j < block + l; j += 2) ButterflyBlock1(a + j, l, c1, s1, kappa);
+    const Twiddle E = MakeTwiddle(w[4], w[5]), F = MakeTwiddle(w[5], w[4]);
+    for (int j = block; j < block + l; j += 2) ButterflyBlock1(a + j, l, E, F, kappa);
   }
   for (int r = 2, start = 2 * block; start < n; ++r, start += block) {
     const BlockTwiddles t = DeriveTwiddles(w + 4 * r);
