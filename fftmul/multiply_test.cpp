@@ -327,6 +327,37 @@ TEST(FullProducts, WithinTwoUnitsOfTheExactProduct) {
   }
 }
 
+// What the head/tail design leaves out stays below two units of word n - 2
+// of the exact product: the product of the tails (it lands on the last word
+// when the head product gains no word), and BigMul's cross term gaining two
+// words (its last converted word is then truncated and the sum reads one
+// cleared word).  Both are built here on purpose.
+TEST(FullProducts, OmittedTermsStayWithinTheGuardWord) {
+  std::mt19937_64 rng(6);
+  const int L = 16, n = L + 2, i = L / 2 + 1;
+  Workspace ws(L);
+  double worst = 0.0;
+  for (int trial = 0; trial < 300; ++trial) {
+    Number x = Make(Shape::kUniform, n, rng), y = Make(Shape::kUniform, n, rng);
+    // Heads 1 and 9999 9999 ..: the head product gains no word.
+    x[2] = 1;
+    for (int j = 1; j < i; ++j) x[2 + j] = 0;
+    y[2] = y[3] = 9999;
+    if (trial % 2 == 0) {
+      // The cross term's position 0 with its carry reaches R^2.
+      x[2 + i] = x[3 + i] = y[2 + i] = 9999;
+    } else {
+      y = x;  // a square whose tails' product falls on the last word
+    }
+    const Number out = RunFull(Full::kBigMul, n, L, x, y, ws, 0);
+    const Exact full = Exact::Number(n, kRadix, x.data()).Times(Exact::Number(n, kRadix, y.data()));
+    const double err = ErrorUlps(n, kRadix, out.data(), full);
+    worst = std::max(worst, err);
+    ASSERT_LT(err, 2.0 * kRadix + 2.0) << "trial " << trial;
+  }
+  EXPECT_GT(worst, 2.0);  // the constructions do reach the omitted terms
+}
+
 // Outputs written over the operands give the same words.
 TEST(FullProducts, OutputMayBeAnOperand) {
   std::mt19937_64 rng(5);
