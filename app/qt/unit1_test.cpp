@@ -365,6 +365,13 @@ class Unit1Test : public QObject {
   void ExitEndsWithStatusOne() {
     const QString flushed = dir_.filePath("flushed.txt");
     QProcess child;
+    // Exit leaves the application object alive on purpose, so the leak check
+    // of a sanitizer build would see the toolkit's memory and take over the
+    // exit status.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan.isEmpty() ? "detect_leaks=0" : asan + ":detect_leaks=0");
+    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--exit-child", flushed});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
