@@ -122,7 +122,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ComboBox1->setGeometry(24, 24, 97, 20);
   ComboBox1->setFont(MinchoFont(12));
   ComboBox1->setEditable(true);
-  // Typed text never becomes an item; it only counts when it names one.
+  // Typed text never becomes an item of the list.
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox1->view()->setItemDelegate(new FixedHeightDelegate(12, ComboBox1));
   for (const char* item : kChoiceItems) ComboBox1->addItem(QString::fromUtf8(item));
