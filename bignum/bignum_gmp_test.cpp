@@ -17,14 +17,49 @@
 
 namespace {
 
-// A number's digit words as one integer, D = sum d[i] * R^(n-1-i).
-void DigitsToMpz(int n, int R, const BigWord* x, mpz_t v) {
-  mpz_set_ui(v, 0);
-  for (int i = 0; i < n; ++i) {
-    mpz_mul_ui(v, v, R);
-    mpz_add_ui(v, v, x[2 + i]);
+// n digit words as one integer, sum d[i] * R^(n-1-i), split in halves so
+// that long operands convert fast.
+void WordsToMpz(int n, int R, const BigWord* d, mpz_t v) {
+  if (n <= 64) {
+    mpz_set_ui(v, 0);
+    for (int i = 0; i < n; ++i) {
+      mpz_mul_ui(v, v, R);
+      mpz_add_ui(v, v, d[i]);
+    }
+    return;
   }
+  const int h = n / 2;
+  mpz_t low, scale;
+  mpz_inits(low, scale, nullptr);
+  WordsToMpz(h, R, d, v);
+  WordsToMpz(n - h, R, d + h, low);
+  mpz_ui_pow_ui(scale, R, n - h);
+  mpz_mul(v, v, scale);
+  mpz_add(v, v, low);
+  mpz_clears(low, scale, nullptr);
 }
+
+// The n digit words of 0 <= v < R^n.
+void MpzToWords(int n, int R, const mpz_t v, BigWord* d) {
+  mpz_t t;
+  mpz_init_set(t, v);
+  if (n <= 64) {
+    for (int i = n - 1; i >= 0; --i) d[i] = static_cast<BigWord>(mpz_fdiv_q_ui(t, t, R));
+  } else {
+    const int h = n / 2;
+    mpz_t low, scale;
+    mpz_inits(low, scale, nullptr);
+    mpz_ui_pow_ui(scale, R, n - h);
+    mpz_fdiv_qr(t, low, t, scale);
+    MpzToWords(h, R, t, d);
+    MpzToWords(n - h, R, low, d + h);
+    mpz_clears(low, scale, nullptr);
+  }
+  mpz_clear(t);
+}
+
+// A number's digit words as one integer.
+void DigitsToMpz(int n, int R, const BigWord* x, mpz_t v) { WordsToMpz(n, R, x + 2, v); }
 
 // Writes sign, exponent and n digit words of sign * v * R^(exp - n + 1),
 // requiring 0 <= v < R^n with v >= R^(n-1) unless v = 0.
@@ -33,10 +68,7 @@ std::vector<BigWord> Words(int n, int R, int sign, std::int64_t exp, const mpz_t
   if (mpz_sgn(v) == 0) return w;
   w[0] = sign;
   w[1] = static_cast<BigWord>(exp);
-  mpz_t t;
-  mpz_init_set(t, v);
-  for (int i = n - 1; i >= 0; --i) w[2 + i] = static_cast<BigWord>(mpz_fdiv_q_ui(t, t, R));
-  mpz_clear(t);
+  MpzToWords(n, R, v, w.data() + 2);
   return w;
 }
 
@@ -47,21 +79,31 @@ class Oracle : public ::testing::Test {
   }
   ~Oracle() override { mpz_clears(x_, y_, r_, pow_, nullptr); }
 
+  // Mostly short counts, sometimes counts long enough for the long-operand
+  // paths of the operations.
+  int Count() { return Pick(64) == 0 ? 1024 + Pick(2048) : 1 + Pick(24); }
+
   // A random non-zero (or sometimes zero) number; words drawn often from 0
-  // and R - 1 so that long carry and borrow chains occur.
+  // and R - 1, or all 0 or R - 1 but a few, so that carry and borrow chains
+  // of every length occur.
   std::vector<BigWord> Random(int n, int R, int exp, bool allow_zero) {
     std::vector<BigWord> x(n + 2, 0);
     if (allow_zero && Pick(8) == 0) return x;
     x[0] = Pick(2) ? 1 : -1;
     x[1] = exp;
-    const int style = Pick(3);
+    const int style = Pick(5);
     for (int i = 0; i < n; ++i) {
       const int c = Pick(4);
-      if (style == 0 || c == 0) {
+      if (style == 0 || (style < 3 && c == 0)) {
         x[2 + i] = Pick(R);
-      } else {
+      } else if (style < 3) {
         x[2 + i] = (style == 1) == (c == 1) ? R - 1 : 0;
+      } else {
+        x[2 + i] = style == 3 ? R - 1 : 0;
       }
+    }
+    if (style >= 3) {
+      for (int k = Pick(3); k > 0; --k) x[2 + Pick(n)] = Pick(R);
     }
     if (x[2] == 0) x[2] = 1 + Pick(R - 1);
     return x;
@@ -125,9 +167,9 @@ const int kRadices[] = {10000, 2, 10, 1 << 30};
 TEST_F(Oracle, SumsAndDifferences) {
   for (int iter = 0; iter < 20000; ++iter) {
     const int R = kRadices[Pick(4)];
-    const int n = 1 + Pick(24);
+    const int n = Count();
     const int ea = Pick(11) - 5;
-    const int eb = ea + Pick(2 * n + 5) - (n + 2);
+    const int eb = ea + (Pick(2) ? Pick(5) - 2 : Pick(2 * n + 5) - (n + 2));
     std::vector<BigWord> a = Random(n, R, ea, true);
     std::vector<BigWord> b = Random(n, R, eb, true);
     if (Pick(16) == 0) b = a;  // equal values, a - a
@@ -137,21 +179,28 @@ TEST_F(Oracle, SumsAndDifferences) {
     }
     const bool sub = Pick(2);
     const std::vector<BigWord> want = ExpectedSum(n, R, a, b, sub ? -b[0] : b[0]);
-    std::vector<BigWord> got(n + 2, 77);
-    if (sub) {
-      BigSub(n, R, a.data(), b.data(), got.data());
-    } else {
-      BigAdd(n, R, a.data(), b.data(), got.data());
+    // Separate output, output over a, output over b.
+    for (int alias = 0; alias < 3; ++alias) {
+      std::vector<BigWord> got(n + 2, 77);
+      std::vector<BigWord> a2 = a;
+      std::vector<BigWord> b2 = b;
+      BigWord* out = alias == 0 ? got.data() : alias == 1 ? a2.data() : b2.data();
+      if (sub) {
+        BigSub(n, R, a2.data(), b2.data(), out);
+      } else {
+        BigAdd(n, R, a2.data(), b2.data(), out);
+      }
+      ASSERT_EQ(std::vector<BigWord>(out, out + n + 2), want)
+          << (sub ? "difference" : "sum") << " iteration " << iter << " R " << R << " n " << n
+          << " aliasing " << alias;
     }
-    ASSERT_EQ(got, want) << (sub ? "difference" : "sum") << " iteration " << iter << " R " << R
-                         << " n " << n;
   }
 }
 
 TEST_F(Oracle, SmallMultiples) {
   for (int iter = 0; iter < 20000; ++iter) {
     const int R = kRadices[Pick(4)];
-    const int n = 1 + Pick(24);
+    const int n = Count();
     std::vector<BigWord> x = Random(n, R, Pick(11) - 5, true);
     // d * m + carry must stay below 2^52.
     const std::int64_t limit = std::min<std::int64_t>(INT32_MAX, (std::int64_t{1} << 52) / R);
@@ -175,13 +224,15 @@ TEST_F(Oracle, SmallMultiples) {
     std::vector<BigWord> got(n + 2, 77);
     BigMulInt(n, R, x.data(), static_cast<std::int32_t>(m), got.data());
     ASSERT_EQ(got, want) << "iteration " << iter << " R " << R << " n " << n << " m " << m;
+    BigMulInt(n, R, x.data(), static_cast<std::int32_t>(m), x.data());
+    ASSERT_EQ(x, want) << "in place, iteration " << iter << " R " << R << " n " << n;
   }
 }
 
 TEST_F(Oracle, HalvesAndRounding) {
   for (int iter = 0; iter < 20000; ++iter) {
     const int R = kRadices[Pick(4)];
-    const int n = 1 + Pick(24);
+    const int n = Count();
     std::vector<BigWord> x = Random(n, R, Pick(11) - 5, true);
     if (x[0] != 0 && Pick(4) == 0) x[2] = 1;  // the shifting case
 
@@ -199,6 +250,9 @@ TEST_F(Oracle, HalvesAndRounding) {
     std::vector<BigWord> got(n + 2, 77);
     BigHalve(n, R, x.data(), got.data());
     ASSERT_EQ(got, want) << "halve, iteration " << iter << " R " << R << " n " << n;
+    got = x;
+    BigHalve(n, R, got.data(), got.data());
+    ASSERT_EQ(got, want) << "halve in place, iteration " << iter << " R " << R << " n " << n;
 
     if (x[0] == 0) continue;
     const int k = 1 + Pick(n + 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -184,6 +185,54 @@ TEST(BigAddSub, PrefixCountLeavesLaterWords) {
   EXPECT_EQ(Show(out), Show(Make(full, {-1, 0, {9999, 9999, 0, 44, 55, 66}})));
 }
 
+// Long operands whose carry or borrow runs from the last word through all
+// the others, output separate and over each operand.
+TEST(BigAddSub, CarryAndBorrowThroughLongOperands) {
+  const int n = 5000;
+  std::vector<BigWord> nines(n + 2, kR - 1);
+  nines[0] = 1;
+  nines[1] = 0;
+  // 1 at the top and at the bottom once shifted by one word.
+  std::vector<BigWord> ends(n + 2, 0);
+  ends[0] = 1;
+  ends[1] = -1;
+  ends[2] = 1;
+  ends[2 + n - 2] = 1;
+  // R^n + R^(n-2) at exponent 1: words 1, 0, 1, 0, ...
+  std::vector<BigWord> sum(n + 2, 0);
+  sum[0] = 1;
+  sum[1] = 1;
+  sum[2] = 1;
+  sum[4] = 1;
+
+  std::vector<BigWord> two(n + 2, 0);
+  two[0] = 1;
+  two[2] = 2;
+  std::vector<BigWord> one_one(n + 2, 0);
+  one_one[0] = 1;
+  one_one[2] = 1;
+  one_one[n + 1] = 1;
+  // 2 - 1.000...0001 = 0.9999...9999
+  std::vector<BigWord> diff(n + 2, kR - 1);
+  diff[0] = 1;
+  diff[1] = -1;
+  diff[n + 1] = 0;
+
+  for (int alias = 0; alias < 3; ++alias) {
+    SCOPED_TRACE(alias);
+    std::vector<BigWord> a = nines, b = ends, out(n + 2, 77);
+    BigWord* o = alias == 0 ? out.data() : alias == 1 ? a.data() : b.data();
+    BigAdd(n, kR, a.data(), b.data(), o);
+    EXPECT_TRUE(std::equal(sum.begin(), sum.end(), o)) << "sum";
+
+    a = two;
+    b = one_one;
+    o = alias == 0 ? out.data() : alias == 1 ? a.data() : b.data();
+    BigSub(n, kR, a.data(), b.data(), o);
+    EXPECT_TRUE(std::equal(diff.begin(), diff.end(), o)) << "difference";
+  }
+}
+
 TEST(BigCompareAbs, ExponentFirstThenWordsWithinCount) {
   const struct {
     int n;
@@ -272,6 +321,24 @@ TEST(BigMulInt, EdgeCasesSeparateAndInPlace) {
     BigMulInt(c.n, kR, in_place.data(), c.m, in_place.data());
     EXPECT_EQ(Show(in_place), Show(want));
   }
+}
+
+// 3333...3334 * 3 = R^n + 2: a carry from the last word through all others.
+TEST(BigMulInt, CarryThroughLongOperand) {
+  const int n = 5000;
+  std::vector<BigWord> x(n + 2, 3333);
+  x[0] = -1;
+  x[1] = 2;
+  x[n + 1] = 3334;
+  std::vector<BigWord> want(n + 2, 0);
+  want[0] = -1;
+  want[1] = 3;
+  want[2] = 1;
+  std::vector<BigWord> out(n + 2, 77);
+  BigMulInt(n, kR, x.data(), 3, out.data());
+  EXPECT_EQ(out, want);
+  BigMulInt(n, kR, x.data(), 3, x.data());
+  EXPECT_EQ(x, want);
 }
 
 const UnaryCase kHalveCases[] = {
