@@ -2,7 +2,8 @@
 // Each iteration transforms the same random input, restored outside the timed
 // region.  The time of an iteration is the thread's CPU time of the transform
 // alone, which stays meaningful on a loaded machine.  After the runs a table
-// gives the best time of each engine and their ratio.
+// gives the best time of each engine and their ratio; with
+// --benchmark_repetitions=3 it keeps the best of the three.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -89,6 +91,8 @@ BENCHMARK(BM_Fftw)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicros
 // Console output as usual, plus the best time of every (engine, length, sign).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {

@@ -200,7 +200,7 @@ inline void ButterflyBlock1(double* x, int l, Twiddle E, Twiddle F, double kappa
   Store(x + 7 * l, MulI(Add(FA3, EB3)));
 }
 
-// Blocks r >= 2: the 8-point transform, then output f rotated by (c[f], s[f]).
+// Blocks r >= 2: the 8-point transform, then output f rotated by exp(i f theta).
 inline void ButterflyGeneral(double* x, int l, const BlockTwiddles& t, double kappa) {
   const Halves h = Radix4Halves(x, l);
   const Complex B1r = RotateEighth(h.B1, kappa);
