@@ -228,13 +228,14 @@ BENCHMARK(BM_SamplesToWords)->Apply(Lengths);
 BENCHMARK(BM_BigAdd)->Apply(Lengths);
 
 // Console output plus, at the end, the ratio of each product to GMP's and
-// the share of its time that the pieces account for.
+// the share of its time that the pieces account for (CPU times: every piece
+// is single-threaded, and CPU time is the steadier figure on a shared machine).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
     }
   }
   void Finalize() override {
