@@ -368,7 +368,7 @@ TEST(FullProducts, OutputMayBeAnOperand) {
   const Number xx = RunFull(Full::kBigSquare, n, L, x, x, ws, 0);
   const Number xx_mul = RunFull(Full::kBigMul, n, L, x, x, ws, 0);
   Number scratch = NewNumber(n);
-  auto words = [n](const Number& v) { return Number(v.begin(), v.begin() + n + 2); };
+  auto words = [](const Number& v) { return Number(v.begin(), v.begin() + n + 2); };
 
   Number a = x;  // out = x
   BigMul(n, kRadix, a.data(), y.data(), a.data(), scratch.data(), L, ws.S1.data(), ws.S2.data(),
