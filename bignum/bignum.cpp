@@ -7,6 +7,18 @@
 #include <cstdint>
 #include <cstring>
 
+// The carry loops use SSE2 where the compiler offers it, and the products
+// by a small integer four-lane AVX2 where the processor has it.  The words are
+// the same either way; TESMORA_BIGNUM_NO_SIMD and TESMORA_BIGNUM_NO_AVX2 turn
+// the faster forms off (the tests build each form).
+#if defined(__SSE2__) && !defined(TESMORA_BIGNUM_NO_SIMD)
+#define TESMORA_BIGNUM_SSE2 1
+#include <immintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(TESMORA_BIGNUM_NO_AVX2)
+#define TESMORA_BIGNUM_AVX2 1
+#endif
+#endif
+
 namespace {
 
 // Exponent words are 32-bit; an exponent that leaves their range saturates
@@ -64,16 +76,6 @@ void AddSigned(int n, int R, const BigWord* a, const BigWord* b, int sign_b, Big
   out[1] = sign == 0 ? 0 : ExponentWord(big_e);
 }
 
-// Long carry chains are cut into runs of equal length that advance side by
-// side, each from carry 0, so that the processor overlaps their dependency
-// chains; afterwards the carry out of each run is added into the run above
-// it, which goes on only while it changes words.  The words are the same as
-// those of one chain from the last word to the first.  Short operands use
-// the one chain.
-constexpr int kAddRuns = 4;
-constexpr int kMulRuns = 8;
-constexpr int kMinRunWords = 256;
-
 // One step of a sum: *z = v + cy reduced below R for 0 <= v + cy < 2R;
 // returns the carry.
 inline BigWord AddStep(BigWord R, BigWord v, BigWord cy, BigWord* z) {
@@ -92,89 +94,91 @@ inline BigWord SubStep(BigWord R, BigWord v, BigWord b, BigWord* z) {
   return -negative;
 }
 
+// Sums and differences go through groups of four words, from the last group
+// to the first.  Within a group the carry into a word is the one that its
+// lower neighbour generates by itself, unless a neighbour's pair sums to
+// exactly R - 1 (a difference to exactly 0) and so passes an incoming carry
+// on; such rare groups take the word-by-word steps.  The carry out of every
+// other group does not depend on the carry into it, so the groups need not
+// wait for each other.  A group reads its input words before it writes, and
+// reads none above its own words, so outputs over either input stay safe.
+
 // z[i] = x[i - ox] + y[i - oy] + carry for i from hi - 1 down to lo, carry
 // starting at cy; returns the carry out of z[lo].
-BigWord AddChain(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
+BigWord AddWords(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
                  BigWord* z, BigWord cy) {
-  for (int i = hi - 1; i >= lo; --i) cy = AddStep(R, x[i - ox] + y[i - oy], cy, &z[i]);
+  int i = hi;
+#if defined(TESMORA_BIGNUM_SSE2)
+  const __m128i radix = _mm_set1_epi32(R);
+  const __m128i top = _mm_set1_epi32(R - 1);
+  for (; i - 4 >= lo; i -= 4) {
+    const int b = i - 4;
+    const __m128i s =
+        _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + b - ox)),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + b - oy)));
+    // Lane 0 is the most significant word; lanes 1 .. 3 must not pass.
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(s, top))) & 0xE) {
+      alignas(16) BigWord sums[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(sums), s);
+      for (int k = 3; k >= 0; --k) cy = AddStep(R, sums[k], cy, &z[b + k]);
+      continue;
+    }
+    const __m128i generate = _mm_cmpgt_epi32(s, top);  // -1 for a carry
+    __m128i t = _mm_sub_epi32(s, _mm_srli_si128(generate, 4));
+    const BigWord out = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(t, top))) & 1;
+    t = _mm_add_epi32(t, _mm_slli_si128(_mm_cvtsi32_si128(cy), 12));
+    t = _mm_sub_epi32(t, _mm_and_si128(radix, _mm_cmpgt_epi32(t, top)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + b), t);
+    cy = out;
+  }
+#endif
+  for (--i; i >= lo; --i) cy = AddStep(R, x[i - ox] + y[i - oy], cy, &z[i]);
   return cy;
 }
 
-// As AddChain, in runs.  Each run reads only within its own words, except
-// for its very last step when ox or oy is 1; those sums are read before
-// anything is written.  An output over y with oy > 1 must use AddChain.
-BigWord AddRuns(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
-                BigWord* z, BigWord cy_in) {
-  const int len = (hi - lo) / kAddRuns;
-  BigWord top[kAddRuns];  // each run's most significant sum
-  for (int k = 0; k < kAddRuns; ++k) {
-    const int i = lo + k * len;
-    top[k] = x[i - ox] + y[i - oy];
-  }
-  BigWord cy[kAddRuns] = {};
-  cy[kAddRuns - 1] = AddChain(R, ox, oy, lo + kAddRuns * len, hi, x, y, z, cy_in);
-  for (int t = len - 1; t >= 1; --t) {
-    for (int k = 0; k < kAddRuns; ++k) {
-      const int i = lo + k * len + t;
-      cy[k] = AddStep(R, x[i - ox] + y[i - oy], cy[k], &z[i]);
-    }
-  }
-  for (int k = 0; k < kAddRuns; ++k) cy[k] = AddStep(R, top[k], cy[k], &z[lo + k * len]);
-  // A run's sum from carry 0 stays below 2 R^len - 1, so adding the carry of
-  // the run below it gives a carry of at most 1 in all.
-  for (int k = kAddRuns - 1; k > 0; --k) {
-    BigWord c = cy[k];
-    for (int i = lo + k * len - 1; c != 0 && i >= lo + (k - 1) * len; --i) {
-      c = AddStep(R, z[i], c, &z[i]);
-    }
-    cy[k - 1] += c;
-  }
-  return cy[0];
-}
-
-BigWord AddWords(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
-                 BigWord* z, BigWord cy) {
-  const bool apart = z != y || oy <= 1;
-  if (apart && hi - lo >= kAddRuns * kMinRunWords) return AddRuns(R, ox, oy, lo, hi, x, y, z, cy);
-  return AddChain(R, ox, oy, lo, hi, x, y, z, cy);
-}
-
-// z[i] = x[i] - y[i - oy] - borrow for i from hi - 1 down to lo; returns the
-// borrow out of z[lo].
-BigWord SubChain(BigWord R, int oy, int lo, int hi, const BigWord* x, const BigWord* y, BigWord* z,
-                 BigWord b) {
-  for (int i = hi - 1; i >= lo; --i) b = SubStep(R, x[i] - y[i - oy], b, &z[i]);
-  return b;
-}
-
-// As SubChain, in runs; each run reads only within its own words.
-BigWord SubRuns(BigWord R, int oy, int lo, int hi, const BigWord* x, const BigWord* y, BigWord* z) {
-  const int len = (hi - lo) / kAddRuns;
-  BigWord b[kAddRuns] = {};
-  b[kAddRuns - 1] = SubChain(R, oy, lo + kAddRuns * len, hi, x, y, z, 0);
-  for (int t = len - 1; t >= 0; --t) {
-    for (int k = 0; k < kAddRuns; ++k) {
-      const int i = lo + k * len + t;
-      b[k] = SubStep(R, x[i] - y[i - oy], b[k], &z[i]);
-    }
-  }
-  // A run's difference from borrow 0 is above -R^len, so taking the borrow of
-  // the run below it gives a borrow of at most 1 in all.
-  for (int k = kAddRuns - 1; k > 0; --k) {
-    BigWord c = b[k];
-    for (int i = lo + k * len - 1; c != 0 && i >= lo + (k - 1) * len; --i) {
-      c = SubStep(R, z[i], c, &z[i]);
-    }
-    b[k - 1] += c;
-  }
-  return b[0];
-}
-
+// z[i] = x[i] - y[i - oy] - borrow for i from hi - 1 down to lo, borrow
+// starting at 0; returns the borrow out of z[lo].
 BigWord SubWords(BigWord R, int oy, int lo, int hi, const BigWord* x, const BigWord* y, BigWord* z) {
-  const bool apart = z != y || oy == 0;
-  if (apart && hi - lo >= kAddRuns * kMinRunWords) return SubRuns(R, oy, lo, hi, x, y, z);
-  return SubChain(R, oy, lo, hi, x, y, z, 0);
+  BigWord bw = 0;
+  int i = hi;
+#if defined(TESMORA_BIGNUM_SSE2)
+  const __m128i radix = _mm_set1_epi32(R);
+  const __m128i zero = _mm_setzero_si128();
+  for (; i - 4 >= lo; i -= 4) {
+    const int b = i - 4;
+    const __m128i s =
+        _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + b)),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + b - oy)));
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(s, zero))) & 0xE) {
+      alignas(16) BigWord diffs[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(diffs), s);
+      for (int k = 3; k >= 0; --k) bw = SubStep(R, diffs[k], bw, &z[b + k]);
+      continue;
+    }
+    const __m128i generate = _mm_cmplt_epi32(s, zero);  // -1 for a borrow
+    __m128i t = _mm_add_epi32(s, _mm_srli_si128(generate, 4));
+    const BigWord out = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(t, zero))) & 1;
+    t = _mm_sub_epi32(t, _mm_slli_si128(_mm_cvtsi32_si128(bw), 12));
+    t = _mm_add_epi32(t, _mm_and_si128(radix, _mm_cmplt_epi32(t, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + b), t);
+    bw = out;
+  }
+#endif
+  for (--i; i >= lo; --i) bw = SubStep(R, x[i] - y[i - oy], bw, &z[i]);
+  return bw;
 }
+
+// Products by a small integer: the carry chain runs through a double-precision
+// quotient for every word, too slow to wait for word after word.  Long
+// operands go in blocks from the last word to the first; a block is cut into
+// runs of equal length that advance side by side, the lowest from the carry
+// out of the block below, the others from carry 0.  Afterwards the carry out
+// of each run is added into the run above it, which goes on only while it
+// changes words.  The words are the same as those of one chain from the last
+// word to the first.  A block stays in the first-level cache.
+constexpr int kMulRuns = 16;
+constexpr int kMulRunWords = 256;
+constexpr int kMulBlock = kMulRuns * kMulRunWords;
 
 // od[i] = xd[i] * m + carry for i from hi - 1 down to lo, carry starting at
 // cy, in words of R.  t = d * m + cy + 0.5 lies half a unit away from every
@@ -201,13 +205,169 @@ double MulCarry(double R, double inv, int lo, int i, BigWord* od, double cy) {
   return cy;
 }
 
-// The digit words of xd * m into od (which may be xd) and the carry out of
-// the top word.
-double MulWords(double R, double inv, double m, int n, const BigWord* xd, BigWord* od) {
-  if (n < kMulRuns * kMinRunWords) return MulChain(R, inv, m, 0, n, xd, od, 0.0);
-  const int len = n / kMulRuns;
+#if defined(TESMORA_BIGNUM_SSE2)
+// The runs of a block go in quads: four words of each of four runs are
+// loaded and transposed, so that one register holds the same word of all four
+// runs; it goes through the double-precision steps side by side with the
+// other quads, and the digit words are transposed back and stored four at a
+// time.
+//
+// The quotient is taken of t + R rather than t = d * m + cy + 0.5: q + 1 =
+// (t + R) * inv lies strictly between two integers and is at least 1, so
+// adding 2^52 - 0.5 to it rounds to 2^52 + floor(q + 1) = 2^52 + 1 + cy', the
+// truncated quotient, without a round trip through the integer unit.  The
+// carries are kept in this form, C = 2^52 + 1 + cy, and t + R is formed
+// exactly as (d * m + (R - 0.5 - 2^52)) + C: every value is an integer or a
+// half below 2^52 in magnitude (t + R < 2^52 is required).  The digit
+// t - cy' * R = (t + R) - (C' - 2^52) * R lies in 0.5 .. R - 0.5 and
+// truncates to 32 bits.
+constexpr int kQuads = kMulRuns / 4;
+constexpr double kTwo52 = 4503599627370496.0;
+
+// Loads words t .. t+3 of the four runs of each quad, transposed:
+// col[q][j] holds word t + j of runs 4q .. 4q + 3.
+inline void LoadColumns(const BigWord* xd, int t, __m128i col[kQuads][4]) {
+  constexpr int len = kMulRunWords;
+  for (int q = 0; q < kQuads; ++q) {
+    const BigWord* in = xd + 4 * q * len + t;
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + len));
+    const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * len));
+    const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * len));
+    const __m128i u0 = _mm_unpacklo_epi32(a0, a1);
+    const __m128i u1 = _mm_unpacklo_epi32(a2, a3);
+    const __m128i u2 = _mm_unpackhi_epi32(a0, a1);
+    const __m128i u3 = _mm_unpackhi_epi32(a2, a3);
+    col[q][0] = _mm_unpacklo_epi64(u0, u1);
+    col[q][1] = _mm_unpackhi_epi64(u0, u1);
+    col[q][2] = _mm_unpacklo_epi64(u2, u3);
+    col[q][3] = _mm_unpackhi_epi64(u2, u3);
+  }
+}
+
+// The inverse of LoadColumns.
+inline void StoreColumns(const __m128i col[kQuads][4], int t, BigWord* od) {
+  constexpr int len = kMulRunWords;
+  for (int q = 0; q < kQuads; ++q) {
+    BigWord* out = od + 4 * q * len + t;
+    const __m128i v0 = _mm_unpacklo_epi32(col[q][0], col[q][1]);
+    const __m128i v1 = _mm_unpacklo_epi32(col[q][2], col[q][3]);
+    const __m128i v2 = _mm_unpackhi_epi32(col[q][0], col[q][1]);
+    const __m128i v3 = _mm_unpackhi_epi32(col[q][2], col[q][3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(v0, v1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + len), _mm_unpackhi_epi64(v0, v1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * len), _mm_unpacklo_epi64(v2, v3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * len), _mm_unpackhi_epi64(v2, v3));
+  }
+}
+
+// Four cache lines of the next block (the words just above this one) per
+// group of four words: the interleaved runs defeat the hardware's stream
+// detection.
+inline void PrefetchAbove(const BigWord* xd, const BigWord* od, int t) {
+  for (int k = 0; k < 4; ++k) {
+    _mm_prefetch(reinterpret_cast<const char*>(xd - kMulBlock + 16 * (t + k)), _MM_HINT_T0);
+    if (od != xd) {
+      _mm_prefetch(reinterpret_cast<const char*>(od - kMulBlock + 16 * (t + k)), _MM_HINT_T0);
+    }
+  }
+}
+
+// The runs of one block with two-lane registers; cy holds the carries into
+// the runs and receives the carries out of them.
+void MulRunsSse2(double R, double inv, double m, const BigWord* xd, BigWord* od, double* cy,
+                 bool prefetch) {
+  const __m128d vm = _mm_set1_pd(m);
+  const __m128d vbias = _mm_set1_pd(R - 0.5 - kTwo52);
+  const __m128d vinv = _mm_set1_pd(inv);
+  const __m128d vr = _mm_set1_pd(R);
+  const __m128d vfloor = _mm_set1_pd(kTwo52 - 0.5);
+  const __m128d vshift = _mm_set1_pd(kTwo52);
+  const __m128d vstate = _mm_set1_pd(kTwo52 + 1.0);
+  // Carries of runs 4q, 4q + 1 in c[q][0], of runs 4q + 2, 4q + 3 in c[q][1].
+  __m128d c[kQuads][2];
+  for (int q = 0; q < kQuads; ++q) {
+    c[q][0] = _mm_add_pd(_mm_loadu_pd(cy + 4 * q), vstate);
+    c[q][1] = _mm_add_pd(_mm_loadu_pd(cy + 4 * q + 2), vstate);
+  }
+  for (int t = kMulRunWords - 4; t >= 0; t -= 4) {
+    if (prefetch) PrefetchAbove(xd, od, t);
+    __m128i col[kQuads][4];
+    LoadColumns(xd, t, col);
+    for (int j = 3; j >= 0; --j) {
+      for (int q = 0; q < kQuads; ++q) {
+        __m128i w[2];
+        for (int h = 0; h < 2; ++h) {
+          const __m128d d = _mm_cvtepi32_pd(h == 0 ? col[q][j] : _mm_shuffle_epi32(col[q][j], 0xEE));
+          const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(d, vm), vbias), c[q][h]);
+          c[q][h] = _mm_add_pd(_mm_mul_pd(v, vinv), vfloor);
+          w[h] = _mm_cvttpd_epi32(_mm_sub_pd(v, _mm_mul_pd(_mm_sub_pd(c[q][h], vshift), vr)));
+        }
+        col[q][j] = _mm_unpacklo_epi64(w[0], w[1]);
+      }
+    }
+    StoreColumns(col, t, od);
+  }
+  for (int q = 0; q < kQuads; ++q) {
+    _mm_storeu_pd(cy + 4 * q, _mm_sub_pd(c[q][0], vstate));
+    _mm_storeu_pd(cy + 4 * q + 2, _mm_sub_pd(c[q][1], vstate));
+  }
+}
+
+#if defined(TESMORA_BIGNUM_AVX2)
+// The same with four-lane registers, one quad per register, for processors
+// that have them.  The operations and their rounding are the same.
+__attribute__((target("avx2"))) void MulRunsAvx2(double R, double inv, double m,
+                                                 const BigWord* xd, BigWord* od, double* cy,
+                                                 bool prefetch) {
+  const __m256d vm = _mm256_set1_pd(m);
+  const __m256d vbias = _mm256_set1_pd(R - 0.5 - kTwo52);
+  const __m256d vinv = _mm256_set1_pd(inv);
+  const __m256d vr = _mm256_set1_pd(R);
+  const __m256d vfloor = _mm256_set1_pd(kTwo52 - 0.5);
+  const __m256d vshift = _mm256_set1_pd(kTwo52);
+  const __m256d vstate = _mm256_set1_pd(kTwo52 + 1.0);
+  __m256d c[kQuads];
+  for (int q = 0; q < kQuads; ++q) c[q] = _mm256_add_pd(_mm256_loadu_pd(cy + 4 * q), vstate);
+  for (int t = kMulRunWords - 4; t >= 0; t -= 4) {
+    if (prefetch) PrefetchAbove(xd, od, t);
+    __m128i col[kQuads][4];
+    LoadColumns(xd, t, col);
+    for (int j = 3; j >= 0; --j) {
+      for (int q = 0; q < kQuads; ++q) {
+        const __m256d d = _mm256_cvtepi32_pd(col[q][j]);
+        const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d, vm), vbias), c[q]);
+        c[q] = _mm256_add_pd(_mm256_mul_pd(v, vinv), vfloor);
+        col[q][j] = _mm256_cvttpd_epi32(
+            _mm256_sub_pd(v, _mm256_mul_pd(_mm256_sub_pd(c[q], vshift), vr)));
+      }
+    }
+    StoreColumns(col, t, od);
+  }
+  for (int q = 0; q < kQuads; ++q) _mm256_storeu_pd(cy + 4 * q, _mm256_sub_pd(c[q], vstate));
+}
+#endif
+#endif  // TESMORA_BIGNUM_SSE2
+
+// One block of kMulBlock words from xd, od; returns its carry out.
+// prefetch says whether kMulBlock words stand above xd and od.
+double MulBlock(double R, double inv, double m, const BigWord* xd, BigWord* od, double cy_in,
+                bool prefetch) {
+  constexpr int len = kMulRunWords;
   double cy[kMulRuns] = {};
-  cy[kMulRuns - 1] = MulChain(R, inv, m, kMulRuns * len, n, xd, od, 0.0);
+  cy[kMulRuns - 1] = cy_in;
+#if defined(TESMORA_BIGNUM_SSE2)
+#if defined(TESMORA_BIGNUM_AVX2)
+  if (__builtin_cpu_supports("avx2")) {
+    MulRunsAvx2(R, inv, m, xd, od, cy, prefetch);
+  } else {
+    MulRunsSse2(R, inv, m, xd, od, cy, prefetch);
+  }
+#else
+  MulRunsSse2(R, inv, m, xd, od, cy, prefetch);
+#endif
+#else
+  (void)prefetch;
   for (int t = len - 1; t >= 0; --t) {
     for (int k = 0; k < kMulRuns; ++k) {
       const int i = k * len + t;
@@ -216,10 +376,25 @@ double MulWords(double R, double inv, double m, int n, const BigWord* xd, BigWor
       od[i] = static_cast<BigWord>(v - cy[k] * R);
     }
   }
+#endif
   for (int k = kMulRuns - 1; k > 0; --k) {
     cy[k - 1] += MulCarry(R, inv, (k - 1) * len, k * len - 1, od, cy[k]);
   }
   return cy[0];
+}
+
+// The digit words of xd * m into od (which may be xd) and the carry out of
+// the top word.
+double MulWords(double R, double inv, double m, int n, const BigWord* xd, BigWord* od) {
+  // The blocks need t + R below 2^52, with t < R * m; R = 10000 allows any m.
+  const int blocks = R * m + R < 4503599627370496.0 ? n / kMulBlock : 0;
+  const int top = n - blocks * kMulBlock;  // words above the blocks
+  double cy = 0.0;
+  for (int k = blocks - 1; k >= 0; --k) {
+    const int lo = top + k * kMulBlock;
+    cy = MulBlock(R, inv, m, xd + lo, od + lo, cy, lo >= kMulBlock);
+  }
+  return MulChain(R, inv, m, 0, top, xd, od, cy);
 }
 
 }  // namespace
@@ -298,7 +473,24 @@ void BigHalve(int n, int R, const BigWord* x, BigWord* out) {
   const BigWord half = R / 2;
   BigWord r = s;
   const int last = n - s;
-  for (int j = 0; j < last; ++j) {
+  int j = 0;
+#if defined(TESMORA_BIGNUM_SSE2)
+  // Four words at a time; the remainders come from the words one place to
+  // the left, the first of them from the group before.
+  const __m128i halves = _mm_set1_epi32(half);
+  const __m128i ones = _mm_set1_epi32(1);
+  __m128i before = _mm_cvtsi32_si128(r);  // in lane 0, as the group before's lane 3
+  for (; j + 4 <= last; j += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xd + j));
+    const __m128i left = _mm_or_si128(_mm_slli_si128(v, 4), before);
+    const __m128i odd = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(left, ones));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(od + j),
+                     _mm_add_epi32(_mm_srai_epi32(v, 1), _mm_and_si128(halves, odd)));
+    before = _mm_srli_si128(v, 12);
+  }
+  r = _mm_cvtsi128_si32(before) & 1;
+#endif
+  for (; j < last; ++j) {
     const BigWord v = xd[j];
     od[j] = (v >> 1) + (r ? half : 0);
     r = v & 1;

@@ -72,16 +72,16 @@ std::vector<BigWord> Words(int n, int R, int sign, std::int64_t exp, const mpz_t
   return w;
 }
 
-class Oracle : public ::testing::Test {
+class OracleTest : public ::testing::Test {
  protected:
-  Oracle() : rng_(20240611) {
+  OracleTest() : rng_(20240611) {
     mpz_inits(x_, y_, r_, pow_, nullptr);
   }
-  ~Oracle() override { mpz_clears(x_, y_, r_, pow_, nullptr); }
+  ~OracleTest() override { mpz_clears(x_, y_, r_, pow_, nullptr); }
 
   // Mostly short counts, sometimes counts long enough for the long-operand
   // paths of the operations.
-  int Count() { return Pick(64) == 0 ? 1024 + Pick(2048) : 1 + Pick(24); }
+  int Count() { return Pick(80) == 0 ? 1024 + Pick(9000) : 1 + Pick(24); }
 
   // A random non-zero (or sometimes zero) number; words drawn often from 0
   // and R - 1, or all 0 or R - 1 but a few, so that carry and borrow chains
@@ -163,9 +163,20 @@ class Oracle : public ::testing::Test {
 };
 
 const int kRadices[] = {10000, 2, 10, 1 << 30};
+constexpr int kIterations = 8000;
 
-TEST_F(Oracle, SumsAndDifferences) {
-  for (int iter = 0; iter < 20000; ++iter) {
+// The same tests run in one binary per form of the operations.
+#if defined(TESMORA_BIGNUM_NO_SIMD)
+#define TESMORA_ORACLE OraclePlain
+#elif defined(TESMORA_BIGNUM_NO_AVX2)
+#define TESMORA_ORACLE OracleSse2
+#else
+#define TESMORA_ORACLE Oracle
+#endif
+using TESMORA_ORACLE = OracleTest;
+
+TEST_F(TESMORA_ORACLE, SumsAndDifferences) {
+  for (int iter = 0; iter < kIterations; ++iter) {
     const int R = kRadices[Pick(4)];
     const int n = Count();
     const int ea = Pick(11) - 5;
@@ -197,8 +208,8 @@ TEST_F(Oracle, SumsAndDifferences) {
   }
 }
 
-TEST_F(Oracle, SmallMultiples) {
-  for (int iter = 0; iter < 20000; ++iter) {
+TEST_F(TESMORA_ORACLE, SmallMultiples) {
+  for (int iter = 0; iter < kIterations; ++iter) {
     const int R = kRadices[Pick(4)];
     const int n = Count();
     std::vector<BigWord> x = Random(n, R, Pick(11) - 5, true);
@@ -229,8 +240,8 @@ TEST_F(Oracle, SmallMultiples) {
   }
 }
 
-TEST_F(Oracle, HalvesAndRounding) {
-  for (int iter = 0; iter < 20000; ++iter) {
+TEST_F(TESMORA_ORACLE, HalvesAndRounding) {
+  for (int iter = 0; iter < kIterations; ++iter) {
     const int R = kRadices[Pick(4)];
     const int n = Count();
     std::vector<BigWord> x = Random(n, R, Pick(11) - 5, true);
