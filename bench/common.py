@@ -17,6 +17,7 @@ def digits_of(choice):
 
 def tesmora_binary(build_dir):
     """The console program of build_dir, configured and built as Release when missing."""
+    build_dir = os.path.abspath(build_dir)
     binary = os.path.join(build_dir, "app", "console", "tesmora")
     if not os.path.exists(binary):
         subprocess.run(["cmake", "-S", REPO, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
@@ -34,6 +35,7 @@ def tesmora_binary(build_dir):
 
 def mpfr_pi_binary(build_dir):
     """bench/mpfr_pi.c compiled into build_dir (again when the source is newer)."""
+    build_dir = os.path.abspath(build_dir)
     source = os.path.join(REPO, "bench", "mpfr_pi.c")
     binary = os.path.join(build_dir, "bench_mpfr_pi")
     if not os.path.exists(binary) or os.path.getmtime(binary) < os.path.getmtime(source):
