@@ -1,0 +1,95 @@
+// Process-wide settings of the arithmetic: which vector instructions its fast
+// paths use, and the pool of threads that shares the inside of one step.
+// Neither changes a single bit of any result: every path rounds exactly as
+// the plain one, and parallel parts write disjoint words.
+#ifndef TESMORA_FFT_PARALLEL_H_
+#define TESMORA_FFT_PARALLEL_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+enum class SimdLevel { kPlain = 0, kAvx2 = 1, kAvx512 = 2 };
+
+// The best level this processor (and this build) runs.
+SimdLevel DetectedSimdLevel();
+// The level the arithmetic uses now; starts at DetectedSimdLevel().
+SimdLevel ActiveSimdLevel();
+// Chooses the level, at most DetectedSimdLevel(); returns the level set.
+// For tests and benchmarks that compare the paths.
+SimdLevel SetSimdLevel(SimdLevel level);
+
+// A fork-join pool: threads - 1 workers that wait between calls, and the
+// caller, which takes its share of every call.  Created once per run; Run
+// allocates nothing.
+class WorkPool {
+ public:
+  // Requires threads >= 1.
+  explicit WorkPool(int threads);
+  ~WorkPool();
+  WorkPool(const WorkPool&) = delete;
+  WorkPool& operator=(const WorkPool&) = delete;
+
+  int threads() const { return threads_; }
+
+  // Calls task(context, part) once for every part in 0 .. parts - 1, spread
+  // over the threads in any order; returns when all are done.  Not reentrant:
+  // a task must not call Run of the same pool.
+  void Run(int parts, void (*task)(void*, int), void* context);
+
+ private:
+  void Work();
+  void Drain();
+
+  int threads_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::uint64_t generation_ = 0;
+  bool stop_ = false;
+  int busy_ = 0;  // workers still inside the current call
+  void (*task_)(void*, int) = nullptr;
+  void* context_ = nullptr;
+  int parts_ = 0;
+  std::atomic<int> next_{0};
+};
+
+// The number of threads that "every core" means here (at least 1).
+int HardwareThreads();
+
+// The pool the arithmetic shares its steps over, or nullptr for one thread.
+WorkPool* ActivePool();
+
+// Makes pool the active pool for its lifetime (nullptr: one thread), then
+// restores the previous one.
+class PoolScope {
+ public:
+  explicit PoolScope(WorkPool* pool);
+  ~PoolScope();
+  PoolScope(const PoolScope&) = delete;
+  PoolScope& operator=(const PoolScope&) = delete;
+
+ private:
+  WorkPool* previous_;
+};
+
+// Calls f(part) for every part in 0 .. parts - 1: on the active pool when
+// there is one and parts > 1, else in order on this thread.
+template <class F>
+void ParallelFor(int parts, F&& f) {
+  WorkPool* pool = ActivePool();
+  if (pool == nullptr || pool->threads() == 1 || parts <= 1) {
+    for (int part = 0; part < parts; ++part) f(part);
+    return;
+  }
+  using Fn = std::remove_reference_t<F>;
+  pool->Run(parts, [](void* context, int part) { (*static_cast<Fn*>(context))(part); },
+            const_cast<void*>(static_cast<const void*>(&f)));
+}
+
+#endif  // TESMORA_FFT_PARALLEL_H_
