@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "fft/fast_kernels.h"
+#include "fft/parallel.h"
+
 namespace {
 
 // Fills v with the m reversed offsets of a transform of n doubles and returns m;
@@ -64,6 +67,25 @@ inline void SwapPointsConj(double* a, int p, int q) {
   a[q + 1] = -pi;
 }
 
+// Transforms from this many doubles on share the bit reversal over the active pool.
+constexpr int kParallelMin = 1 << 15;
+
+// The fast path: 4 x 4 tiles of points exchanged with their mirror tiles by
+// vector transposes, one row of tiles per part, the longest rows first.
+// Returns false (and does nothing) when the plain path is to run.
+bool FastBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, double* a) {
+  const FftKernels* k = ActiveKernels();
+  if (k == nullptr || m < 4) return false;
+  const int rows = m / 4;
+  auto row = [&](int part) { k->bit_reverse_row(a, v, 4 * (rows - 1 - part), g, conj); };
+  if (n >= kParallelMin) {
+    ParallelFor(rows, row);
+  } else {
+    for (int part = 0; part < rows; ++part) row(part);
+  }
+  return true;
+}
+
 }  // namespace
 
 // Requires n a power of two >= 2 and 2^floor((log2 n - 1) / 2) words at v.
@@ -71,6 +93,7 @@ inline void SwapPointsConj(double* a, int p, int q) {
 void BitReverse(int n, std::int32_t* v, double* a) {
   int l;
   const int m = BuildOffsets(n, v, &l);
+  if (FastBitReverse(n, m, v, 4 * m > l ? 0 : 2 * m, false, a)) return;
   if (4 * m > l) {
     // l == 2m: M == m*m points.
     ForEachMirrorPair(m, v, [a](int p, int q) { SwapPoints(a, p, q); });
@@ -89,6 +112,7 @@ void BitReverse(int n, std::int32_t* v, double* a) {
 void BitReverseConj(int n, std::int32_t* v, double* a) {
   int l;
   const int m = BuildOffsets(n, v, &l);
+  if (FastBitReverse(n, m, v, 4 * m > l ? 0 : 2 * m, true, a)) return;
   a[1] = -a[1];
   if (4 * m > l) {
     ForEachMirrorPair(m, v, [a](int p, int q) { SwapPointsConj(a, p, q); });

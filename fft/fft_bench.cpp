@@ -1,12 +1,17 @@
-// ComplexFft against FFTW (in place, FFTW_MEASURE) at four lengths, both signs.
-// Each iteration transforms the same random input, restored outside the timed
-// region.  The time of an iteration is the thread's CPU time of the transform
-// alone, which stays meaningful on a loaded machine.  After the runs a table
-// gives the best time of each engine and their ratio; with
-// --benchmark_repetitions=3 it keeps the best of the three.
+// ComplexFft against FFTW (in place, FFTW_MEASURE, one thread) at four lengths,
+// both signs.  ComplexFft runs three ways: the plain path, the fast path (the
+// best vector level) on one thread, and the fast path shared over a pool of
+// every hardware thread.  Each iteration transforms the same random input,
+// restored outside the timed region.  The time of an iteration is the
+// thread's CPU time of the transform alone, which stays meaningful on a loaded
+// machine; the pooled runs, whose work is spread over several threads, are
+// timed by the wall clock instead.  After the runs a table gives the best time
+// of each and the ratios to FFTW; with --benchmark_repetitions=3 it keeps the
+// best of the three.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "fft/fft.h"
+#include "fft/parallel.h"
 
 namespace {
 
@@ -42,14 +48,20 @@ const std::vector<double>& Input(int n) {
   return a;
 }
 
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 template <typename Transform>
-void TimeTransform(benchmark::State& state, double* data, int n, Transform transform) {
+void TimeTransform(benchmark::State& state, double* data, int n, Transform transform,
+                   double (*clock)() = ThreadSeconds) {
   const std::vector<double>& input = Input(n);
   for (auto _ : state) {
     std::memcpy(data, input.data(), n * sizeof(double));
-    const double start = ThreadSeconds();
+    const double start = clock();
     transform();
-    const double stop = ThreadSeconds();
+    const double stop = clock();
     benchmark::DoNotOptimize(data[0]);
     state.SetIterationTime(stop - start);
   }
@@ -58,18 +70,34 @@ void TimeTransform(benchmark::State& state, double* data, int n, Transform trans
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The pool of every hardware thread for the pooled runs.
+WorkPool& AllCores() {
+  static WorkPool pool(HardwareThreads());
+  return pool;
+}
+
+enum class Path { kPlain, kFast, kFastPool };
+
 // Arguments: log2 of the number of complex points, sign of the exponent.
-void BM_ComplexFft(benchmark::State& state) {
+void TimeComplexFft(benchmark::State& state, Path path) {
   const int n = 2 << state.range(0);
   const int sign = static_cast<int>(state.range(1));
+  SetSimdLevel(path == Path::kPlain ? SimdLevel::kPlain : DetectedSimdLevel());
+  PoolScope scope(path == Path::kFastPool ? &AllCores() : nullptr);
   std::vector<std::int32_t> index(static_cast<int>(std::sqrt(n / 2.0)) + 3, 0);
   std::vector<double> trig(n / 2);
   std::vector<double> data(Input(n));
   ComplexFft(n, sign, data.data(), index.data(), trig.data());  // builds the twiddle part
-  TimeTransform(state, data.data(), n, [&] {
-    ComplexFft(n, sign, data.data(), index.data(), trig.data());
-  });
+  TimeTransform(
+      state, data.data(), n,
+      [&] { ComplexFft(n, sign, data.data(), index.data(), trig.data()); },
+      path == Path::kFastPool ? WallSeconds : ThreadSeconds);
+  SetSimdLevel(DetectedSimdLevel());
 }
+
+void BM_Plain(benchmark::State& state) { TimeComplexFft(state, Path::kPlain); }
+void BM_Fast(benchmark::State& state) { TimeComplexFft(state, Path::kFast); }
+void BM_FastPool(benchmark::State& state) { TimeComplexFft(state, Path::kFastPool); }
 
 void BM_Fftw(benchmark::State& state) {
   const int n = 2 << state.range(0);
@@ -85,7 +113,9 @@ void BM_Fftw(benchmark::State& state) {
 }
 
 const std::vector<std::vector<std::int64_t>> kArgs = {{11, 17, 20, 23}, {+1, -1}};
-BENCHMARK(BM_ComplexFft)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Plain)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fast)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FastPool)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fftw)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Console output as usual, plus the best time of every (engine, length, sign).
@@ -107,20 +137,37 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintTable() const {
-    std::printf("\n%-12s %-5s %14s %14s %8s\n", "points", "sign", "ComplexFft us", "FFTW us",
-                "ratio");
+    std::printf("\nComplexFft: plain path, fast path on 1 thread, fast path on %d threads;"
+                " FFTW_MEASURE on 1 thread.  Times in us, ratios to FFTW.\n",
+                AllCores().threads());
+    std::printf("%-8s %-5s %11s %11s %11s %11s %7s %7s %7s %7s\n", "points", "sign", "plain",
+                "fast", "fast pool", "FFTW", "plain/F", "fast/F", "pool/F", "speedup");
     for (int log : {11, 17, 20, 23}) {
       for (int sign : {+1, -1}) {
         const std::string args = std::to_string(log) + "/" + std::to_string(sign);
-        const double ours = Best(args, "BM_ComplexFft"), theirs = Best(args, "BM_Fftw");
-        if (ours < 0 || theirs < 0) continue;
-        std::printf("2^%-10d %+-5d %14.1f %14.1f %8.2f\n", log, sign, ours * 1e6, theirs * 1e6,
-                    ours / theirs);
+        const double plain = Best(args, "BM_Plain"), fast = Best(args, "BM_Fast"),
+                     pool = Best(args, "BM_FastPool"), fftw = Best(args, "BM_Fftw");
+        std::printf("2^%-6d %+-5d %11s %11s %11s %11s %7s %7s %7s %7s\n", log, sign,
+                    Us(plain).c_str(), Us(fast).c_str(), Us(pool).c_str(), Us(fftw).c_str(),
+                    Ratio(plain, fftw).c_str(), Ratio(fast, fftw).c_str(),
+                    Ratio(pool, fftw).c_str(), Ratio(plain, fast).c_str());
       }
     }
   }
 
  private:
+  static std::string Us(double seconds) {
+    if (seconds < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds * 1e6);
+    return text;
+  }
+  static std::string Ratio(double x, double y) {
+    if (x < 0 || y < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", x / y);
+    return text;
+  }
   double Best(const std::string& args, const std::string& name) const {
     const auto it = best_.find({args, name});
     return it == best_.end() ? -1.0 : it->second;

@@ -4,6 +4,8 @@
 // sum, difference and product rounds exactly where it is written.
 #include "fft/stages.h"
 
+#include "fft/fast_kernels.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -259,21 +261,12 @@ void Radix2Pass(int l, double* a) {
   }
 }
 
-}  // namespace
-
-// Requires n >= 16.  The radix-8 stage of stride 2.
-void FftFirstStage(int n, double* a, const double* w) { Radix8Stage(n, 2, a, w); }
-
-// Requires l >= 2 a power of two, 8l <= n.
-void FftMiddleStage(int n, int l, double* a, const double* w) { Radix8Stage(n, l, a, w); }
-
-// Requires n >= 4, a in bit-reversed order.  Radix-8 stages of stride 2, 16, ..
-// while they fit, then a radix-4 or radix-2 pass for the remaining index bits.
-void FftForwardStages(int n, double* a, const double* w) {
+// The plain path: every stage breadth first, on the calling thread.
+void PlainForwardStages(int n, double* a, const double* w) {
   int l = 2;
   if (n >= 16) {
-    FftFirstStage(n, a, w);
-    for (l = 16; 8 * l <= n; l *= 8) FftMiddleStage(n, l, a, w);
+    Radix8Stage(n, 2, a, w);
+    for (l = 16; 8 * l <= n; l *= 8) Radix8Stage(n, l, a, w);
   }
   if (n > 2 * l) {
     Radix4Pass<false>(l, a);
@@ -282,14 +275,11 @@ void FftForwardStages(int n, double* a, const double* w) {
   }
 }
 
-// Requires n >= 4, a conjugated and bit-reversed.  As FftForwardStages, but the
-// last pass is always a conjugating one (radix 8, 4 or 2), so the result is the
-// exact conjugate of the forward passes.
-void FftBackwardStages(int n, double* a, const double* w) {
+void PlainBackwardStages(int n, double* a, const double* w) {
   int l = 2;
   if (n > 16) {
-    FftFirstStage(n, a, w);
-    for (l = 16; 8 * l < n; l *= 8) FftMiddleStage(n, l, a, w);
+    Radix8Stage(n, 2, a, w);
+    for (l = 16; 8 * l < n; l *= 8) Radix8Stage(n, l, a, w);
   }
   if (n > 4 * l) {
     const double kappa = w[2];
@@ -298,5 +288,45 @@ void FftBackwardStages(int n, double* a, const double* w) {
     Radix4Pass<true>(l, a);
   } else {
     Radix2Pass<true>(l, a);
+  }
+}
+
+// Transforms shorter than this many doubles always take the plain path.
+constexpr int kFastMin = 32;
+
+}  // namespace
+
+// Requires n >= 16.  The radix-8 stage of stride 2.
+void FftFirstStage(int n, double* a, const double* w) { FftMiddleStage(n, 2, a, w); }
+
+// Requires l >= 2 a power of two, 8l <= n.
+void FftMiddleStage(int n, int l, double* a, const double* w) {
+  if (const FftKernels* k = ActiveKernels()) {
+    FastStage(*k, n, l, a, w);
+  } else {
+    Radix8Stage(n, l, a, w);
+  }
+}
+
+// Requires n >= 4, a in bit-reversed order.  Radix-8 stages of stride 2, 16, ..
+// while they fit, then a radix-4 or radix-2 pass for the remaining index bits.
+void FftForwardStages(int n, double* a, const double* w) {
+  const FftKernels* k = n >= kFastMin ? ActiveKernels() : nullptr;
+  if (k != nullptr) {
+    FastForwardStages(*k, n, a, w);
+  } else {
+    PlainForwardStages(n, a, w);
+  }
+}
+
+// Requires n >= 4, a conjugated and bit-reversed.  As FftForwardStages, but the
+// last pass is always a conjugating one (radix 8, 4 or 2), so the result is the
+// exact conjugate of the forward passes.
+void FftBackwardStages(int n, double* a, const double* w) {
+  const FftKernels* k = n >= kFastMin ? ActiveKernels() : nullptr;
+  if (k != nullptr) {
+    FastBackwardStages(*k, n, a, w);
+  } else {
+    PlainBackwardStages(n, a, w);
   }
 }

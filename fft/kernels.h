@@ -1,0 +1,254 @@
+// The butterfly kernels of the vector paths, written once over a vector type V
+// that holds V::kPoints complex points (interleaved re, im) and instantiated in
+// the files compiled for each instruction set (kernels_avx2.cpp,
+// kernels_avx512.cpp).  Each of those files defines its vector types in an
+// unnamed namespace, so every instantiation stays private to the file and to
+// its instruction set.
+//
+// Every lane performs the operations of the plain path in stages.cpp, in the
+// same order and without fusion, so each lane rounds exactly as the plain path
+// does.  The vector paths only change which independent butterflies share an
+// instruction: adjacent columns of one block (which share the block's
+// twiddles), or, in the stage of stride 2, adjacent blocks (whose twiddles are
+// derived lane by lane by the plain recurrences).
+//
+// V provides: type R; Load, Store (kPoints consecutive points); LoadStrided,
+// StoreStrided (kPoints points at p, p + step, ..); LoadTwiddlePairs (the
+// (c1, s1) and (c2, s2) pairs of kPoints consecutive blocks, one block per
+// point); Set1, Add, Sub, Mul; Swap (re <-> im of every point); NegRe, NegIm
+// (exact sign flips of one part); DupRe, DupIm ((re, re) and (im, im)).
+
+#ifndef TESMORA_FFT_KERNELS_H_
+#define TESMORA_FFT_KERNELS_H_
+
+// a + i*b, a - i*b, i*z: adding a negated lane is subtracting it.
+template <class V>
+inline typename V::R AddI(typename V::R a, typename V::R b) {
+  return V::Add(a, V::NegRe(V::Swap(b)));
+}
+template <class V>
+inline typename V::R SubI(typename V::R a, typename V::R b) {
+  return V::Add(a, V::NegIm(V::Swap(b)));
+}
+template <class V>
+inline typename V::R MulI(typename V::R z) {
+  return V::NegRe(V::Swap(z));
+}
+
+// A unit complex number (c, s) as (c, c) and (-s, s) in every point.
+template <class V>
+struct Tw {
+  typename V::R cc;
+  typename V::R ss;
+};
+template <class V>
+inline Tw<V> MakeTw(typename V::R c, typename V::R s) {
+  return {c, V::NegRe(s)};
+}
+template <class V>
+inline Tw<V> MakeTw(double c, double s) {
+  return MakeTw<V>(V::Set1(c), V::Set1(s));
+}
+// z * (c, s) = (c*z.re + (-s)*z.im, c*z.im + s*z.re).
+template <class V>
+inline typename V::R Rotate(typename V::R z, const Tw<V>& t) {
+  return V::Add(V::Mul(t.cc, z), V::Mul(t.ss, V::Swap(z)));
+}
+// z * exp(i pi/4) = (kappa*(z.re + (-z.im)), kappa*(z.re + z.im)).
+template <class V>
+inline typename V::R RotateEighth(typename V::R z, typename V::R kappa) {
+  return V::Mul(kappa, V::Add(V::DupRe(z), V::NegRe(V::DupIm(z))));
+}
+template <class V, bool kConj>
+inline typename V::R MaybeConj(typename V::R z) {
+  if constexpr (kConj) {
+    return V::NegIm(z);
+  } else {
+    return z;
+  }
+}
+
+// The eight outputs of the 8-point transform before the block's twiddles.
+template <class V>
+inline void EightPoint(const typename V::R x[8], typename V::R kappa, typename V::R y[8]) {
+  using R = typename V::R;
+  const R p01 = V::Add(x[0], x[1]), m01 = V::Sub(x[0], x[1]);
+  const R p23 = V::Add(x[2], x[3]), m23 = V::Sub(x[2], x[3]);
+  const R p45 = V::Add(x[4], x[5]), m45 = V::Sub(x[4], x[5]);
+  const R p67 = V::Add(x[6], x[7]), m67 = V::Sub(x[6], x[7]);
+  const R A0 = V::Add(p01, p23), A2 = V::Sub(p01, p23);
+  const R A1 = AddI<V>(m01, m23), A3 = SubI<V>(m01, m23);
+  const R B0 = V::Add(p45, p67), B2 = V::Sub(p45, p67);
+  const R B1 = AddI<V>(m45, m67), B3 = SubI<V>(m45, m67);
+  const R B1r = RotateEighth<V>(B1, kappa), B3r = RotateEighth<V>(B3, kappa);
+  y[0] = V::Add(A0, B0);
+  y[1] = V::Add(A1, B1r);
+  y[2] = AddI<V>(A2, B2);
+  y[3] = AddI<V>(A3, B3r);
+  y[4] = V::Sub(A0, B0);
+  y[5] = V::Sub(A1, B1r);
+  y[6] = SubI<V>(A2, B2);
+  y[7] = SubI<V>(A3, B3r);
+}
+
+// Block 1 (theta = pi/8): quarter-turn identities with E = exp(i pi/8), F = exp(3i pi/8).
+template <class V>
+inline void EightPointBlock1(const typename V::R x[8], const Tw<V>& E, const Tw<V>& F,
+                             typename V::R kappa, typename V::R y[8]) {
+  using R = typename V::R;
+  const R p01 = V::Add(x[0], x[1]), m01 = V::Sub(x[0], x[1]);
+  const R p23 = V::Add(x[2], x[3]), m23 = V::Sub(x[2], x[3]);
+  const R p45 = V::Add(x[4], x[5]), m45 = V::Sub(x[4], x[5]);
+  const R p67 = V::Add(x[6], x[7]), m67 = V::Sub(x[6], x[7]);
+  const R A0 = V::Add(p01, p23), A2 = V::Sub(p01, p23);
+  const R A1 = AddI<V>(m01, m23), A3 = SubI<V>(m01, m23);
+  const R B0 = V::Add(p45, p67), B2 = V::Sub(p45, p67);
+  const R B1 = AddI<V>(m45, m67), B3 = SubI<V>(m45, m67);
+  const R EA1 = Rotate<V>(A1, E), FB1 = Rotate<V>(B1, F);
+  const R FA3 = Rotate<V>(A3, F), EB3 = Rotate<V>(B3, E);
+  y[0] = V::Add(A0, B0);
+  y[1] = V::Add(EA1, FB1);
+  y[2] = RotateEighth<V>(AddI<V>(A2, B2), kappa);
+  y[3] = V::Sub(FA3, EB3);
+  y[4] = MulI<V>(V::Sub(A0, B0));
+  y[5] = MulI<V>(V::Sub(EA1, FB1));
+  y[6] = RotateEighth<V>(MulI<V>(SubI<V>(A2, B2)), kappa);
+  y[7] = MulI<V>(V::Add(FA3, EB3));
+}
+
+// The seven powers exp(i f theta) of a block from exp(i theta) = (c1, s1) and
+// exp(2i theta) = (c2, s2), by the angle-sum recurrences of the plain path;
+// the arguments may be scalars broadcast or one block per point.
+template <class V>
+inline void DeriveTw(typename V::R c1, typename V::R s1, typename V::R c2, typename V::R s2,
+                     Tw<V> tw[8]) {
+  using R = typename V::R;
+  const R two = V::Set1(2.0);
+  const R t = V::Mul(two, s2);
+  const R c3 = V::Sub(c1, V::Mul(t, s1)), s3 = V::Sub(V::Mul(t, c1), s1);
+  const R c4 = V::Sub(V::Set1(1.0), V::Mul(t, s2)), s4 = V::Mul(t, c2);
+  const R u = V::Mul(two, s4);
+  const R c5 = V::Sub(c3, V::Mul(u, s1)), s5 = V::Sub(V::Mul(u, c1), s3);
+  const R c6 = V::Sub(c2, V::Mul(u, s2)), s6 = V::Sub(V::Mul(u, c2), s2);
+  const R c7 = V::Sub(c1, V::Mul(u, s3)), s7 = V::Sub(V::Mul(u, c3), s1);
+  tw[1] = MakeTw<V>(c1, s1);
+  tw[2] = MakeTw<V>(c2, s2);
+  tw[3] = MakeTw<V>(c3, s3);
+  tw[4] = MakeTw<V>(c4, s4);
+  tw[5] = MakeTw<V>(c5, s5);
+  tw[6] = MakeTw<V>(c6, s6);
+  tw[7] = MakeTw<V>(c7, s7);
+}
+
+template <class V>
+inline void LoadColumn(const double* x, int l, typename V::R in[8]) {
+  for (int q = 0; q < 8; ++q) in[q] = V::Load(x + q * l);
+}
+
+// Radix-8 stage of stride l over blocks r0 .. r1 - 1 (block r at 8l*r), columns
+// j = c0, c0 + 2, .., c1 - 2 of each block.  Requires l >= 2 * V::kPoints and
+// c0, c1 multiples of 2 * V::kPoints.
+template <class V>
+void StageRange(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
+  using R = typename V::R;
+  constexpr int kStep = 2 * V::kPoints;
+  const R kappa = V::Set1(w[2]);
+  for (int r = r0; r < r1; ++r) {
+    double* base = a + static_cast<long>(8 * l) * r;
+    R in[8], y[8];
+    if (r == 0) {
+      for (int j = c0; j < c1; j += kStep) {
+        LoadColumn<V>(base + j, l, in);
+        EightPoint<V>(in, kappa, y);
+        for (int q = 0; q < 8; ++q) V::Store(base + j + q * l, y[q]);
+      }
+    } else if (r == 1) {
+      const Tw<V> E = MakeTw<V>(w[4], w[5]), F = MakeTw<V>(w[5], w[4]);
+      for (int j = c0; j < c1; j += kStep) {
+        LoadColumn<V>(base + j, l, in);
+        EightPointBlock1<V>(in, E, F, kappa, y);
+        for (int q = 0; q < 8; ++q) V::Store(base + j + q * l, y[q]);
+      }
+    } else {
+      const double* wr = w + 4 * r;
+      Tw<V> tw[8];
+      DeriveTw<V>(V::Set1(wr[0]), V::Set1(wr[1]), V::Set1(wr[2]), V::Set1(wr[3]), tw);
+      for (int j = c0; j < c1; j += kStep) {
+        LoadColumn<V>(base + j, l, in);
+        EightPoint<V>(in, kappa, y);
+        V::Store(base + j, y[0]);
+        for (int q = 1; q < 8; ++q) V::Store(base + j + q * l, Rotate<V>(y[q], tw[q]));
+      }
+    }
+  }
+}
+
+// Radix-8 stage of stride 2 over the blocks r0 .. r1 - 1 (block r: doubles
+// 16r .. 16r + 15), V::kPoints blocks per instruction from block 2 on; the
+// blocks before a group boundary and after the last whole group go through V1.
+template <class V, class V1>
+void FirstStageRange(double* a, const double* w, int r0, int r1) {
+  using R = typename V::R;
+  constexpr int P = V::kPoints;
+  int r = r0;
+  while (r < r1 && (r < 2 || r % P != 0)) {
+    StageRange<V1>(2, a, w, r, r + 1, 0, 2);
+    ++r;
+  }
+  const R kappa = V::Set1(w[2]);
+  for (; r + P <= r1; r += P) {
+    double* base = a + 16 * static_cast<long>(r);
+    R in[8], y[8];
+    for (int q = 0; q < 8; ++q) in[q] = V::LoadStrided(base + 2 * q, 16);
+    R cs1, cs2;
+    V::LoadTwiddlePairs(w + 4 * r, &cs1, &cs2);
+    Tw<V> tw[8];
+    DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
+    EightPoint<V>(in, kappa, y);
+    V::StoreStrided(base, 16, y[0]);
+    for (int q = 1; q < 8; ++q) V::StoreStrided(base + 2 * q, 16, Rotate<V>(y[q], tw[q]));
+  }
+  for (; r < r1; ++r) StageRange<V1>(2, a, w, r, r + 1, 0, 2);
+}
+
+// The final passes over columns c0 .. c1 - 2 of stride l (no twiddles); kConj
+// stores conjugates.  Requires l >= 2 * V::kPoints, c0, c1 multiples of 2 * V::kPoints.
+template <class V, bool kConj>
+void Radix8Final(int l, double* a, const double* w, int c0, int c1) {
+  using R = typename V::R;
+  const R kappa = V::Set1(w[2]);
+  for (int j = c0; j < c1; j += 2 * V::kPoints) {
+    R in[8], y[8];
+    LoadColumn<V>(a + j, l, in);
+    EightPoint<V>(in, kappa, y);
+    for (int q = 0; q < 8; ++q) V::Store(a + j + q * l, MaybeConj<V, kConj>(y[q]));
+  }
+}
+
+template <class V, bool kConj>
+void Radix4Final(int l, double* a, int c0, int c1) {
+  using R = typename V::R;
+  for (int j = c0; j < c1; j += 2 * V::kPoints) {
+    double* x = a + j;
+    const R x0 = V::Load(x), x1 = V::Load(x + l), x2 = V::Load(x + 2 * l),
+            x3 = V::Load(x + 3 * l);
+    const R p01 = V::Add(x0, x1), m01 = V::Sub(x0, x1);
+    const R p23 = V::Add(x2, x3), m23 = V::Sub(x2, x3);
+    V::Store(x, MaybeConj<V, kConj>(V::Add(p01, p23)));
+    V::Store(x + l, MaybeConj<V, kConj>(AddI<V>(m01, m23)));
+    V::Store(x + 2 * l, MaybeConj<V, kConj>(V::Sub(p01, p23)));
+    V::Store(x + 3 * l, MaybeConj<V, kConj>(SubI<V>(m01, m23)));
+  }
+}
+
+template <class V, bool kConj>
+void Radix2Final(int l, double* a, int c0, int c1) {
+  using R = typename V::R;
+  for (int j = c0; j < c1; j += 2 * V::kPoints) {
+    const R x0 = V::Load(a + j), x1 = V::Load(a + j + l);
+    V::Store(a + j, MaybeConj<V, kConj>(V::Add(x0, x1)));
+    V::Store(a + j + l, MaybeConj<V, kConj>(V::Sub(x0, x1)));
+  }
+}
+
+#endif  // TESMORA_FFT_KERNELS_H_

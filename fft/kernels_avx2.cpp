@@ -1,0 +1,99 @@
+// The AVX2 kernels: two points per register.  This file alone is compiled
+// with AVX2 enabled; its code runs only when ActiveSimdLevel() selects it.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "fft/fast_kernels.h"
+#include "fft/kernels.h"
+#include "fft/vectors_avx2.h"
+
+namespace {
+
+void Stage(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
+  if (l == 2) {
+    FirstStageRange<V2, V1>(a, w, r0, r1);
+  } else {
+    StageRange<V2>(l, a, w, r0, r1, c0, c1);
+  }
+}
+
+void Radix8(int l, double* a, const double* w, int c0, int c1, bool conj) {
+  if (conj) {
+    Radix8Final<V2, true>(l, a, w, c0, c1);
+  } else {
+    Radix8Final<V2, false>(l, a, w, c0, c1);
+  }
+}
+
+void Radix4(int l, double* a, int c0, int c1, bool conj) {
+  if (conj) {
+    Radix4Final<V2, true>(l, a, c0, c1);
+  } else {
+    Radix4Final<V2, false>(l, a, c0, c1);
+  }
+}
+
+void Radix2(int l, double* a, int c0, int c1, bool conj) {
+  if (conj) {
+    Radix2Final<V2, true>(l, a, c0, c1);
+  } else {
+    Radix2Final<V2, false>(l, a, c0, c1);
+  }
+}
+
+// A 4 x 4 tile of points: row i is lo[i] (points 0, 1) and hi[i] (points 2, 3).
+struct Tile {
+  __m256d lo[4];
+  __m256d hi[4];
+};
+
+inline Tile LoadTile(const double* a, const std::int32_t* v, int row0, int col0) {
+  Tile t;
+  for (int i = 0; i < 4; ++i) {
+    const double* p = a + v[row0 + i] + 2 * col0;
+    t.lo[i] = _mm256_loadu_pd(p);
+    t.hi[i] = _mm256_loadu_pd(p + 4);
+  }
+  return t;
+}
+
+// Stores the transpose of t (optionally conjugated) as the tile at (row0, col0).
+inline void StoreTransposed(double* a, const std::int32_t* v, int row0, int col0, const Tile& t,
+                            bool conj) {
+  __m256d lo[4], hi[4];
+  lo[0] = _mm256_permute2f128_pd(t.lo[0], t.lo[1], 0x20);
+  hi[0] = _mm256_permute2f128_pd(t.lo[2], t.lo[3], 0x20);
+  lo[1] = _mm256_permute2f128_pd(t.lo[0], t.lo[1], 0x31);
+  hi[1] = _mm256_permute2f128_pd(t.lo[2], t.lo[3], 0x31);
+  lo[2] = _mm256_permute2f128_pd(t.hi[0], t.hi[1], 0x20);
+  hi[2] = _mm256_permute2f128_pd(t.hi[2], t.hi[3], 0x20);
+  lo[3] = _mm256_permute2f128_pd(t.hi[0], t.hi[1], 0x31);
+  hi[3] = _mm256_permute2f128_pd(t.hi[2], t.hi[3], 0x31);
+  for (int i = 0; i < 4; ++i) {
+    double* p = a + v[row0 + i] + 2 * col0;
+    _mm256_storeu_pd(p, conj ? V2::NegIm(lo[i]) : lo[i]);
+    _mm256_storeu_pd(p + 4, conj ? V2::NegIm(hi[i]) : hi[i]);
+  }
+}
+
+void BitReverseRow(double* a, const std::int32_t* v, int k0, int g, bool conj) {
+  for (int half = 0; half < 2; ++half) {
+    double* base = a + half * g;
+    for (int j0 = 0; j0 < k0; j0 += 4) {
+      const Tile x = LoadTile(base, v, k0, j0);
+      const Tile y = LoadTile(base, v, j0, k0);
+      StoreTransposed(base, v, k0, j0, y, conj);
+      StoreTransposed(base, v, j0, k0, x, conj);
+    }
+    StoreTransposed(base, v, k0, k0, LoadTile(base, v, k0, k0), conj);
+    if (g == 0) break;
+  }
+}
+
+}  // namespace
+
+const FftKernels& Avx2Kernels() {
+  static const FftKernels kernels = {Stage, Radix8, Radix4, Radix2, BitReverseRow};
+  return kernels;
+}

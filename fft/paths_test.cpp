@@ -1,0 +1,156 @@
+// The fast paths of the transform (every vector level this processor runs,
+// on one thread and shared over a pool) give bit for bit the plain path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fft/fft.h"
+#include "fft/parallel.h"
+#include "fft/stages.h"
+
+namespace {
+
+// Sanitized builds run about thirty times slower: they stop at 2^20 doubles.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLargestLog = 20;
+#else
+constexpr int kLargestLog = 22;
+#endif
+constexpr int kLargest = 1 << kLargestLog;
+
+// Uniform doubles in [-1, 1) from a 64-bit xorshift generator.
+std::vector<double> RandomData(int n, std::uint64_t seed) {
+  std::uint64_t state = 0x9e3779b97f4a7c15ull * (seed + 1);
+  std::vector<double> a(n);
+  for (double& x : a) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    x = static_cast<double>(state >> 11) * 0x1p-52 - 1.0;
+  }
+  return a;
+}
+
+bool SameBits(const std::vector<double>& x, const std::vector<double>& y) {
+  return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
+}
+
+// Sets the vector level for its lifetime, then restores the detected one.
+class LevelScope {
+ public:
+  explicit LevelScope(SimdLevel level) { set_ = SetSimdLevel(level); }
+  ~LevelScope() { SetSimdLevel(DetectedSimdLevel()); }
+  SimdLevel level() const { return set_; }
+
+ private:
+  SimdLevel set_;
+};
+
+// One fast configuration: a vector level, with or without a two-thread pool.
+struct Path {
+  SimdLevel level;
+  bool pool;
+};
+
+std::vector<Path> FastPaths() {
+  std::vector<Path> paths;
+  for (int level = 1; level <= static_cast<int>(DetectedSimdLevel()); ++level) {
+    for (bool pool : {false, true}) paths.push_back({static_cast<SimdLevel>(level), pool});
+  }
+  return paths;
+}
+
+std::string Describe(const Path& path) {
+  return "level " + std::to_string(static_cast<int>(path.level)) +
+         (path.pool ? ", 2 threads" : ", 1 thread");
+}
+
+// The tables for the largest transform, built on the plain path.
+struct Tables {
+  Tables() : index(static_cast<int>(std::sqrt(kLargest / 2.0)) + 3, 0), trig(kLargest / 2) {
+    LevelScope plain(SimdLevel::kPlain);
+    InitTwiddleTable(kLargest / 4, index.data(), trig.data());
+  }
+  void Fft(int n, int sign, std::vector<double>& a) {
+    ComplexFft(n, sign, a.data(), index.data(), trig.data());
+  }
+  std::vector<std::int32_t> index;
+  std::vector<double> trig;
+};
+
+TEST(FftPaths, EveryFastPathGivesThePlainBits) {
+  if (DetectedSimdLevel() == SimdLevel::kPlain) GTEST_SKIP() << "no vector level on this processor";
+  Tables tables;
+  WorkPool pool(2);
+  for (int log = 2; log <= kLargestLog; ++log) {
+    const int n = 1 << log;
+    for (int sign : {+1, -1}) {
+      SCOPED_TRACE("n = 2^" + std::to_string(log) + ", sign " + std::to_string(sign));
+      const std::vector<double> data = RandomData(n, log * 2 + (sign > 0));
+      std::vector<double> plain = data;
+      {
+        LevelScope scope(SimdLevel::kPlain);
+        tables.Fft(n, sign, plain);
+      }
+      for (const Path& path : FastPaths()) {
+        LevelScope level(path.level);
+        ASSERT_EQ(level.level(), path.level);
+        PoolScope threads(path.pool ? &pool : nullptr);
+        std::vector<double> fast = data;
+        tables.Fft(n, sign, fast);
+        EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
+      }
+    }
+  }
+}
+
+// Single stages of every stride, the ones the transform never runs included,
+// and the bit reversal alone.
+TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
+  if (DetectedSimdLevel() == SimdLevel::kPlain) GTEST_SKIP() << "no vector level on this processor";
+  Tables tables;
+  WorkPool pool(2);
+  for (int n : {1 << 8, 1 << 16}) {
+    const std::vector<double> data = RandomData(n, n);
+    for (int l = 2; 8 * l <= n; l *= 2) {
+      SCOPED_TRACE("n = " + std::to_string(n) + ", stride " + std::to_string(l));
+      std::vector<double> plain = data;
+      {
+        LevelScope scope(SimdLevel::kPlain);
+        FftMiddleStage(n, l, plain.data(), tables.trig.data());
+      }
+      for (const Path& path : FastPaths()) {
+        LevelScope level(path.level);
+        PoolScope threads(path.pool ? &pool : nullptr);
+        std::vector<double> fast = data;
+        FftMiddleStage(n, l, fast.data(), tables.trig.data());
+        EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
+      }
+    }
+  }
+  for (int log = 1; log <= kLargestLog; ++log) {
+    const int n = 1 << log;
+    const std::vector<double> data = RandomData(n, log);
+    for (bool conj : {false, true}) {
+      SCOPED_TRACE("bit reversal, n = 2^" + std::to_string(log) + (conj ? ", conjugating" : ""));
+      std::vector<double> plain = data;
+      {
+        LevelScope scope(SimdLevel::kPlain);
+        (conj ? BitReverseConj : BitReverse)(n, tables.index.data() + 2, plain.data());
+      }
+      for (const Path& path : FastPaths()) {
+        LevelScope level(path.level);
+        PoolScope threads(path.pool ? &pool : nullptr);
+        std::vector<double> fast = data;
+        (conj ? BitReverseConj : BitReverse)(n, tables.index.data() + 2, fast.data());
+        EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The order of the fast paths: which butterflies run when and on which thread.
+//
+// After the bit reversal, the radix-8 stage of stride l acts on blocks of 8l
+// doubles, each depending only on the eight blocks of the stage before that
+// it covers.  So the stages can run depth first: a block of the stage of
+// stride l is finished, with all the stages below it, before the next block is
+// begun, and the work of a block stays in cache.  Blocks small enough to sit
+// in the first levels of cache run their stages breadth first.  Only the
+// order of independent butterflies changes, never their arithmetic.
+//
+// With an active pool and a long transform, independent blocks of a middle
+// size go to the threads whole; the stages above them and the final pass are
+// shared out by columns.
+#include <cstdint>
+
+#include "fft/fast_kernels.h"
+#include "fft/parallel.h"
+
+namespace {
+
+// Blocks up to this many doubles (64 KiB) run their stages breadth first.
+constexpr int kLeaf = 1 << 13;
+// Transforms from this many doubles on are shared over the active pool.
+constexpr int kParallelMin = 1 << 15;
+// Column slices of a shared stage: at least this many doubles (whole cache lines).
+constexpr int kSlice = 16;
+
+// The stages of stride 2, 16, .. with blocks of at most top doubles, over the
+// doubles off .. off + size - 1 (a whole number of those blocks).
+void BreadthFirst(const FftKernels& k, double* a, const double* w, int off, int size, int top) {
+  for (int l = 2; 8 * l <= top; l *= 8) k.stage(l, a, w, off / (8 * l), (off + size) / (8 * l), 0, l);
+}
+
+// All stages with blocks of at most b doubles over the block at off (b a
+// block size of a radix-8 stage).
+void DepthFirst(const FftKernels& k, double* a, const double* w, int off, int b) {
+  if (b <= kLeaf) {
+    BreadthFirst(k, a, w, off, b, b);
+    return;
+  }
+  const int child = b / 8;
+  for (int c = 0; c < 8; ++c) DepthFirst(k, a, w, off + c * child, child);
+  k.stage(child, a, w, off / b, off / b + 1, 0, child);
+}
+
+// The number of worker threads to plan for: 1 without a pool or for short transforms.
+int Threads(int n) {
+  const WorkPool* pool = ActivePool();
+  return pool == nullptr || n < kParallelMin ? 1 : pool->threads();
+}
+
+// Splits the columns 0 .. l - 1 of each of the `blocks` blocks into `slices`
+// slices so that there are about 4 parts per thread.
+int Slices(int l, int blocks, int threads) {
+  if (threads == 1) return 1;
+  int slices = 1;
+  while (slices * blocks < 4 * threads && l / (2 * slices) >= kSlice) slices *= 2;
+  return slices;
+}
+
+// One radix-8 stage of stride l >= 16 over all n / (8l) blocks, shared by columns and blocks.
+void SharedStage(const FftKernels& k, int n, int l, double* a, const double* w, int threads) {
+  const int blocks = n / (8 * l);
+  const int slices = Slices(l, blocks, threads);
+  const int width = l / slices;
+  ParallelFor(blocks * slices, [&](int part) {
+    const int r = part / slices, c0 = (part % slices) * width;
+    k.stage(l, a, w, r, r + 1, c0, c0 + width);
+  });
+}
+
+enum class Final { kNone, kRadix2, kRadix4, kRadix8 };
+
+// The radix-8 stages with blocks of at most top doubles (top 0: none), then
+// the final pass of the given kind and stride l over the whole array.
+void RunPasses(const FftKernels& k, int n, double* a, const double* w, int top, Final last,
+               int l, bool conj) {
+  const int threads = Threads(n);
+  if (top > 0) {
+    if (threads == 1) {
+      if (top <= kLeaf) {
+        BreadthFirst(k, a, w, 0, n, top);
+      } else {
+        for (int off = 0; off < n; off += top) DepthFirst(k, a, w, off, top);
+      }
+    } else {
+      // Whole blocks of size `own` to the threads, at least 4 per thread; the
+      // stages above them shared out by columns.
+      int own = top;
+      while (own > 16 && n / own < 4 * threads) own /= 8;
+      ParallelFor(n / own, [&](int part) {
+        if (own <= kLeaf) {
+          BreadthFirst(k, a, w, part * own, own, own);
+        } else {
+          DepthFirst(k, a, w, part * own, own);
+        }
+      });
+      for (int b = own * 8; b <= top; b *= 8) SharedStage(k, n, b / 8, a, w, threads);
+    }
+  }
+  if (last == Final::kNone) return;
+  const int slices = Slices(l, 1, threads);
+  const int width = l / slices;
+  ParallelFor(slices, [&](int part) {
+    const int c0 = part * width, c1 = c0 + width;
+    switch (last) {
+      case Final::kRadix8:
+        k.radix8(l, a, w, c0, c1, conj);
+        break;
+      case Final::kRadix4:
+        k.radix4(l, a, c0, c1, conj);
+        break;
+      case Final::kRadix2:
+        k.radix2(l, a, c0, c1, conj);
+        break;
+      case Final::kNone:
+        break;
+    }
+  });
+}
+
+}  // namespace
+
+const FftKernels* ActiveKernels() {
+  switch (ActiveSimdLevel()) {
+    case SimdLevel::kAvx512:
+      return &Avx512Kernels();
+    case SimdLevel::kAvx2:
+      return &Avx2Kernels();
+    case SimdLevel::kPlain:
+      break;
+  }
+  return nullptr;
+}
+
+// Requires n >= 16, l >= 2 a power of two, 8l <= n.
+void FastStage(const FftKernels& k, int n, int l, double* a, const double* w) {
+  const int threads = Threads(n);
+  if (l >= 16 && threads > 1) {
+    SharedStage(k, n, l, a, w, threads);
+  } else if (threads > 1) {
+    // Short strides: runs of whole blocks, a multiple of 4 blocks each.
+    const int blocks = n / (8 * l);
+    const int run = blocks / (4 * threads) < 4 ? 4 : blocks / (4 * threads) / 4 * 4;
+    ParallelFor((blocks + run - 1) / run, [&](int part) {
+      const int r0 = part * run, r1 = r0 + run < blocks ? r0 + run : blocks;
+      k.stage(l, a, w, r0, r1, 0, l);
+    });
+  } else {
+    k.stage(l, a, w, 0, n / (8 * l), 0, l);
+  }
+}
+
+// Requires n >= 32, a in bit-reversed order.  Radix-8 stages while 8l <= n,
+// then radix 4 (n = 4l) or radix 2 (n = 2l).
+void FastForwardStages(const FftKernels& k, int n, double* a, const double* w) {
+  int l = 2;
+  while (8 * l <= n) l *= 8;
+  const int top = l;  // block size of the last radix-8 stage
+  const Final last = n > 2 * l ? Final::kRadix4 : n == 2 * l ? Final::kRadix2 : Final::kNone;
+  RunPasses(k, n, a, w, top, last, l, false);
+}
+
+// Requires n >= 32, a conjugated and bit-reversed.  Radix-8 stages while
+// 8l < n, then a conjugating pass of radix 8, 4 or 2.
+void FastBackwardStages(const FftKernels& k, int n, double* a, const double* w) {
+  int l = 2;
+  while (8 * l < n) l *= 8;
+  const int top = l == 2 ? 0 : l;
+  const Final last = n > 4 * l ? Final::kRadix8 : n == 4 * l ? Final::kRadix4 : Final::kRadix2;
+  RunPasses(k, n, a, w, top, last, l, true);
+}

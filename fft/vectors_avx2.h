@@ -1,0 +1,60 @@
+// The vector types of one and two points per register for the kernels of
+// kernels.h; included only by files compiled with AVX2 (or more) enabled.
+#ifndef TESMORA_FFT_VECTORS_AVX2_H_
+#define TESMORA_FFT_VECTORS_AVX2_H_
+
+#include <immintrin.h>
+
+namespace {
+
+// One point per register (the VEX form of the SSE2 operations).
+struct V1 {
+  using R = __m128d;
+  static constexpr int kPoints = 1;
+  static R Load(const double* p) { return _mm_loadu_pd(p); }
+  static void Store(double* p, R z) { _mm_storeu_pd(p, z); }
+  static R Set1(double x) { return _mm_set1_pd(x); }
+  static R Add(R a, R b) { return _mm_add_pd(a, b); }
+  static R Sub(R a, R b) { return _mm_sub_pd(a, b); }
+  static R Mul(R a, R b) { return _mm_mul_pd(a, b); }
+  static R Swap(R z) { return _mm_shuffle_pd(z, z, 1); }
+  static R NegRe(R z) { return _mm_xor_pd(z, _mm_set_pd(0.0, -0.0)); }
+  static R NegIm(R z) { return _mm_xor_pd(z, _mm_set_pd(-0.0, 0.0)); }
+  static R DupRe(R z) { return _mm_unpacklo_pd(z, z); }
+  static R DupIm(R z) { return _mm_unpackhi_pd(z, z); }
+};
+
+// Two points per register.
+struct V2 {
+  using R = __m256d;
+  static constexpr int kPoints = 2;
+  static R Load(const double* p) { return _mm256_loadu_pd(p); }
+  static void Store(double* p, R z) { _mm256_storeu_pd(p, z); }
+  static R LoadStrided(const double* p, int step) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(p + step),
+                                1);
+  }
+  static void StoreStrided(double* p, int step, R z) {
+    _mm_storeu_pd(p, _mm256_castpd256_pd128(z));
+    _mm_storeu_pd(p + step, _mm256_extractf128_pd(z, 1));
+  }
+  // w holds (c1, s1, c2, s2) of two consecutive blocks.
+  static void LoadTwiddlePairs(const double* w, R* cs1, R* cs2) {
+    const R b0 = _mm256_loadu_pd(w), b1 = _mm256_loadu_pd(w + 4);
+    *cs1 = _mm256_permute2f128_pd(b0, b1, 0x20);
+    *cs2 = _mm256_permute2f128_pd(b0, b1, 0x31);
+  }
+  static R Set1(double x) { return _mm256_set1_pd(x); }
+  static R Add(R a, R b) { return _mm256_add_pd(a, b); }
+  static R Sub(R a, R b) { return _mm256_sub_pd(a, b); }
+  static R Mul(R a, R b) { return _mm256_mul_pd(a, b); }
+  static R Swap(R z) { return _mm256_permute_pd(z, 0x5); }
+  static R NegRe(R z) { return _mm256_xor_pd(z, _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); }
+  static R NegIm(R z) { return _mm256_xor_pd(z, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
+  static R DupRe(R z) { return _mm256_unpacklo_pd(z, z); }
+  static R DupIm(R z) { return _mm256_unpackhi_pd(z, z); }
+};
+
+}  // namespace
+
+#endif  // TESMORA_FFT_VECTORS_AVX2_H_
