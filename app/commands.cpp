@@ -1,20 +1,27 @@
 #include "app/commands.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "app/records.h"
 #include "app/views.h"
 #include "app/window.h"
+#include "fft/parallel.h"
 #include "run/iteration.h"
 #include "run/output.h"
 #include "run/plan.h"
 
-void Button1Click(Window& window, const Platform& platform) {
+void Button1Click(Window& window, const Platform& platform, int threads) {
   // The records are loaded (and the file created or repaired) before the
   // choice is looked at.  Each stage releases the buffers when it ends early.
   RunState state;
   state.best = LoadBestTimes(window);
   if (!PlanRun(window, platform, &state)) return;
+  // The workers exist from the first arithmetic to the end of the run; with
+  // one thread no pool is made and everything runs on this thread.
+  std::unique_ptr<WorkPool> pool;
+  if (threads > 1) pool = std::make_unique<WorkPool>(threads);
+  const PoolScope scope(pool.get());
   if (!RunIteration(window, platform, &state)) return;
   WriteResult(window, platform, &state);
 }

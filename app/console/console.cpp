@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/platform.h"
+#include "fft/parallel.h"
 
 #ifndef TESMORA_VERSION
 #define TESMORA_VERSION "unknown"
@@ -193,10 +194,10 @@ Invocation ParseArguments(int argc, const char* const* argv) {
 }
 
 std::string UsageText() {
-  return "Usage: tesmora compute DIGITS\n"
+  return "Usage: tesmora [--threads N] compute DIGITS\n"
          "       tesmora records\n"
          "       tesmora explain\n"
-         "       tesmora              (the console form: commands read line by line)\n"
+         "       tesmora [--threads N]  (the console form: commands read line by line)\n"
          "       tesmora --help | --version\n"
          "\n"
          "Computes the decimal digits of pi with the quartic Borwein iteration.\n"
@@ -204,6 +205,8 @@ std::string UsageText() {
          "                  in pi.log and keeps the best time in kiroku.dat\n"
          "  records         shows the best time of each digit count (kiroku.dat)\n"
          "  explain         shows the explanation of the program\n"
+         "  --threads N     computes with N threads (1 to 4096); the default is one per\n"
+         "                  core.  The digits are the same for every N.\n"
          "\n"
          "DIGITS is the item number 0 to 12, the digit count 16384 ... 67108864, or one of\n"
          "16K 32K 64K 128K 256K 512K 1M 2M 4M 8M 16M 32M 64M (K = 1024, M = 1048576 digits).\n"
@@ -216,13 +219,13 @@ std::string UsageText() {
          "2 for a usage error.\n";
 }
 
-int RunCommand(Invocation::Action action, int choice, ConsoleWindow& window,
+int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
                const Platform& platform) {
   window.Select(choice);
   window.ForgetWarning();
   switch (action) {
     case Invocation::Action::kCompute:
-      Button1Click(window, platform);
+      Button1Click(window, platform, threads);
       break;
     case Invocation::Action::kRecords:
       Button4Click(window);
@@ -237,7 +240,7 @@ int RunCommand(Invocation::Action action, int choice, ConsoleWindow& window,
 }
 
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
-            bool interactive) {
+            bool interactive, int threads) {
   ShowForm(out);
   int choice = -1;
   std::string raw;
@@ -250,11 +253,11 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
     const std::string_view line = Trim(raw);
     if (line.empty()) continue;
     if (line == "compute" || line == "計算") {
-      RunCommand(Invocation::Action::kCompute, choice, window, platform);
+      RunCommand(Invocation::Action::kCompute, choice, threads, window, platform);
     } else if (line == "records" || line == "記録") {
-      RunCommand(Invocation::Action::kRecords, choice, window, platform);
+      RunCommand(Invocation::Action::kRecords, choice, threads, window, platform);
     } else if (line == "explain" || line == "説明") {
-      RunCommand(Invocation::Action::kExplain, choice, window, platform);
+      RunCommand(Invocation::Action::kExplain, choice, threads, window, platform);
     } else if (line == "exit" || line == "終了") {
       Button2Click();
     } else {
@@ -270,6 +273,7 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
 int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err,
                   const Platform& platform, bool interactive) {
   using Action = Invocation::Action;
+  const int threads = invocation.threads > 0 ? invocation.threads : HardwareThreads();
   switch (invocation.action) {
     case Action::kHelp:
       std::fputs(UsageText().c_str(), out);
@@ -285,13 +289,13 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       return 2;
     case Action::kForm: {
       ConsoleWindow window(out, err);
-      return RunForm(in, out, window, platform, interactive);
+      return RunForm(in, out, window, platform, interactive, threads);
     }
     default: {
       ConsoleWindow window(out, err);
       const int choice =
           invocation.action == Action::kCompute ? ParseDigits(invocation.digits) : -1;
-      return RunCommand(invocation.action, choice, window, platform);
+      return RunCommand(invocation.action, choice, threads, window, platform);
     }
   }
 }

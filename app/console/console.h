@@ -50,7 +50,7 @@ struct Invocation {
   Action action = Action::kForm;
   std::string digits;  // the DIGITS operand of compute
   std::string error;   // what was wrong, for kUsageError
-  int threads = 0;     // --threads N; reserved, not used yet
+  int threads = 0;     // --threads N (1 .. 4096) for the Compute runs; 0: every core
 };
 
 Invocation ParseArguments(int argc, const char* const* argv);
@@ -58,18 +58,19 @@ Invocation ParseArguments(int argc, const char* const* argv);
 // The usage text that --help prints.
 std::string UsageText();
 
-// Runs one command with choice selected (-1: none).  Exit status: 0 when it
-// ended normally, 1 when it ended with a warning box.
-int RunCommand(Invocation::Action action, int choice, ConsoleWindow& window,
+// Runs one command with choice selected (-1: none); a Compute run uses
+// threads (>= 1) threads.  Exit status: 0 when it ended normally, 1 when it
+// ended with a warning box.
+int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
                const Platform& platform);
 
 // The console form: shows the items, then reads lines from in until its end
 // (status 0).  A DIGITS value selects an item (anything else that is no
 // command selects none); compute/計算, records/記録, explain/説明 run their
-// command; exit/終了 ends the process with status 1.  The prompt and the
-// selection echo are shown only when interactive.
+// command, Compute with threads (>= 1) threads; exit/終了 ends the process with
+// status 1.  The prompt and the selection echo are shown only when interactive.
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
-            bool interactive);
+            bool interactive, int threads);
 
 // Everything main does once the arguments are parsed: status 0, 1 or 2.
 int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err,

@@ -79,7 +79,44 @@ TEST(ParseArgumentsTest, CommandsOptionsAndUsageErrors) {
     EXPECT_EQ(got.digits, c.digits);
     EXPECT_EQ(got.error.empty(), c.action != A::kUsageError);
   }
-  EXPECT_EQ(Parse({"--threads", "3", "records"}).threads, 3);
+}
+
+TEST(ParseArgumentsTest, ThreadsOption) {
+  struct Case {
+    std::vector<const char*> args;
+    int threads;  // -1: a usage error
+  };
+  const std::vector<Case> cases = {
+      {{"compute", "0"}, 0},  // not given: every core
+      {{"--threads", "2", "compute", "0"}, 2},
+      {{"compute", "--threads=4", "0"}, 4},
+      {{"--threads", "1"}, 1},
+      {{"--threads", "4096", "records"}, 4096},
+      {{"--threads", "3", "--threads", "5", "compute", "0"}, 5},
+      {{"--threads"}, -1},
+      {{"--threads", "0", "compute", "0"}, -1},
+      {{"--threads", "-1", "compute", "0"}, -1},
+      {{"--threads=-2", "compute", "0"}, -1},
+      {{"--threads", "4097", "compute", "0"}, -1},
+      {{"--threads", "99999999999999999999", "compute", "0"}, -1},
+      {{"--threads=", "compute", "0"}, -1},
+      {{"--threads", "two", "compute", "0"}, -1},
+      {{"--threads", "2.5", "compute", "0"}, -1},
+      {{"--threads", " 2", "compute", "0"}, -1},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const char* a : c.args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    const Invocation got = Parse(c.args);
+    if (c.threads < 0) {
+      EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+      EXPECT_NE(got.error.find("--threads"), std::string::npos) << got.error;
+    } else {
+      EXPECT_NE(got.action, Invocation::Action::kUsageError) << got.error;
+      EXPECT_EQ(got.threads, c.threads);
+    }
+  }
 }
 
 // Runs each test in a fresh directory, with files standing in for the
@@ -177,7 +214,7 @@ TEST_F(ConsoleTest, FormKeepsTheSelectionBetweenCommands) {
   std::fputs("4194304\ncompute\n\n計算\nnonsense\r\ncompute\n記録\n", in);
   std::rewind(in);
   ConsoleWindow window(out_, err_);
-  EXPECT_EQ(RunForm(in, out_, window, NoFreeMemory(), false), 0);
+  EXPECT_EQ(RunForm(in, out_, window, NoFreeMemory(), false, 1), 0);
   std::fclose(in);
   // Two refusals for the kept choice 8, then a warning once nothing is selected.
   EXPECT_EQ(Contents(err_),
@@ -213,6 +250,9 @@ TEST_F(ConsoleTest, ExitStatusesOfTheProgram) {
       {tesmora + " compute none", 1},
       {tesmora + " compute", 2},
       {tesmora + " --bogus", 2},
+      {tesmora + " --threads 0 compute 0", 2},
+      {tesmora + " --threads=-3 compute 0", 2},
+      {tesmora + " --threads x", 2},
       {tesmora + " </dev/null", 0},
       {"printf '0\\nrecords\\n' | " + tesmora, 0},
       {"printf 'records\\nexit\\nrecords\\n' | " + tesmora, 1},
@@ -228,6 +268,16 @@ TEST_F(ConsoleTest, ExitStatusesOfTheProgram) {
   // Exit flushes what the form printed before it.
   ASSERT_EQ(Shell("printf 'records\\nexit\\n' | " + tesmora + " >out.txt 2>err.txt"), 1);
   EXPECT_EQ(SplitLines(Slurp("out.txt")).size(), 15u + 13u);
+}
+
+TEST_F(ConsoleTest, ThreadCountLeavesTheDigitsAlone) {
+  const std::string tesmora = std::string("'") + TESMORA_BINARY + "'";
+  ASSERT_EQ(Shell(tesmora + " --threads 1 compute 16K >out.txt 2>err.txt"), 0);
+  const std::string one = Slurp("pi.dat");
+  ASSERT_EQ(Shell(tesmora + " --threads=3 compute 16K >out.txt 2>err.txt"), 0);
+  EXPECT_EQ(Slurp("err.txt"), "");
+  EXPECT_GT(one.size(), 16384u);
+  EXPECT_TRUE(Slurp("pi.dat") == one);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "app/commands.h"
 #include "app/platform.h"
+#include "fft/parallel.h"
 
 TForm1* Form1 = nullptr;
 
@@ -216,7 +217,8 @@ void TForm1::ShowError(const QString& text) {
 }
 
 void TForm1::Button1Click() {
-  RunCommand([this] { ::Button1Click(*this, SystemPlatform()); });
+  // The window computes on every core.
+  RunCommand([this] { ::Button1Click(*this, SystemPlatform(), HardwareThreads()); });
 }
 
 void TForm1::Button2Click() { ::Button2Click(); }
