@@ -8,14 +8,26 @@
 // conjugate weight, so that the backward complex transform of the merged
 // product yields L/2 times the cyclic convolution.  Every named intermediate is
 // rounded to a double; no fused multiply-add is used.
+//
+// The pairs are independent of each other: a pass is cut into stretches of
+// pairs that the threads of the active pool share, and element L/4 follows
+// on the calling thread.
 #include "fftmul/pairs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#include "fft/parallel.h"
+#include "fftmul/pair_kernels.h"
 
 namespace {
 
-// Weights of pair m, walked with k = m * ks.
+// Weights of pair m, walked with k = m * ks from the pair before first.
 class Weights {
  public:
-  Weights(int L, int nc, const double* cs) : nc_(nc), ks_(4 * nc / L), cs_(cs) {}
+  Weights(int L, int nc, const double* cs, int first)
+      : nc_(nc), ks_(4 * nc / L), k_((first - 1) * ks_), cs_(cs) {}
   void Next() {
     k_ += ks_;
     wr = 0.5 - cs_[nc_ - k_];
@@ -27,7 +39,7 @@ class Weights {
  private:
   int nc_;
   int ks_;
-  int k_ = 0;
+  int k_;
   const double* cs_;
 };
 
@@ -66,14 +78,66 @@ inline void Sqr(double ar, double ai, double& pr, double& pi) {
   pi = (2.0 * ar) * ai;
 }
 
-}  // namespace
+// A pass over the pairs first .. last - 1.  The plain passes do them all and
+// return last; a vector pass stops before its first incomplete vector and
+// returns where it stopped.
+template <class... Regions>
+using PairPass = int (*)(int L, int nc, const double* cs, int first, int last, Regions...);
 
-// a: raw, split and stored back.  b: raw, split, receives the merged product.
-void SplitMulMerge(int L, double* a, double* b, int nc, const double* cs) {
+// The passes of one routine by vector level (nullptr: not built here).
+template <class... Regions>
+struct PairPasses {
+  PairPass<Regions...> plain;
+  PairPass<Regions...> avx2;
+  PairPass<Regions...> avx512;
+};
+
+#ifdef TESMORA_VECTOR_PAIRS
+#define VECTOR_PASSES(name) name##Avx2, name##Avx512
+#else
+#define VECTOR_PASSES(name) nullptr, nullptr
+#endif
+
+// Fewest pairs worth handing to another thread: below this the wake-up costs
+// more than the pairs.
+constexpr int kPairsPerStretch = 8192;
+
+// Runs a pass over the pairs 1 .. L/4 - 1 on the active vector level, in
+// stretches shared by the threads of the active pool when there are enough
+// pairs.  The plain pass finishes what a vector pass leaves of a stretch.
+template <class... Regions>
+void RunPairs(int L, int nc, const double* cs, const PairPasses<Regions...>& passes,
+              std::type_identity_t<Regions>... regions) {
+  PairPass<Regions...> fast = nullptr;
+  switch (ActiveSimdLevel()) {
+    case SimdLevel::kAvx512:
+      fast = passes.avx512;
+      break;
+    case SimdLevel::kAvx2:
+      fast = passes.avx2;
+      break;
+    case SimdLevel::kPlain:
+      break;
+  }
+  const int pairs = (L >> 2) - 1;
+  int stretches = 1;
+  if (const WorkPool* pool = ActivePool()) {
+    stretches = std::clamp(pairs / kPairsPerStretch, 1, 4 * pool->threads());
+  }
+  ParallelFor(stretches, [&](int stretch) {
+    const int first = 1 + static_cast<int>(std::int64_t{pairs} * stretch / stretches);
+    const int last = 1 + static_cast<int>(std::int64_t{pairs} * (stretch + 1) / stretches);
+    int m = first;
+    if (fast != nullptr) m = fast(L, nc, cs, first, last, regions...);
+    passes.plain(L, nc, cs, m, last, regions...);
+  });
+}
+
+// Pairs first .. last - 1 of SplitMulMerge.
+int SplitMulMergePass(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
   const int half = L >> 1;
-  const int quarter = L >> 2;
-  Weights w(L, nc, cs);
-  for (int m = 1; m < quarter; ++m) {
+  Weights w(L, nc, cs, first);
+  for (int m = first; m < last; ++m) {
     w.Next();
     double* am = a + 2 * m;
     double* aq = a + 2 * (half - m);
@@ -92,20 +156,15 @@ void SplitMulMerge(int L, double* a, double* b, int nc, const double* cs) {
     Mul(a2, a3, b2, b3, qr, qi);
     Merge(w.wr, w.wi, pr, pi, qr, qi, bm, bq);
   }
-  double* ac = a + half;
-  double* bc = b + half;
-  double pr, pi;
-  Mul(ac[0], ac[1], bc[0], bc[1], pr, pi);
-  bc[0] = pr;
-  bc[1] = pi;
+  return last;
 }
 
-// k: split spectrum, read only.  b: raw, split, receives the merged product.
-void KeptMulMerge(int L, const double* k, double* b, int nc, const double* cs) {
+// Pairs first .. last - 1 of KeptMulMerge.
+int KeptMulMergePass(int L, int nc, const double* cs, int first, int last, const double* k,
+                     double* b) {
   const int half = L >> 1;
-  const int quarter = L >> 2;
-  Weights w(L, nc, cs);
-  for (int m = 1; m < quarter; ++m) {
+  Weights w(L, nc, cs, first);
+  for (int m = first; m < last; ++m) {
     w.Next();
     const double* km = k + 2 * m;
     const double* kq = k + 2 * (half - m);
@@ -118,20 +177,15 @@ void KeptMulMerge(int L, const double* k, double* b, int nc, const double* cs) {
     Mul(kq[0], kq[1], b2, b3, qr, qi);
     Merge(w.wr, w.wi, pr, pi, qr, qi, bm, bq);
   }
-  const double* kc = k + half;
-  double* bc = b + half;
-  double pr, pi;
-  Mul(kc[0], kc[1], bc[0], bc[1], pr, pi);
-  bc[0] = pr;
-  bc[1] = pi;
+  return last;
 }
 
-// a: raw, split and stored back.  k: split spectrum, receives the merged product.
-void SplitMulMergeIntoKept(int L, double* a, double* k, int nc, const double* cs) {
+// Pairs first .. last - 1 of SplitMulMergeIntoKept.
+int SplitMulMergeIntoKeptPass(int L, int nc, const double* cs, int first, int last, double* a,
+                              double* k) {
   const int half = L >> 1;
-  const int quarter = L >> 2;
-  Weights w(L, nc, cs);
-  for (int m = 1; m < quarter; ++m) {
+  Weights w(L, nc, cs, first);
+  for (int m = first; m < last; ++m) {
     w.Next();
     double* am = a + 2 * m;
     double* aq = a + 2 * (half - m);
@@ -148,20 +202,14 @@ void SplitMulMergeIntoKept(int L, double* a, double* k, int nc, const double* cs
     Mul(a2, a3, kq[0], kq[1], qr, qi);
     Merge(w.wr, w.wi, pr, pi, qr, qi, km, kq);
   }
-  double* ac = a + half;
-  double* kc = k + half;
-  double pr, pi;
-  Mul(ac[0], ac[1], kc[0], kc[1], pr, pi);
-  kc[0] = pr;
-  kc[1] = pi;
+  return last;
 }
 
-// a: raw, split and stored back.  b: raw, split, receives the product unmerged.
-void SplitMulOpen(int L, double* a, double* b, int nc, const double* cs) {
+// Pairs first .. last - 1 of SplitMulOpen.
+int SplitMulOpenPass(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
   const int half = L >> 1;
-  const int quarter = L >> 2;
-  Weights w(L, nc, cs);
-  for (int m = 1; m < quarter; ++m) {
+  Weights w(L, nc, cs, first);
+  for (int m = first; m < last; ++m) {
     w.Next();
     double* am = a + 2 * m;
     double* aq = a + 2 * (half - m);
@@ -178,21 +226,15 @@ void SplitMulOpen(int L, double* a, double* b, int nc, const double* cs) {
     Mul(a0, a1, b0, b1, bm[0], bm[1]);
     Mul(a2, a3, b2, b3, bq[0], bq[1]);
   }
-  double* ac = a + half;
-  double* bc = b + half;
-  double pr, pi;
-  Mul(ac[0], ac[1], bc[0], bc[1], pr, pi);
-  bc[0] = pr;
-  bc[1] = pi;
+  return last;
 }
 
-// k: split spectrum, read only.  a: raw, split, left raw.  p: open product,
-// receives p + k * a merged.
-void KeptMulAddMerge(int L, const double* k, const double* a, double* p, int nc, const double* cs) {
+// Pairs first .. last - 1 of KeptMulAddMerge.
+int KeptMulAddMergePass(int L, int nc, const double* cs, int first, int last, const double* k,
+                        const double* a, double* p) {
   const int half = L >> 1;
-  const int quarter = L >> 2;
-  Weights w(L, nc, cs);
-  for (int m = 1; m < quarter; ++m) {
+  Weights w(L, nc, cs, first);
+  for (int m = first; m < last; ++m) {
     w.Next();
     const double* km = k + 2 * m;
     const double* kq = k + 2 * (half - m);
@@ -211,6 +253,101 @@ void KeptMulAddMerge(int L, const double* k, const double* a, double* p, int nc,
     const double qi = ui + pq[1];
     Merge(w.wr, w.wi, pr, pi, qr, qi, pm, pq);
   }
+  return last;
+}
+
+// Pairs first .. last - 1 of SplitSquareMerge.
+int SplitSquareMergePass(int L, int nc, const double* cs, int first, int last, double* a) {
+  const int half = L >> 1;
+  Weights w(L, nc, cs, first);
+  for (int m = first; m < last; ++m) {
+    w.Next();
+    double* am = a + 2 * m;
+    double* aq = a + 2 * (half - m);
+    double a0 = am[0], a1 = am[1], a2 = aq[0], a3 = aq[1];
+    Split(w.wr, w.wi, a0, a1, a2, a3);
+    double pr, pi, qr, qi;
+    Sqr(a0, a1, pr, pi);
+    Sqr(a2, a3, qr, qi);
+    Merge(w.wr, w.wi, pr, pi, qr, qi, am, aq);
+  }
+  return last;
+}
+
+// Pairs first .. last - 1 of KeptSquareMerge.
+int KeptSquareMergePass(int L, int nc, const double* cs, int first, int last, double* k) {
+  const int half = L >> 1;
+  Weights w(L, nc, cs, first);
+  for (int m = first; m < last; ++m) {
+    w.Next();
+    double* km = k + 2 * m;
+    double* kq = k + 2 * (half - m);
+    double pr, pi, qr, qi;
+    Sqr(km[0], km[1], pr, pi);
+    Sqr(kq[0], kq[1], qr, qi);
+    Merge(w.wr, w.wi, pr, pi, qr, qi, km, kq);
+  }
+  return last;
+}
+
+}  // namespace
+
+// a: raw, split and stored back.  b: raw, split, receives the merged product.
+void SplitMulMerge(int L, double* a, double* b, int nc, const double* cs) {
+  RunPairs<double*, double*>(L, nc, cs, {SplitMulMergePass, VECTOR_PASSES(SplitMulMerge)}, a, b);
+  const int half = L >> 1;
+  double* ac = a + half;
+  double* bc = b + half;
+  double pr, pi;
+  Mul(ac[0], ac[1], bc[0], bc[1], pr, pi);
+  bc[0] = pr;
+  bc[1] = pi;
+}
+
+// k: split spectrum, read only.  b: raw, split, receives the merged product.
+void KeptMulMerge(int L, const double* k, double* b, int nc, const double* cs) {
+  RunPairs<const double*, double*>(L, nc, cs, {KeptMulMergePass, VECTOR_PASSES(KeptMulMerge)}, k,
+                                   b);
+  const int half = L >> 1;
+  const double* kc = k + half;
+  double* bc = b + half;
+  double pr, pi;
+  Mul(kc[0], kc[1], bc[0], bc[1], pr, pi);
+  bc[0] = pr;
+  bc[1] = pi;
+}
+
+// a: raw, split and stored back.  k: split spectrum, receives the merged product.
+void SplitMulMergeIntoKept(int L, double* a, double* k, int nc, const double* cs) {
+  RunPairs<double*, double*>(
+      L, nc, cs, {SplitMulMergeIntoKeptPass, VECTOR_PASSES(SplitMulMergeIntoKept)}, a, k);
+  const int half = L >> 1;
+  double* ac = a + half;
+  double* kc = k + half;
+  double pr, pi;
+  Mul(ac[0], ac[1], kc[0], kc[1], pr, pi);
+  kc[0] = pr;
+  kc[1] = pi;
+}
+
+// a: raw, split and stored back.  b: raw, split, receives the product unmerged.
+void SplitMulOpen(int L, double* a, double* b, int nc, const double* cs) {
+  RunPairs<double*, double*>(L, nc, cs, {SplitMulOpenPass, VECTOR_PASSES(SplitMulOpen)}, a, b);
+  const int half = L >> 1;
+  double* ac = a + half;
+  double* bc = b + half;
+  double pr, pi;
+  Mul(ac[0], ac[1], bc[0], bc[1], pr, pi);
+  bc[0] = pr;
+  bc[1] = pi;
+}
+
+// k: split spectrum, read only.  a: raw, split, left raw.  p: open product,
+// receives p + k * a merged.
+void KeptMulAddMerge(int L, const double* k, const double* a, double* p, int nc, const double* cs) {
+  RunPairs<const double*, const double*, double*>(
+      L, nc, cs, {KeptMulAddMergePass, VECTOR_PASSES(KeptMulAddMerge)}, k, a, p);
+  const int half = L >> 1;
   const double* kc = k + half;
   const double* ac = a + half;
   double* pc = p + half;
@@ -222,20 +359,8 @@ void KeptMulAddMerge(int L, const double* k, const double* a, double* p, int nc,
 
 // a: raw, split, receives its merged square.
 void SplitSquareMerge(int L, double* a, int nc, const double* cs) {
+  RunPairs<double*>(L, nc, cs, {SplitSquareMergePass, VECTOR_PASSES(SplitSquareMerge)}, a);
   const int half = L >> 1;
-  const int quarter = L >> 2;
-  Weights w(L, nc, cs);
-  for (int m = 1; m < quarter; ++m) {
-    w.Next();
-    double* am = a + 2 * m;
-    double* aq = a + 2 * (half - m);
-    double a0 = am[0], a1 = am[1], a2 = aq[0], a3 = aq[1];
-    Split(w.wr, w.wi, a0, a1, a2, a3);
-    double pr, pi, qr, qi;
-    Sqr(a0, a1, pr, pi);
-    Sqr(a2, a3, qr, qi);
-    Merge(w.wr, w.wi, pr, pi, qr, qi, am, aq);
-  }
   double* ac = a + half;
   double pr, pi;
   Sqr(ac[0], ac[1], pr, pi);
@@ -245,18 +370,8 @@ void SplitSquareMerge(int L, double* a, int nc, const double* cs) {
 
 // k: split spectrum, receives its merged square.
 void KeptSquareMerge(int L, double* k, int nc, const double* cs) {
+  RunPairs<double*>(L, nc, cs, {KeptSquareMergePass, VECTOR_PASSES(KeptSquareMerge)}, k);
   const int half = L >> 1;
-  const int quarter = L >> 2;
-  Weights w(L, nc, cs);
-  for (int m = 1; m < quarter; ++m) {
-    w.Next();
-    double* km = k + 2 * m;
-    double* kq = k + 2 * (half - m);
-    double pr, pi, qr, qi;
-    Sqr(km[0], km[1], pr, pi);
-    Sqr(kq[0], kq[1], qr, qi);
-    Merge(w.wr, w.wi, pr, pi, qr, qi, km, kq);
-  }
   double* kc = k + half;
   double pr, pi;
   Sqr(kc[0], kc[1], pr, pi);
