@@ -1,0 +1,84 @@
+// The pair passes four pairs at a time with AVX2 (compiled with -mavx2 and
+// without fused multiply-add).
+#include <immintrin.h>
+
+#include "fftmul/pair_kernels.h"
+#include "fftmul/pairs_vector.h"
+
+namespace {
+
+struct Avx2 {
+  using V = __m256d;
+  static constexpr int W = 4;
+
+  static V Splat(double x) { return _mm256_set1_pd(x); }
+
+  // (r0 i0 r1 i1) (r2 i2 r3 i3) -> (r0 r1 r2 r3) (i0 i1 i2 i3).
+  static void Load(const double* z, V& re, V& im) {
+    const V v0 = _mm256_loadu_pd(z);
+    const V v1 = _mm256_loadu_pd(z + 4);
+    re = _mm256_permute4x64_pd(_mm256_unpacklo_pd(v0, v1), 0xD8);
+    im = _mm256_permute4x64_pd(_mm256_unpackhi_pd(v0, v1), 0xD8);
+  }
+  static void Store(double* z, V re, V im) {
+    const V r = _mm256_permute4x64_pd(re, 0xD8);
+    const V i = _mm256_permute4x64_pd(im, 0xD8);
+    _mm256_storeu_pd(z, _mm256_unpacklo_pd(r, i));
+    _mm256_storeu_pd(z + 4, _mm256_unpackhi_pd(r, i));
+  }
+  // Elements e - 3, e - 2 at z - 6 and e - 1, e at z - 2, lane j = element e - j.
+  static void LoadDown(const double* z, V& re, V& im) {
+    const V v0 = _mm256_loadu_pd(z - 6);
+    const V v1 = _mm256_loadu_pd(z - 2);
+    re = _mm256_permute4x64_pd(_mm256_unpacklo_pd(v1, v0), 0x72);
+    im = _mm256_permute4x64_pd(_mm256_unpackhi_pd(v1, v0), 0x72);
+  }
+  static void StoreDown(double* z, V re, V im) {
+    const V r = _mm256_permute4x64_pd(re, 0x8D);
+    const V i = _mm256_permute4x64_pd(im, 0x8D);
+    _mm256_storeu_pd(z - 2, _mm256_unpacklo_pd(r, i));
+    _mm256_storeu_pd(z - 6, _mm256_unpackhi_pd(r, i));
+  }
+  static void Cosines(int nc, const double* cs, int ks, int m, V& c, V& s) {
+    if (ks == 1) {
+      c = _mm256_loadu_pd(cs + m);
+      s = _mm256_permute4x64_pd(_mm256_loadu_pd(cs + nc - m - 3), 0x1B);
+    } else {
+      const __m128i k = _mm_mullo_epi32(
+          _mm_add_epi32(_mm_set1_epi32(m), _mm_setr_epi32(0, 1, 2, 3)), _mm_set1_epi32(ks));
+      // The masked form with every lane on: the plain one leaves its source
+      // undefined, which compilers take for a read of an uninitialised value.
+      const V all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+      c = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), cs, k, all, 8);
+      s = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), cs, _mm_sub_epi32(_mm_set1_epi32(nc), k),
+                                   all, 8);
+    }
+  }
+};
+
+}  // namespace
+
+int SplitMulMergeAvx2(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
+  return pairs_vector::SplitMulMerge<Avx2>(L, nc, cs, first, last, a, b);
+}
+int KeptMulMergeAvx2(int L, int nc, const double* cs, int first, int last, const double* k,
+                     double* b) {
+  return pairs_vector::KeptMulMerge<Avx2>(L, nc, cs, first, last, k, b);
+}
+int SplitMulMergeIntoKeptAvx2(int L, int nc, const double* cs, int first, int last, double* a,
+                              double* k) {
+  return pairs_vector::SplitMulMergeIntoKept<Avx2>(L, nc, cs, first, last, a, k);
+}
+int SplitMulOpenAvx2(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
+  return pairs_vector::SplitMulOpen<Avx2>(L, nc, cs, first, last, a, b);
+}
+int KeptMulAddMergeAvx2(int L, int nc, const double* cs, int first, int last, const double* k,
+                        const double* a, double* p) {
+  return pairs_vector::KeptMulAddMerge<Avx2>(L, nc, cs, first, last, k, a, p);
+}
+int SplitSquareMergeAvx2(int L, int nc, const double* cs, int first, int last, double* a) {
+  return pairs_vector::SplitSquareMerge<Avx2>(L, nc, cs, first, last, a);
+}
+int KeptSquareMergeAvx2(int L, int nc, const double* cs, int first, int last, double* k) {
+  return pairs_vector::KeptSquareMerge<Avx2>(L, nc, cs, first, last, k);
+}

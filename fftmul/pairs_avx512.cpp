@@ -1,0 +1,85 @@
+// The pair passes eight pairs at a time with AVX-512 (compiled with
+// -mavx512f; fused multiply-add stays off, as everywhere).
+#include <immintrin.h>
+
+#include "fftmul/pair_kernels.h"
+#include "fftmul/pairs_vector.h"
+
+namespace {
+
+struct Avx512 {
+  using V = __m512d;
+  static constexpr int W = 8;
+
+  static V Splat(double x) { return _mm512_set1_pd(x); }
+
+  // (r0 i0 .. r3 i3) (r4 i4 .. r7 i7) -> (r0 .. r7) (i0 .. i7).
+  static void Load(const double* z, V& re, V& im) {
+    const V v0 = _mm512_loadu_pd(z);
+    const V v1 = _mm512_loadu_pd(z + 8);
+    re = _mm512_permutex2var_pd(v0, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), v1);
+    im = _mm512_permutex2var_pd(v0, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), v1);
+  }
+  static void Store(double* z, V re, V im) {
+    _mm512_storeu_pd(z,
+                     _mm512_permutex2var_pd(re, _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11), im));
+    _mm512_storeu_pd(z + 8,
+                     _mm512_permutex2var_pd(re, _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15), im));
+  }
+  // Elements e - 7 .. e - 4 at z - 14 and e - 3 .. e at z - 6, lane j = element e - j.
+  static void LoadDown(const double* z, V& re, V& im) {
+    const V v0 = _mm512_loadu_pd(z - 14);
+    const V v1 = _mm512_loadu_pd(z - 6);
+    re = _mm512_permutex2var_pd(v0, _mm512_setr_epi64(14, 12, 10, 8, 6, 4, 2, 0), v1);
+    im = _mm512_permutex2var_pd(v0, _mm512_setr_epi64(15, 13, 11, 9, 7, 5, 3, 1), v1);
+  }
+  static void StoreDown(double* z, V re, V im) {
+    _mm512_storeu_pd(z - 6,
+                     _mm512_permutex2var_pd(re, _mm512_setr_epi64(3, 11, 2, 10, 1, 9, 0, 8), im));
+    _mm512_storeu_pd(z - 14,
+                     _mm512_permutex2var_pd(re, _mm512_setr_epi64(7, 15, 6, 14, 5, 13, 4, 12), im));
+  }
+  static void Cosines(int nc, const double* cs, int ks, int m, V& c, V& s) {
+    if (ks == 1) {
+      const V v = _mm512_loadu_pd(cs + nc - m - 7);
+      c = _mm512_loadu_pd(cs + m);
+      s = _mm512_permutex2var_pd(v, _mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0), v);
+    } else {
+      const __m256i k = _mm256_mullo_epi32(
+          _mm256_add_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+          _mm256_set1_epi32(ks));
+      // The masked form with every lane on, as in the AVX2 file.
+      c = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, k, cs, 8);
+      s = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF,
+                                   _mm256_sub_epi32(_mm256_set1_epi32(nc), k), cs, 8);
+    }
+  }
+};
+
+}  // namespace
+
+int SplitMulMergeAvx512(int L, int nc, const double* cs, int first, int last, double* a,
+                        double* b) {
+  return pairs_vector::SplitMulMerge<Avx512>(L, nc, cs, first, last, a, b);
+}
+int KeptMulMergeAvx512(int L, int nc, const double* cs, int first, int last, const double* k,
+                       double* b) {
+  return pairs_vector::KeptMulMerge<Avx512>(L, nc, cs, first, last, k, b);
+}
+int SplitMulMergeIntoKeptAvx512(int L, int nc, const double* cs, int first, int last, double* a,
+                                double* k) {
+  return pairs_vector::SplitMulMergeIntoKept<Avx512>(L, nc, cs, first, last, a, k);
+}
+int SplitMulOpenAvx512(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
+  return pairs_vector::SplitMulOpen<Avx512>(L, nc, cs, first, last, a, b);
+}
+int KeptMulAddMergeAvx512(int L, int nc, const double* cs, int first, int last, const double* k,
+                          const double* a, double* p) {
+  return pairs_vector::KeptMulAddMerge<Avx512>(L, nc, cs, first, last, k, a, p);
+}
+int SplitSquareMergeAvx512(int L, int nc, const double* cs, int first, int last, double* a) {
+  return pairs_vector::SplitSquareMerge<Avx512>(L, nc, cs, first, last, a);
+}
+int KeptSquareMergeAvx512(int L, int nc, const double* cs, int first, int last, double* k) {
+  return pairs_vector::KeptSquareMerge<Avx512>(L, nc, cs, first, last, k);
+}
