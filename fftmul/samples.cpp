@@ -2,6 +2,8 @@
 // into rounded, normalised digit words.
 #include "fftmul/samples.h"
 
+#include "fft/parallel.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -9,6 +11,88 @@ namespace {
 
 // Truncation toward zero, as every float-to-integer step of the conversion does.
 inline std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
+
+// The carries of the conversion: w into the position being built, v into the
+// one above it.  The same value has more than one form (w = R, v = -1 is a
+// carry of 0); the steps below are a function of the form, not only the value.
+struct Carry {
+  std::int64_t w;
+  std::int64_t v;
+  bool operator==(const Carry&) const = default;
+};
+
+// One position of the carry pass: x is h times the position's sample.
+// Returns the digit word and moves the carries one position up.
+inline BigWord CarryStep(double radix, double r2, double x, Carry* c) {
+  const double A = (x + static_cast<double>(c->w) + 0.5) * r2;
+  const std::int64_t B = Trunc(A) - 1;
+  const double A2 = (A - static_cast<double>(B)) * radix;
+  const std::int64_t t = Trunc(A2);
+  const BigWord word = static_cast<BigWord>(Trunc((A2 - static_cast<double>(t)) * radix));
+  c->w = c->v + t;
+  c->v = B;
+  return word;
+}
+
+// d[q] for q = hi - 1 down to lo from samples s[q] (position q's sample),
+// starting from carry c; returns the carry out of d[lo].
+Carry CarryRun(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
+               Carry c) {
+  for (int q = hi - 1; q >= lo; --q) d[q] = CarryStep(radix, r2, h * s[q], &c);
+  return c;
+}
+
+// The carry pass cut into runs that advance side by side, so that the
+// processor overlaps their long dependency chains.  Every run but the first
+// of a block starts from a guess: the carry that kWarmUp positions above it
+// produce from a carry of 0, which is almost always the true carry, since a
+// carry shrinks by a factor of about R per position.  Afterwards each guess is
+// compared with the true carry out of the run before it; a run whose guess
+// was wrong is done again from the true carry.  A run fed the same carry form
+// reads the same samples, so every word is the word of the single chain.
+constexpr int kRuns = 8;
+constexpr int kRunWords = 128;
+constexpr int kWarmUp = 4;
+
+Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
+                      Carry c) {
+  constexpr int block = kRuns * kRunWords;
+  const Carry none{static_cast<std::int64_t>(radix), -1};
+  while (hi - lo >= block + kWarmUp) {
+    const int base = hi - block;  // run k covers base + (kRuns - 1 - k) * kRunWords, up
+    Carry carry[kRuns];
+    Carry guess[kRuns];
+    carry[0] = c;
+    for (int k = 1; k < kRuns; ++k) carry[k] = none;
+    // Warm-up of the guessed runs on the positions above them.
+    BigWord scratch[kRuns];
+    for (int j = kWarmUp; j >= 1; --j) {
+      for (int k = 1; k < kRuns; ++k) {
+        const int q = hi - k * kRunWords - 1 + j;
+        scratch[k] = CarryStep(radix, r2, h * s[q], &carry[k]);
+      }
+    }
+    (void)scratch;
+    for (int k = 1; k < kRuns; ++k) guess[k] = carry[k];
+    for (int j = 0; j < kRunWords; ++j) {
+      for (int k = 0; k < kRuns; ++k) {
+        const int q = hi - k * kRunWords - 1 - j;
+        d[q] = CarryStep(radix, r2, h * s[q], &carry[k]);
+      }
+    }
+    Carry truth = carry[0];
+    for (int k = 1; k < kRuns; ++k) {
+      if (!(guess[k] == truth)) {
+        const int top = hi - k * kRunWords;
+        carry[k] = CarryRun(radix, h, r2, top - kRunWords, top, s, d, truth);
+      }
+      truth = carry[k];
+    }
+    c = truth;
+    hi = base;
+  }
+  return CarryRun(radix, h, r2, lo, hi, s, d, c);
+}
 
 }  // namespace
 
@@ -31,15 +115,11 @@ void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S)
     // that sample 1 stays the exact leading word that the lead slot mirrors.
     const int half = R / 2;
     int carry = 0;
+    // Without branches: random digits would mispredict every other word.
     for (int j = k; j >= 3; --j) {
       const int f = d[start + j - 1] + carry;
-      if (f >= half) {
-        S[j] = static_cast<double>(f - R);
-        carry = 1;
-      } else {
-        S[j] = static_cast<double>(f);
-        carry = 0;
-      }
+      carry = f >= half ? 1 : 0;
+      S[j] = static_cast<double>(f - (R & -carry));
     }
     S[2] = static_cast<double>(d[start + 1] + carry);
   }
@@ -91,15 +171,14 @@ void SamplesToWords(int count, int R, int L, double* S, BigWord* out) {
 
   // A - B lies in (0, 2), so the truncations act as floors even for negative
   // positions: t + v goes one position up, B two positions up.
-  for (int q = len - 1; q >= 1; --q) {
-    const double A = (h * S[q + 1 - f] + static_cast<double>(w) + 0.5) * r2;
-    const std::int64_t B = Trunc(A) - 1;
-    const double A2 = (A - static_cast<double>(B)) * radix;
-    const std::int64_t t = Trunc(A2);
-    d[q] = static_cast<BigWord>(Trunc((A2 - static_cast<double>(t)) * radix));
-    w = v + t;
-    v = B;
+  Carry carry{w, v};
+  if (ActiveSimdLevel() == SimdLevel::kPlain) {
+    carry = CarryRun(radix, h, r2, 1, len, S + 1 - f, d, carry);
+  } else {
+    carry = CarrySideBySide(radix, h, r2, 1, len, S + 1 - f, d, carry);
   }
+  w = carry.w;
+  v = carry.v;
 
   double A = radix * static_cast<double>(v) + static_cast<double>(w) + 0.5;
   if (f == 0) A = A + h * S[1];
