@@ -94,6 +94,44 @@ Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const d
   return CarryRun(radix, h, r2, lo, hi, s, d, c);
 }
 
+// The carry pass shared among the threads of the active pool: the positions
+// are cut into parts, one a thread, run side by side as above; every part but
+// the first starts from the guess of a warm-up and is done again from the true
+// carry when its guess was wrong.
+constexpr int kMinPartWords = 1 << 14;
+
+Carry CarryInParts(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
+                   Carry c) {
+  const WorkPool* pool = ActivePool();
+  const int threads = pool == nullptr ? 1 : pool->threads();
+  constexpr int kMaxParts = 64;
+  int parts = (hi - lo) / kMinPartWords;
+  if (parts > threads) parts = threads;
+  if (parts > kMaxParts) parts = kMaxParts;
+  if (parts <= 1) return CarrySideBySide(radix, h, r2, lo, hi, s, d, c);
+  const int size = (hi - lo) / parts;  // part k covers top(k) - size .. top(k), the last to lo
+  auto top = [&](int k) { return hi - k * size; };
+  auto bottom = [&](int k) { return k == parts - 1 ? lo : hi - (k + 1) * size; };
+  Carry guess[kMaxParts];
+  Carry out[kMaxParts];
+  const Carry none{static_cast<std::int64_t>(radix), -1};
+  ParallelFor(parts, [&](int k) {
+    Carry start = c;
+    if (k > 0) {
+      start = none;
+      for (int q = top(k) + kWarmUp - 1; q >= top(k); --q) CarryStep(radix, r2, h * s[q], &start);
+      guess[k] = start;
+    }
+    out[k] = CarrySideBySide(radix, h, r2, bottom(k), top(k), s, d, start);
+  });
+  Carry truth = out[0];
+  for (int k = 1; k < parts; ++k) {
+    if (!(guess[k] == truth)) out[k] = CarrySideBySide(radix, h, r2, bottom(k), top(k), s, d, truth);
+    truth = out[k];
+  }
+  return truth;
+}
+
 }  // namespace
 
 // Requires L a power of two >= 2, S of L + 2 doubles.  Loads
@@ -175,7 +213,7 @@ void SamplesToWords(int count, int R, int L, double* S, BigWord* out) {
   if (ActiveSimdLevel() == SimdLevel::kPlain) {
     carry = CarryRun(radix, h, r2, 1, len, S + 1 - f, d, carry);
   } else {
-    carry = CarrySideBySide(radix, h, r2, 1, len, S + 1 - f, d, carry);
+    carry = CarryInParts(radix, h, r2, 1, len, S + 1 - f, d, carry);
   }
   w = carry.w;
   v = carry.v;

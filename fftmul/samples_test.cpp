@@ -187,38 +187,42 @@ TEST(SamplesToWords, MatchesExactProductOfLoads) {
 // side; whatever the samples, its words must be those of the single chain,
 // also where a carry runs through thousands of positions.
 TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
-  constexpr int L = 4096;
-  std::mt19937_64 rng(7);
-  std::uniform_real_distribution<double> noise(-0.3, 0.3);
-  std::uniform_int_distribution<long long> wide(-10000000000LL, 10000000000LL);
-  std::uniform_int_distribution<int> digit(0, kRadix - 1);
-  enum Kind { kRandom, kNines, kZerosBorrow, kNineRuns, kNearHalf };
-  for (Kind kind : {kRandom, kNines, kZerosBorrow, kNineRuns, kNearHalf}) {
-    for (double lead : {1234.0, -98765432.0}) {
-      std::vector<double> samples(L + 2);
-      samples[0] = 3;
-      samples[L + 1] = lead;
-      for (int p = 1; p <= L; ++p) {
-        double value = 0;
-        switch (kind) {
-          case kRandom: value = static_cast<double>(wide(rng)); break;
-          case kNines: value = kRadix - 1; break;
-          case kZerosBorrow: value = p > L - 4 ? -1 : 0; break;
-          case kNineRuns: value = (p / 300) % 2 ? kRadix - 1 : digit(rng); break;
-          case kNearHalf: value = digit(rng) + 0.5 - (p % 2) * 1e-9; break;
+  WorkPool pool(3);
+  for (const int L : {4096, 1 << 16}) {
+    // Long buffers are also cut into parts for the threads of a pool.
+    PoolScope scope(L > 4096 ? &pool : nullptr);
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> noise(-0.3, 0.3);
+    std::uniform_int_distribution<long long> wide(-10000000000LL, 10000000000LL);
+    std::uniform_int_distribution<int> digit(0, kRadix - 1);
+    enum Kind { kRandom, kNines, kZerosBorrow, kNineRuns, kNearHalf };
+    for (Kind kind : {kRandom, kNines, kZerosBorrow, kNineRuns, kNearHalf}) {
+      for (double lead : {1234.0, -98765432.0}) {
+        std::vector<double> samples(L + 2);
+        samples[0] = 3;
+        samples[L + 1] = lead;
+        for (int p = 1; p <= L; ++p) {
+          double value = 0;
+          switch (kind) {
+            case kRandom: value = static_cast<double>(wide(rng)); break;
+            case kNines: value = kRadix - 1; break;
+            case kZerosBorrow: value = p > L - 4 ? -1 : 0; break;
+            case kNineRuns: value = (p / 300) % 2 ? kRadix - 1 : digit(rng); break;
+            case kNearHalf: value = digit(rng) + 0.5 - (p % 2) * 1e-9; break;
+          }
+          samples[p] = (value + (kind == kNearHalf ? 0.0 : noise(rng))) * (L / 2);
         }
-        samples[p] = (value + (kind == kNearHalf ? 0.0 : noise(rng))) * (L / 2);
-      }
-      if (kind == kNines) samples[L] = 2.0 * kRadix * (L / 2);  // a carry into every nine
-      for (int count : {L + 2, L / 2 + 1, 3001}) {
-        std::vector<double> plain_s = samples, fast_s = samples;
-        std::vector<BigWord> plain = NewNumber(count), fast = NewNumber(count);
-        SetSimdLevel(SimdLevel::kPlain);
-        SamplesToWords(count, kRadix, L, plain_s.data(), plain.data());
-        SetSimdLevel(DetectedSimdLevel());
-        SamplesToWords(count, kRadix, L, fast_s.data(), fast.data());
-        ASSERT_EQ(plain, fast) << "kind " << kind << " lead " << lead << " count " << count;
-        ASSERT_EQ(plain_s, fast_s);
+        if (kind == kNines) samples[L] = 2.0 * kRadix * (L / 2);  // a carry into every nine
+        for (int count : {L + 2, L / 2 + 1, L - 1095}) {
+          std::vector<double> plain_s = samples, fast_s = samples;
+          std::vector<BigWord> plain = NewNumber(count), fast = NewNumber(count);
+          SetSimdLevel(SimdLevel::kPlain);
+          SamplesToWords(count, kRadix, L, plain_s.data(), plain.data());
+          SetSimdLevel(DetectedSimdLevel());
+          SamplesToWords(count, kRadix, L, fast_s.data(), fast.data());
+          ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " lead " << lead << " count " << count;
+          ASSERT_EQ(plain_s, fast_s);
+        }
       }
     }
   }
