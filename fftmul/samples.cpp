@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Truncation toward zero, as every float-to-integer step of the conversion does.
@@ -50,36 +54,109 @@ Carry CarryRun(double radix, double h, double r2, int lo, int hi, const double* 
 // compared with the true carry out of the run before it; a run whose guess
 // was wrong is done again from the true carry.  A run fed the same carry form
 // reads the same samples, so every word is the word of the single chain.
-constexpr int kRuns = 8;
-constexpr int kRunWords = 128;
+constexpr int kRunWords = 64;
 constexpr int kWarmUp = 4;
 
-Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
-                      Carry c) {
-  constexpr int block = kRuns * kRunWords;
-  const Carry none{static_cast<std::int64_t>(radix), -1};
-  while (hi - lo >= block + kWarmUp) {
-    const int base = hi - block;  // run k covers base + (kRuns - 1 - k) * kRunWords, up
-    Carry carry[kRuns];
-    Carry guess[kRuns];
-    carry[0] = c;
-    for (int k = 1; k < kRuns; ++k) carry[k] = none;
-    // Warm-up of the guessed runs on the positions above them.
-    BigWord scratch[kRuns];
-    for (int j = kWarmUp; j >= 1; --j) {
-      for (int k = 1; k < kRuns; ++k) {
-        const int q = hi - k * kRunWords - 1 + j;
-        scratch[k] = CarryStep(radix, r2, h * s[q], &carry[k]);
-      }
-    }
-    (void)scratch;
-    for (int k = 1; k < kRuns; ++k) guess[k] = carry[k];
+// Run k of a block ending at hi covers hi - (k + 1) kRunWords .. hi - k kRunWords.
+// Both kernels below advance kRuns runs from carry[k] over their words.
+struct ScalarRuns {
+  static constexpr int kRuns = 8;
+  static void Advance(double radix, double h, double r2, int hi, const double* s, BigWord* d,
+                      Carry* carry) {
     for (int j = 0; j < kRunWords; ++j) {
       for (int k = 0; k < kRuns; ++k) {
         const int q = hi - k * kRunWords - 1 - j;
         d[q] = CarryStep(radix, r2, h * s[q], &carry[k]);
       }
     }
+  }
+};
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TESMORA_CARRY_AVX512 1
+// Eight runs to a vector, four vectors.  The carries are held as doubles,
+// which hold their integers exactly, and truncation is done in place: every
+// value is the one CarryStep computes through its integer conversions.
+struct Avx512Runs {
+  static constexpr int kRuns = 32;
+  __attribute__((target("avx512f,avx512dq"))) static void Advance(double radix, double h,
+                                                                   double r2, int hi,
+                                                                   const double* s, BigWord* d,
+                                                                   Carry* carry) {
+    constexpr int kVectors = kRuns / 8;
+    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m512d R2 = _mm512_set1_pd(r2);
+    const __m512d RR = _mm512_set1_pd(radix);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d one = _mm512_set1_pd(1.0);
+    alignas(64) double wv[2][kRuns];
+    for (int k = 0; k < kRuns; ++k) {
+      wv[0][k] = static_cast<double>(carry[k].w);
+      wv[1][k] = static_cast<double>(carry[k].v);
+    }
+    __m512d w[kVectors], v[kVectors];
+    for (int g = 0; g < kVectors; ++g) {
+      w[g] = _mm512_load_pd(&wv[0][8 * g]);
+      v[g] = _mm512_load_pd(&wv[1][8 * g]);
+    }
+    // The scaled samples in step order, eight runs to a vector: reading them
+    // in place would take a gather of eight lines at every step.
+    alignas(64) double x[kRunWords][kRuns];
+    for (int k = 0; k < kRuns; ++k) {
+      const double* run = s + hi - k * kRunWords - 1;
+      for (int j = 0; j < kRunWords; ++j) x[j][k] = h * run[-j];
+    }
+    // Words in run order for each step, written out to d afterwards.  The
+    // masked forms have every lane on: the plain ones leave GCC warning about
+    // their undefined pass-through operand.
+    alignas(64) BigWord words[kRunWords][kRuns];
+    for (int j = 0; j < kRunWords; ++j) {
+      for (int g = 0; g < kVectors; ++g) {
+        const __m512d A =
+            _mm512_mul_pd(_mm512_add_pd(_mm512_add_pd(_mm512_load_pd(&x[j][8 * g]), w[g]), half), R2);
+        const __m512d B = _mm512_sub_pd(_mm512_maskz_roundscale_pd(0xFF, A, kTrunc), one);
+        const __m512d A2 = _mm512_mul_pd(_mm512_sub_pd(A, B), RR);
+        const __m512d t = _mm512_maskz_roundscale_pd(0xFF, A2, kTrunc);
+        const __m256i word =
+            _mm512_maskz_cvttpd_epi32(0xFF, _mm512_mul_pd(_mm512_sub_pd(A2, t), RR));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(&words[j][8 * g]), word);
+        w[g] = _mm512_add_pd(v[g], t);
+        v[g] = B;
+      }
+    }
+    for (int k = 0; k < kRuns; ++k) {
+      BigWord* run = d + hi - k * kRunWords - 1;
+      for (int j = 0; j < kRunWords; ++j) run[-j] = words[j][k];
+    }
+    for (int g = 0; g < kVectors; ++g) {
+      _mm512_store_pd(&wv[0][8 * g], w[g]);
+      _mm512_store_pd(&wv[1][8 * g], v[g]);
+    }
+    for (int k = 0; k < kRuns; ++k) {
+      carry[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
+    }
+  }
+};
+#endif
+
+template <class Runs>
+Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
+                      Carry c) {
+  constexpr int kRuns = Runs::kRuns;
+  constexpr int block = kRuns * kRunWords;
+  const Carry none{static_cast<std::int64_t>(radix), -1};
+  while (hi - lo >= block + kWarmUp) {
+    Carry carry[kRuns];
+    Carry guess[kRuns];
+    carry[0] = c;
+    // Warm-up of the guessed runs on the positions above them.
+    for (int k = 1; k < kRuns; ++k) {
+      carry[k] = none;
+      const int top = hi - k * kRunWords;
+      for (int q = top + kWarmUp - 1; q >= top; --q) CarryStep(radix, r2, h * s[q], &carry[k]);
+      guess[k] = carry[k];
+    }
+    Runs::Advance(radix, h, r2, hi, s, d, carry);
     Carry truth = carry[0];
     for (int k = 1; k < kRuns; ++k) {
       if (!(guess[k] == truth)) {
@@ -89,9 +166,20 @@ Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const d
       truth = carry[k];
     }
     c = truth;
-    hi = base;
+    hi -= block;
   }
   return CarryRun(radix, h, r2, lo, hi, s, d, c);
+}
+
+// The fastest form of the side-by-side pass that the active level allows.
+Carry CarryFast(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
+                Carry c) {
+#if defined(TESMORA_CARRY_AVX512)
+  if (ActiveSimdLevel() == SimdLevel::kAvx512) {
+    return CarrySideBySide<Avx512Runs>(radix, h, r2, lo, hi, s, d, c);
+  }
+#endif
+  return CarrySideBySide<ScalarRuns>(radix, h, r2, lo, hi, s, d, c);
 }
 
 // The carry pass shared among the threads of the active pool: the positions
@@ -108,7 +196,7 @@ Carry CarryInParts(double radix, double h, double r2, int lo, int hi, const doub
   int parts = (hi - lo) / kMinPartWords;
   if (parts > threads) parts = threads;
   if (parts > kMaxParts) parts = kMaxParts;
-  if (parts <= 1) return CarrySideBySide(radix, h, r2, lo, hi, s, d, c);
+  if (parts <= 1) return CarryFast(radix, h, r2, lo, hi, s, d, c);
   const int size = (hi - lo) / parts;  // part k covers top(k) - size .. top(k), the last to lo
   auto top = [&](int k) { return hi - k * size; };
   auto bottom = [&](int k) { return k == parts - 1 ? lo : hi - (k + 1) * size; };
@@ -122,11 +210,11 @@ Carry CarryInParts(double radix, double h, double r2, int lo, int hi, const doub
       for (int q = top(k) + kWarmUp - 1; q >= top(k); --q) CarryStep(radix, r2, h * s[q], &start);
       guess[k] = start;
     }
-    out[k] = CarrySideBySide(radix, h, r2, bottom(k), top(k), s, d, start);
+    out[k] = CarryFast(radix, h, r2, bottom(k), top(k), s, d, start);
   });
   Carry truth = out[0];
   for (int k = 1; k < parts; ++k) {
-    if (!(guess[k] == truth)) out[k] = CarrySideBySide(radix, h, r2, bottom(k), top(k), s, d, truth);
+    if (!(guess[k] == truth)) out[k] = CarryFast(radix, h, r2, bottom(k), top(k), s, d, truth);
     truth = out[k];
   }
   return truth;

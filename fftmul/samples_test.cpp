@@ -214,14 +214,20 @@ TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
         }
         if (kind == kNines) samples[L] = 2.0 * kRadix * (L / 2);  // a carry into every nine
         for (int count : {L + 2, L / 2 + 1, L - 1095}) {
-          std::vector<double> plain_s = samples, fast_s = samples;
-          std::vector<BigWord> plain = NewNumber(count), fast = NewNumber(count);
+          std::vector<double> plain_s = samples;
+          std::vector<BigWord> plain = NewNumber(count);
           SetSimdLevel(SimdLevel::kPlain);
           SamplesToWords(count, kRadix, L, plain_s.data(), plain.data());
+          for (SimdLevel level : {SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+            if (SetSimdLevel(level) != level) continue;
+            std::vector<double> fast_s = samples;
+            std::vector<BigWord> fast = NewNumber(count);
+            SamplesToWords(count, kRadix, L, fast_s.data(), fast.data());
+            ASSERT_EQ(plain, fast) << "L " << L << " level " << static_cast<int>(level) << " kind "
+                                   << kind << " lead " << lead << " count " << count;
+            ASSERT_EQ(plain_s, fast_s);
+          }
           SetSimdLevel(DetectedSimdLevel());
-          SamplesToWords(count, kRadix, L, fast_s.data(), fast.data());
-          ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " lead " << lead << " count " << count;
-          ASSERT_EQ(plain_s, fast_s);
         }
       }
     }
