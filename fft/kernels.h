@@ -12,8 +12,9 @@
 // twiddles), or, in the stage of stride 2, adjacent blocks (whose twiddles are
 // derived lane by lane by the plain recurrences).
 //
-// V provides: type R; Load, Store (kPoints consecutive points); LoadStrided,
-// StoreStrided (kPoints points at p, p + step, ..); LoadTwiddlePairs (the
+// V provides: type R; Load, Store (kPoints consecutive points); LoadBlocks,
+// StoreBlocks (the eight points of kPoints consecutive 16-double blocks, point
+// q of every block in register q); LoadTwiddlePairs (the
 // (c1, s1) and (c2, s2) pairs of kPoints consecutive blocks, one block per
 // point); Set1, Add, Sub, Mul; Swap (re <-> im of every point); NegRe, NegIm
 // (exact sign flips of one part); DupRe, DupIm ((re, re) and (im, im)).
@@ -199,14 +200,14 @@ void FirstStageRange(double* a, const double* w, int r0, int r1) {
   for (; r + P <= r1; r += P) {
     double* base = a + 16 * static_cast<long>(r);
     R in[8], y[8];
-    for (int q = 0; q < 8; ++q) in[q] = V::LoadStrided(base + 2 * q, 16);
+    V::LoadBlocks(base, in);
     R cs1, cs2;
     V::LoadTwiddlePairs(w + 4 * r, &cs1, &cs2);
     Tw<V> tw[8];
     DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
     EightPoint<V>(in, kappa, y);
-    V::StoreStrided(base, 16, y[0]);
-    for (int q = 1; q < 8; ++q) V::StoreStrided(base + 2 * q, 16, Rotate<V>(y[q], tw[q]));
+    for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
+    V::StoreBlocks(base, y);
   }
   for (; r < r1; ++r) StageRange<V1>(2, a, w, r, r + 1, 0, 2);
 }

@@ -24,13 +24,31 @@ struct V4 {
   static constexpr int kPoints = 4;
   static R Load(const double* p) { return _mm512_loadu_pd(p); }
   static void Store(double* p, R z) { _mm512_storeu_pd(p, z); }
-  static R LoadStrided(const double* p, int step) {
-    return _mm512_insertf64x4(_mm512_castpd256_pd512(V2::LoadStrided(p, step)),
-                              V2::LoadStrided(p + 2 * step, step), 1);
+  // The 4 x 4 transpose of the points of four registers.
+  static void Transpose(const R in[4], R out[4]) {
+    const R t0 = _mm512_shuffle_f64x2(in[0], in[1], _MM_SHUFFLE(1, 0, 1, 0));
+    const R t1 = _mm512_shuffle_f64x2(in[0], in[1], _MM_SHUFFLE(3, 2, 3, 2));
+    const R t2 = _mm512_shuffle_f64x2(in[2], in[3], _MM_SHUFFLE(1, 0, 1, 0));
+    const R t3 = _mm512_shuffle_f64x2(in[2], in[3], _MM_SHUFFLE(3, 2, 3, 2));
+    out[0] = _mm512_shuffle_f64x2(t0, t2, _MM_SHUFFLE(2, 0, 2, 0));
+    out[1] = _mm512_shuffle_f64x2(t0, t2, _MM_SHUFFLE(3, 1, 3, 1));
+    out[2] = _mm512_shuffle_f64x2(t1, t3, _MM_SHUFFLE(2, 0, 2, 0));
+    out[3] = _mm512_shuffle_f64x2(t1, t3, _MM_SHUFFLE(3, 1, 3, 1));
   }
-  static void StoreStrided(double* p, int step, R z) {
-    V2::StoreStrided(p, step, _mm512_castpd512_pd256(z));
-    V2::StoreStrided(p + 2 * step, step, _mm512_extractf64x4_pd(z, 1));
+  // p holds four blocks of eight points; x[q] = point q of blocks 0 .. 3.
+  static void LoadBlocks(const double* p, R x[8]) {
+    for (int h = 0; h < 2; ++h) {
+      R rows[4];
+      for (int b = 0; b < 4; ++b) rows[b] = _mm512_loadu_pd(p + 16 * b + 8 * h);
+      Transpose(rows, x + 4 * h);
+    }
+  }
+  static void StoreBlocks(double* p, const R y[8]) {
+    for (int h = 0; h < 2; ++h) {
+      R rows[4];
+      Transpose(y + 4 * h, rows);
+      for (int b = 0; b < 4; ++b) _mm512_storeu_pd(p + 16 * b + 8 * h, rows[b]);
+    }
   }
   // w holds (c1, s1, c2, s2) of four consecutive blocks.
   static void LoadTwiddlePairs(const double* w, R* cs1, R* cs2) {

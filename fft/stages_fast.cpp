@@ -24,6 +24,10 @@ constexpr int kLeaf = 1 << 13;
 constexpr int kParallelMin = 1 << 15;
 // Column slices of a shared stage: at least this many doubles (whole cache lines).
 constexpr int kSlice = 16;
+// Columns of the fused last stage and final pass done together: rows of 2 KiB,
+// long enough for the prefetchers, and far enough apart in their low address
+// bits that the loads of one block do not wait on the stores of the last.
+constexpr int kFusedColumns = 256;
 
 // The stages of stride 2, 16, .. with blocks of at most top doubles, over the
 // doubles off .. off + size - 1 (a whole number of those blocks).
@@ -71,51 +75,89 @@ void SharedStage(const FftKernels& k, int n, int l, double* a, const double* w, 
 
 enum class Final { kNone, kRadix2, kRadix4, kRadix8 };
 
+// The final pass of stride l over columns c0 .. c1 - 2.
+void FinalPass(const FftKernels& k, Final last, int l, double* a, const double* w, int c0, int c1,
+               bool conj) {
+  switch (last) {
+    case Final::kRadix8:
+      k.radix8(l, a, w, c0, c1, conj);
+      break;
+    case Final::kRadix4:
+      k.radix4(l, a, c0, c1, conj);
+      break;
+    case Final::kRadix2:
+      k.radix2(l, a, c0, c1, conj);
+      break;
+    case Final::kNone:
+      break;
+  }
+}
+
+// The last radix-8 stage (blocks of l doubles, stride l/8) and the final pass
+// of stride l together, over columns c0 .. c1 - 2 of the stage (multiples of
+// kSlice): the final butterflies at column c + f*l/8 read exactly the outputs
+// of the stage's butterflies at column c in every block, so a narrow slice of
+// columns goes through both while it is in cache.
+void FusedTop(const FftKernels& k, int n, int l, Final last, double* a, const double* w, int c0,
+              int c1, bool conj) {
+  const int stride = l / 8, blocks = n / l;
+  for (int c = c0; c < c1; c += kFusedColumns) {
+    const int width = c1 - c < kFusedColumns ? c1 - c : kFusedColumns;
+    for (int r = 0; r < blocks; ++r) k.stage(stride, a, w, r, r + 1, c, c + width);
+    for (int f = 0; f < 8; ++f) {
+      FinalPass(k, last, l, a, w, c + f * stride, c + f * stride + width, conj);
+    }
+  }
+}
+
+// The radix-8 stages with blocks of at most top doubles (top 0: none), over
+// the whole array: blocks that fit in cache breadth first, larger ones depth
+// first; with threads > 1 whole blocks to the threads and the stages above
+// them shared out by columns.
+void RadixEightStages(const FftKernels& k, int n, double* a, const double* w, int top,
+                      int threads) {
+  if (top == 0) return;
+  if (threads == 1) {
+    if (top <= kLeaf) {
+      BreadthFirst(k, a, w, 0, n, top);
+    } else {
+      for (int off = 0; off < n; off += top) DepthFirst(k, a, w, off, top);
+    }
+    return;
+  }
+  // Whole blocks of size `own`, at least 4 per thread.
+  int own = top;
+  while (own > 16 && n / own < 4 * threads) own /= 8;
+  ParallelFor(n / own, [&](int part) {
+    if (own <= kLeaf) {
+      BreadthFirst(k, a, w, part * own, own, own);
+    } else {
+      DepthFirst(k, a, w, part * own, own);
+    }
+  });
+  for (int b = own * 8; b <= top; b *= 8) SharedStage(k, n, b / 8, a, w, threads);
+}
+
 // The radix-8 stages with blocks of at most top doubles (top 0: none), then
-// the final pass of the given kind and stride l over the whole array.
+// the final pass of the given kind and stride l (l == top unless top == 0).
 void RunPasses(const FftKernels& k, int n, double* a, const double* w, int top, Final last,
                int l, bool conj) {
   const int threads = Threads(n);
-  if (top > 0) {
-    if (threads == 1) {
-      if (top <= kLeaf) {
-        BreadthFirst(k, a, w, 0, n, top);
-      } else {
-        for (int off = 0; off < n; off += top) DepthFirst(k, a, w, off, top);
-      }
-    } else {
-      // Whole blocks of size `own` to the threads, at least 4 per thread; the
-      // stages above them shared out by columns.
-      int own = top;
-      while (own > 16 && n / own < 4 * threads) own /= 8;
-      ParallelFor(n / own, [&](int part) {
-        if (own <= kLeaf) {
-          BreadthFirst(k, a, w, part * own, own, own);
-        } else {
-          DepthFirst(k, a, w, part * own, own);
-        }
-      });
-      for (int b = own * 8; b <= top; b *= 8) SharedStage(k, n, b / 8, a, w, threads);
-    }
+  if (last != Final::kNone && top > kLeaf) {
+    RadixEightStages(k, n, a, w, top / 8, threads);
+    const int slices = Slices(l / 8, 1, threads);
+    const int width = l / 8 / slices;
+    ParallelFor(slices, [&](int part) {
+      FusedTop(k, n, l, last, a, w, part * width, (part + 1) * width, conj);
+    });
+    return;
   }
+  RadixEightStages(k, n, a, w, top, threads);
   if (last == Final::kNone) return;
   const int slices = Slices(l, 1, threads);
   const int width = l / slices;
   ParallelFor(slices, [&](int part) {
-    const int c0 = part * width, c1 = c0 + width;
-    switch (last) {
-      case Final::kRadix8:
-        k.radix8(l, a, w, c0, c1, conj);
-        break;
-      case Final::kRadix4:
-        k.radix4(l, a, c0, c1, conj);
-        break;
-      case Final::kRadix2:
-        k.radix2(l, a, c0, c1, conj);
-        break;
-      case Final::kNone:
-        break;
-    }
+    FinalPass(k, last, l, a, w, part * width, (part + 1) * width, conj);
   });
 }
 

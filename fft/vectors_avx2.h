@@ -30,13 +30,19 @@ struct V2 {
   static constexpr int kPoints = 2;
   static R Load(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, R z) { _mm256_storeu_pd(p, z); }
-  static R LoadStrided(const double* p, int step) {
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(p + step),
-                                1);
+  // p holds two blocks of eight points; x[q] = (point q of block 0, of block 1).
+  static void LoadBlocks(const double* p, R x[8]) {
+    for (int i = 0; i < 4; ++i) {
+      const R b0 = _mm256_loadu_pd(p + 4 * i), b1 = _mm256_loadu_pd(p + 16 + 4 * i);
+      x[2 * i] = _mm256_permute2f128_pd(b0, b1, 0x20);
+      x[2 * i + 1] = _mm256_permute2f128_pd(b0, b1, 0x31);
+    }
   }
-  static void StoreStrided(double* p, int step, R z) {
-    _mm_storeu_pd(p, _mm256_castpd256_pd128(z));
-    _mm_storeu_pd(p + step, _mm256_extractf128_pd(z, 1));
+  static void StoreBlocks(double* p, const R y[8]) {
+    for (int i = 0; i < 4; ++i) {
+      _mm256_storeu_pd(p + 4 * i, _mm256_permute2f128_pd(y[2 * i], y[2 * i + 1], 0x20));
+      _mm256_storeu_pd(p + 16 + 4 * i, _mm256_permute2f128_pd(y[2 * i], y[2 * i + 1], 0x31));
+    }
   }
   // w holds (c1, s1, c2, s2) of two consecutive blocks.
   static void LoadTwiddlePairs(const double* w, R* cs1, R* cs2) {
