@@ -58,22 +58,9 @@ constexpr int kRunWords = 64;
 constexpr int kWarmUp = 4;
 
 // Run k of a block ending at hi covers hi - (k + 1) kRunWords .. hi - k kRunWords.
-// Both kernels below advance kRuns runs from carry[k] over their words.
-struct ScalarRuns {
-  static constexpr int kRuns = 8;
-  static void Advance(double radix, double h, double r2, int hi, const double* s, BigWord* d,
-                      Carry* carry) {
-    for (int j = 0; j < kRunWords; ++j) {
-      for (int k = 0; k < kRuns; ++k) {
-        const int q = hi - k * kRunWords - 1 - j;
-        d[q] = CarryStep(radix, r2, h * s[q], &carry[k]);
-      }
-    }
-  }
-};
-
+// The kernels below advance kRuns runs from carry[k] over their words.
 #if defined(__GNUC__) && defined(__x86_64__)
-#define TESMORA_CARRY_AVX512 1
+#define TESMORA_CARRY_VECTORS 1
 // Eight runs to a vector, four vectors.  The carries are held as doubles,
 // which hold their integers exactly, and truncation is done in place: every
 // value is the one CarryStep computes through its integer conversions.
@@ -137,6 +124,60 @@ struct Avx512Runs {
     }
   }
 };
+
+// The same with AVX2: four runs to a vector, four vectors.
+struct Avx2Runs {
+  static constexpr int kRuns = 16;
+  __attribute__((target("avx2"))) static void Advance(double radix, double h, double r2, int hi,
+                                                      const double* s, BigWord* d, Carry* carry) {
+    constexpr int kVectors = kRuns / 4;
+    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m256d R2 = _mm256_set1_pd(r2);
+    const __m256d RR = _mm256_set1_pd(radix);
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d one = _mm256_set1_pd(1.0);
+    alignas(32) double wv[2][kRuns];
+    for (int k = 0; k < kRuns; ++k) {
+      wv[0][k] = static_cast<double>(carry[k].w);
+      wv[1][k] = static_cast<double>(carry[k].v);
+    }
+    __m256d w[kVectors], v[kVectors];
+    for (int g = 0; g < kVectors; ++g) {
+      w[g] = _mm256_load_pd(&wv[0][4 * g]);
+      v[g] = _mm256_load_pd(&wv[1][4 * g]);
+    }
+    alignas(32) double x[kRunWords][kRuns];
+    for (int k = 0; k < kRuns; ++k) {
+      const double* run = s + hi - k * kRunWords - 1;
+      for (int j = 0; j < kRunWords; ++j) x[j][k] = h * run[-j];
+    }
+    alignas(16) BigWord words[kRunWords][kRuns];
+    for (int j = 0; j < kRunWords; ++j) {
+      for (int g = 0; g < kVectors; ++g) {
+        const __m256d A =
+            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_load_pd(&x[j][4 * g]), w[g]), half), R2);
+        const __m256d B = _mm256_sub_pd(_mm256_round_pd(A, kTrunc), one);
+        const __m256d A2 = _mm256_mul_pd(_mm256_sub_pd(A, B), RR);
+        const __m256d t = _mm256_round_pd(A2, kTrunc);
+        const __m128i word = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(A2, t), RR));
+        _mm_store_si128(reinterpret_cast<__m128i*>(&words[j][4 * g]), word);
+        w[g] = _mm256_add_pd(v[g], t);
+        v[g] = B;
+      }
+    }
+    for (int k = 0; k < kRuns; ++k) {
+      BigWord* run = d + hi - k * kRunWords - 1;
+      for (int j = 0; j < kRunWords; ++j) run[-j] = words[j][k];
+    }
+    for (int g = 0; g < kVectors; ++g) {
+      _mm256_store_pd(&wv[0][4 * g], w[g]);
+      _mm256_store_pd(&wv[1][4 * g], v[g]);
+    }
+    for (int k = 0; k < kRuns; ++k) {
+      carry[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
+    }
+  }
+};
 #endif
 
 template <class Runs>
@@ -171,15 +212,19 @@ Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const d
   return CarryRun(radix, h, r2, lo, hi, s, d, c);
 }
 
-// The fastest form of the side-by-side pass that the active level allows.
+// The fastest form of the side-by-side pass that the active level allows;
+// the single chain where the processor has no vector kernel.
 Carry CarryFast(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
                 Carry c) {
-#if defined(TESMORA_CARRY_AVX512)
+#if defined(TESMORA_CARRY_VECTORS)
   if (ActiveSimdLevel() == SimdLevel::kAvx512) {
     return CarrySideBySide<Avx512Runs>(radix, h, r2, lo, hi, s, d, c);
   }
+  if (ActiveSimdLevel() == SimdLevel::kAvx2) {
+    return CarrySideBySide<Avx2Runs>(radix, h, r2, lo, hi, s, d, c);
+  }
 #endif
-  return CarrySideBySide<ScalarRuns>(radix, h, r2, lo, hi, s, d, c);
+  return CarryRun(radix, h, r2, lo, hi, s, d, c);
 }
 
 // The carry pass shared among the threads of the active pool: the positions
