@@ -58,7 +58,9 @@ constexpr int kRunWords = 64;
 constexpr int kWarmUp = 4;
 
 // Run k of a block ending at hi covers hi - (k + 1) kRunWords .. hi - k kRunWords.
-// The kernels below advance kRuns runs from carry[k] over their words.
+// The kernels below start run 0 from carry[0] and every other run k from the
+// guess that its warm-up gives (written to guess[k]), advance them all over
+// their words and leave the carry out of each run in carry[k].
 #if defined(__GNUC__) && defined(__x86_64__)
 #define TESMORA_CARRY_VECTORS 1
 // Eight runs to a vector, four vectors.  The carries are held as doubles,
@@ -69,7 +71,7 @@ struct Avx512Runs {
   __attribute__((target("avx512f,avx512dq"))) static void Advance(double radix, double h,
                                                                    double r2, int hi,
                                                                    const double* s, BigWord* d,
-                                                                   Carry* carry) {
+                                                                   Carry* carry, Carry* guess) {
     constexpr int kVectors = kRuns / 8;
     constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
     const __m512d R2 = _mm512_set1_pd(r2);
@@ -78,8 +80,8 @@ struct Avx512Runs {
     const __m512d one = _mm512_set1_pd(1.0);
     alignas(64) double wv[2][kRuns];
     for (int k = 0; k < kRuns; ++k) {
-      wv[0][k] = static_cast<double>(carry[k].w);
-      wv[1][k] = static_cast<double>(carry[k].v);
+      wv[0][k] = k == 0 ? static_cast<double>(carry[0].w) : radix;  // w = R, v = -1: carry 0
+      wv[1][k] = k == 0 ? static_cast<double>(carry[0].v) : -1.0;
     }
     __m512d w[kVectors], v[kVectors];
     for (int g = 0; g < kVectors; ++g) {
@@ -88,25 +90,40 @@ struct Avx512Runs {
     }
     // The scaled samples in step order, eight runs to a vector: reading them
     // in place would take a gather of eight lines at every step.
-    alignas(64) double x[kRunWords][kRuns];
+    alignas(64) double x[kWarmUp + kRunWords][kRuns];
     for (int k = 0; k < kRuns; ++k) {
+      // Run 0 takes no warm-up; its positions above the block may not exist.
       const double* run = s + hi - k * kRunWords - 1;
-      for (int j = 0; j < kRunWords; ++j) x[j][k] = h * run[-j];
+      for (int j = -kWarmUp; j < 0; ++j) x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
+      for (int j = 0; j < kRunWords; ++j) x[kWarmUp + j][k] = h * run[-j];
     }
     // Words in run order for each step, written out to d afterwards.  The
     // masked forms have every lane on: the plain ones leave GCC warning about
     // their undefined pass-through operand.
     alignas(64) BigWord words[kRunWords][kRuns];
-    for (int j = 0; j < kRunWords; ++j) {
+    const __m512d w0 = w[0], v0 = v[0];
+    for (int j = -kWarmUp; j < kRunWords; ++j) {
+      if (j == 0) {
+        // End of the warm-up: note the guesses, put run 0 back at its carry.
+        for (int g = 0; g < kVectors; ++g) {
+          _mm512_store_pd(&wv[0][8 * g], w[g]);
+          _mm512_store_pd(&wv[1][8 * g], v[g]);
+        }
+        for (int k = 1; k < kRuns; ++k) {
+          guess[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
+        }
+        w[0] = _mm512_mask_blend_pd(0x01, w[0], w0);
+        v[0] = _mm512_mask_blend_pd(0x01, v[0], v0);
+      }
       for (int g = 0; g < kVectors; ++g) {
-        const __m512d A =
-            _mm512_mul_pd(_mm512_add_pd(_mm512_add_pd(_mm512_load_pd(&x[j][8 * g]), w[g]), half), R2);
+        const __m512d A = _mm512_mul_pd(
+            _mm512_add_pd(_mm512_add_pd(_mm512_load_pd(&x[kWarmUp + j][8 * g]), w[g]), half), R2);
         const __m512d B = _mm512_sub_pd(_mm512_maskz_roundscale_pd(0xFF, A, kTrunc), one);
         const __m512d A2 = _mm512_mul_pd(_mm512_sub_pd(A, B), RR);
         const __m512d t = _mm512_maskz_roundscale_pd(0xFF, A2, kTrunc);
         const __m256i word =
             _mm512_maskz_cvttpd_epi32(0xFF, _mm512_mul_pd(_mm512_sub_pd(A2, t), RR));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(&words[j][8 * g]), word);
+        if (j >= 0) _mm256_store_si256(reinterpret_cast<__m256i*>(&words[j][8 * g]), word);
         w[g] = _mm512_add_pd(v[g], t);
         v[g] = B;
       }
@@ -129,7 +146,8 @@ struct Avx512Runs {
 struct Avx2Runs {
   static constexpr int kRuns = 16;
   __attribute__((target("avx2"))) static void Advance(double radix, double h, double r2, int hi,
-                                                      const double* s, BigWord* d, Carry* carry) {
+                                                      const double* s, BigWord* d, Carry* carry,
+                                                      Carry* guess) {
     constexpr int kVectors = kRuns / 4;
     constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
     const __m256d R2 = _mm256_set1_pd(r2);
@@ -138,29 +156,42 @@ struct Avx2Runs {
     const __m256d one = _mm256_set1_pd(1.0);
     alignas(32) double wv[2][kRuns];
     for (int k = 0; k < kRuns; ++k) {
-      wv[0][k] = static_cast<double>(carry[k].w);
-      wv[1][k] = static_cast<double>(carry[k].v);
+      wv[0][k] = k == 0 ? static_cast<double>(carry[0].w) : radix;  // w = R, v = -1: carry 0
+      wv[1][k] = k == 0 ? static_cast<double>(carry[0].v) : -1.0;
     }
     __m256d w[kVectors], v[kVectors];
     for (int g = 0; g < kVectors; ++g) {
       w[g] = _mm256_load_pd(&wv[0][4 * g]);
       v[g] = _mm256_load_pd(&wv[1][4 * g]);
     }
-    alignas(32) double x[kRunWords][kRuns];
+    alignas(32) double x[kWarmUp + kRunWords][kRuns];
     for (int k = 0; k < kRuns; ++k) {
       const double* run = s + hi - k * kRunWords - 1;
-      for (int j = 0; j < kRunWords; ++j) x[j][k] = h * run[-j];
+      for (int j = -kWarmUp; j < 0; ++j) x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
+      for (int j = 0; j < kRunWords; ++j) x[kWarmUp + j][k] = h * run[-j];
     }
     alignas(16) BigWord words[kRunWords][kRuns];
-    for (int j = 0; j < kRunWords; ++j) {
+    const __m256d w0 = w[0], v0 = v[0];
+    for (int j = -kWarmUp; j < kRunWords; ++j) {
+      if (j == 0) {
+        for (int g = 0; g < kVectors; ++g) {
+          _mm256_store_pd(&wv[0][4 * g], w[g]);
+          _mm256_store_pd(&wv[1][4 * g], v[g]);
+        }
+        for (int k = 1; k < kRuns; ++k) {
+          guess[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
+        }
+        w[0] = _mm256_blend_pd(w[0], w0, 0x1);
+        v[0] = _mm256_blend_pd(v[0], v0, 0x1);
+      }
       for (int g = 0; g < kVectors; ++g) {
-        const __m256d A =
-            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_load_pd(&x[j][4 * g]), w[g]), half), R2);
+        const __m256d A = _mm256_mul_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_load_pd(&x[kWarmUp + j][4 * g]), w[g]), half), R2);
         const __m256d B = _mm256_sub_pd(_mm256_round_pd(A, kTrunc), one);
         const __m256d A2 = _mm256_mul_pd(_mm256_sub_pd(A, B), RR);
         const __m256d t = _mm256_round_pd(A2, kTrunc);
         const __m128i word = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(A2, t), RR));
-        _mm_store_si128(reinterpret_cast<__m128i*>(&words[j][4 * g]), word);
+        if (j >= 0) _mm_store_si128(reinterpret_cast<__m128i*>(&words[j][4 * g]), word);
         w[g] = _mm256_add_pd(v[g], t);
         v[g] = B;
       }
@@ -185,19 +216,11 @@ Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const d
                       Carry c) {
   constexpr int kRuns = Runs::kRuns;
   constexpr int block = kRuns * kRunWords;
-  const Carry none{static_cast<std::int64_t>(radix), -1};
   while (hi - lo >= block + kWarmUp) {
     Carry carry[kRuns];
     Carry guess[kRuns];
     carry[0] = c;
-    // Warm-up of the guessed runs on the positions above them.
-    for (int k = 1; k < kRuns; ++k) {
-      carry[k] = none;
-      const int top = hi - k * kRunWords;
-      for (int q = top + kWarmUp - 1; q >= top; --q) CarryStep(radix, r2, h * s[q], &carry[k]);
-      guess[k] = carry[k];
-    }
-    Runs::Advance(radix, h, r2, hi, s, d, carry);
+    Runs::Advance(radix, h, r2, hi, s, d, carry, guess);
     Carry truth = carry[0];
     for (int k = 1; k < kRuns; ++k) {
       if (!(guess[k] == truth)) {
