@@ -70,14 +70,24 @@ inline void SwapPointsConj(double* a, int p, int q) {
 // Transforms from this many doubles on share the bit reversal over the active pool.
 constexpr int kParallelMin = 1 << 15;
 
-// The fast path: 4 x 4 tiles of points exchanged with their mirror tiles by
-// vector transposes, one row of tiles per part, the longest rows first.
+// The fast path: the matrix in square blocks of kBlock x kBlock points, each
+// exchanged with its mirror block in 4 x 4 tiles by vector transposes.  A pair
+// of blocks touches 2 * kBlock rows, kBlock points each: few enough pages and
+// cache lines to stay in the caches and the address translation buffers,
+// whatever the length.  One row of blocks per part, the longest rows first.
 // Returns false (and does nothing) when the plain path is to run.
 bool FastBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, double* a) {
   const FftKernels* k = ActiveKernels();
   if (k == nullptr || m < 4) return false;
-  const int rows = m / 4;
-  auto row = [&](int part) { k->bit_reverse_row(a, v, 4 * (rows - 1 - part), g, conj); };
+  constexpr int kBlock = 16;
+  const int block = m < kBlock ? m : kBlock;
+  const int rows = m / block;
+  auto row = [&](int part) {
+    const int k0 = (rows - 1 - part) * block;
+    for (int j0 = 0; j0 <= k0; j0 += block) {
+      k->bit_reverse_tiles(a, v, k0, k0 + block, j0, j0 + block, g, conj);
+    }
+  };
   if (n >= kParallelMin) {
     ParallelFor(rows, row);
   } else {

@@ -17,12 +17,14 @@ struct FftKernels {
   void (*radix8)(int l, double* a, const double* w, int c0, int c1, bool conj);
   void (*radix4)(int l, double* a, int c0, int c1, bool conj);
   void (*radix2)(int l, double* a, int c0, int c1, bool conj);
-  // Bit reversal of the tile row k0 (a multiple of 4, m >= 4 rows of the
-  // m x m point matrix whose row k starts at double v[k]): every exchange
-  // (2j + v[k], 2k + v[j]) with k0 <= k < k0 + 4 and j < k, at offset 0 and,
-  // when g > 0, again at offset g.  The diagonal points of the row are
-  // conjugated with the rest when conj is set.
-  void (*bit_reverse_row)(double* a, const std::int32_t* v, int k0, int g, bool conj);
+  // Part of the bit reversal of the m x m point matrix whose row k starts at
+  // double v[k] (m >= 4; k0, k1, j0, j1 multiples of 4): every exchange
+  // (2j + v[k], 2k + v[j]) with k0 <= k < k1, j0 <= j < j1 and j < k, in 4 x 4
+  // tiles, at offset 0 and, when g > 0, again at offset g.  When conj is set,
+  // every point touched is conjugated once, the diagonal points of the range
+  // included.
+  void (*bit_reverse_tiles)(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1,
+                            int g, bool conj);
 };
 
 const FftKernels& Avx2Kernels();

@@ -77,16 +77,20 @@ inline void StoreTransposed(double* a, const std::int32_t* v, int row0, int col0
   }
 }
 
-void BitReverseRow(double* a, const std::int32_t* v, int k0, int g, bool conj) {
+void BitReverseTiles(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1, int g,
+                     bool conj) {
   for (int half = 0; half < 2; ++half) {
     double* base = a + half * g;
-    for (int j0 = 0; j0 < k0; j0 += 4) {
-      const Tile x = LoadTile(base, v, k0, j0);
-      const Tile y = LoadTile(base, v, j0, k0);
-      StoreTransposed(base, v, k0, j0, y, conj);
-      StoreTransposed(base, v, j0, k0, x, conj);
+    for (int kt = k0; kt < k1; kt += 4) {
+      const int j_end = j1 < kt ? j1 : kt;
+      for (int jt = j0; jt < j_end; jt += 4) {
+        const Tile x = LoadTile(base, v, kt, jt);
+        const Tile y = LoadTile(base, v, jt, kt);
+        StoreTransposed(base, v, kt, jt, y, conj);
+        StoreTransposed(base, v, jt, kt, x, conj);
+      }
+      if (j0 <= kt && kt < j1) StoreTransposed(base, v, kt, kt, LoadTile(base, v, kt, kt), conj);
     }
-    StoreTransposed(base, v, k0, k0, LoadTile(base, v, k0, k0), conj);
     if (g == 0) break;
   }
 }
@@ -94,6 +98,6 @@ void BitReverseRow(double* a, const std::int32_t* v, int k0, int g, bool conj) {
 }  // namespace
 
 const FftKernels& Avx2Kernels() {
-  static const FftKernels kernels = {Stage, Radix8, Radix4, Radix2, BitReverseRow};
+  static const FftKernels kernels = {Stage, Radix8, Radix4, Radix2, BitReverseTiles};
   return kernels;
 }

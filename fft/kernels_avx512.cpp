@@ -105,13 +105,14 @@ void Radix2(int l, double* a, int c0, int c1, bool conj) {
   }
 }
 
-void BitReverseRow(double* a, const std::int32_t* v, int k0, int g, bool conj) {
-  Avx2Kernels().bit_reverse_row(a, v, k0, g, conj);
+void BitReverseTiles(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1, int g,
+                     bool conj) {
+  Avx2Kernels().bit_reverse_tiles(a, v, k0, k1, j0, j1, g, conj);
 }
 
 }  // namespace
 
 const FftKernels& Avx512Kernels() {
-  static const FftKernels kernels = {Stage, Radix8, Radix4, Radix2, BitReverseRow};
+  static const FftKernels kernels = {Stage, Radix8, Radix4, Radix2, BitReverseTiles};
   return kernels;
 }
