@@ -56,11 +56,14 @@ Carry CarryRun(double radix, double h, double r2, int lo, int hi, const double* 
 // reads the same samples, so every word is the word of the single chain.
 constexpr int kRunWords = 64;
 constexpr int kWarmUp = 4;
+constexpr int kMaxPasses = 3;
+constexpr int kMinRunWords = 8;
 
-// Run k of a block ending at hi covers hi - (k + 1) kRunWords .. hi - k kRunWords.
+// Run k of a block ending at hi covers hi - (k + 1) rw .. hi - k rw, rw <= kRunWords.
 // The kernels below start run 0 from carry[0] and every other run k from the
-// guess that its warm-up gives (written to guess[k]), advance them all over
-// their words and leave the carry out of each run in carry[k].
+// guess that its warm-up from carry[0] gives (written to guess[k]), or, with
+// guess null, every run k from carry[k]; they advance all runs over their
+// words and leave the carry out of each run in carry[k].
 #if defined(__GNUC__) && defined(__x86_64__)
 #define TESMORA_CARRY_VECTORS 1
 // Eight runs to a vector, four vectors.  The carries are held as doubles,
@@ -69,7 +72,7 @@ constexpr int kWarmUp = 4;
 struct Avx512Runs {
   static constexpr int kRuns = 32;
   __attribute__((target("avx512f,avx512dq"))) static void Advance(double radix, double h,
-                                                                   double r2, int hi,
+                                                                   double r2, int rw, int hi,
                                                                    const double* s, BigWord* d,
                                                                    Carry* carry, Carry* guess) {
     constexpr int kVectors = kRuns / 8;
@@ -80,8 +83,9 @@ struct Avx512Runs {
     const __m512d one = _mm512_set1_pd(1.0);
     alignas(64) double wv[2][kRuns];
     for (int k = 0; k < kRuns; ++k) {
-      wv[0][k] = k == 0 ? static_cast<double>(carry[0].w) : radix;  // w = R, v = -1: carry 0
-      wv[1][k] = k == 0 ? static_cast<double>(carry[0].v) : -1.0;
+      const Carry& from = guess != nullptr ? carry[0] : carry[k];
+      wv[0][k] = static_cast<double>(from.w);
+      wv[1][k] = static_cast<double>(from.v);
     }
     __m512d w[kVectors], v[kVectors];
     for (int g = 0; g < kVectors; ++g) {
@@ -93,17 +97,19 @@ struct Avx512Runs {
     alignas(64) double x[kWarmUp + kRunWords][kRuns];
     for (int k = 0; k < kRuns; ++k) {
       // Run 0 takes no warm-up; its positions above the block may not exist.
-      const double* run = s + hi - k * kRunWords - 1;
-      for (int j = -kWarmUp; j < 0; ++j) x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
-      for (int j = 0; j < kRunWords; ++j) x[kWarmUp + j][k] = h * run[-j];
+      const double* run = s + hi - k * rw - 1;
+      for (int j = -kWarmUp; j < 0 && guess != nullptr; ++j) {
+        x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
+      }
+      for (int j = 0; j < rw; ++j) x[kWarmUp + j][k] = h * run[-j];
     }
     // Words in run order for each step, written out to d afterwards.  The
     // masked forms have every lane on: the plain ones leave GCC warning about
     // their undefined pass-through operand.
     alignas(64) BigWord words[kRunWords][kRuns];
     const __m512d w0 = w[0], v0 = v[0];
-    for (int j = -kWarmUp; j < kRunWords; ++j) {
-      if (j == 0) {
+    for (int j = guess != nullptr ? -kWarmUp : 0; j < rw; ++j) {
+      if (j == 0 && guess != nullptr) {
         // End of the warm-up: note the guesses, put run 0 back at its carry.
         for (int g = 0; g < kVectors; ++g) {
           _mm512_store_pd(&wv[0][8 * g], w[g]);
@@ -129,8 +135,8 @@ struct Avx512Runs {
       }
     }
     for (int k = 0; k < kRuns; ++k) {
-      BigWord* run = d + hi - k * kRunWords - 1;
-      for (int j = 0; j < kRunWords; ++j) run[-j] = words[j][k];
+      BigWord* run = d + hi - k * rw - 1;
+      for (int j = 0; j < rw; ++j) run[-j] = words[j][k];
     }
     for (int g = 0; g < kVectors; ++g) {
       _mm512_store_pd(&wv[0][8 * g], w[g]);
@@ -145,7 +151,8 @@ struct Avx512Runs {
 // The same with AVX2: four runs to a vector, four vectors.
 struct Avx2Runs {
   static constexpr int kRuns = 16;
-  __attribute__((target("avx2"))) static void Advance(double radix, double h, double r2, int hi,
+  __attribute__((target("avx2"))) static void Advance(double radix, double h, double r2, int rw,
+                                                      int hi,
                                                       const double* s, BigWord* d, Carry* carry,
                                                       Carry* guess) {
     constexpr int kVectors = kRuns / 4;
@@ -156,8 +163,9 @@ struct Avx2Runs {
     const __m256d one = _mm256_set1_pd(1.0);
     alignas(32) double wv[2][kRuns];
     for (int k = 0; k < kRuns; ++k) {
-      wv[0][k] = k == 0 ? static_cast<double>(carry[0].w) : radix;  // w = R, v = -1: carry 0
-      wv[1][k] = k == 0 ? static_cast<double>(carry[0].v) : -1.0;
+      const Carry& from = guess != nullptr ? carry[0] : carry[k];
+      wv[0][k] = static_cast<double>(from.w);
+      wv[1][k] = static_cast<double>(from.v);
     }
     __m256d w[kVectors], v[kVectors];
     for (int g = 0; g < kVectors; ++g) {
@@ -166,14 +174,16 @@ struct Avx2Runs {
     }
     alignas(32) double x[kWarmUp + kRunWords][kRuns];
     for (int k = 0; k < kRuns; ++k) {
-      const double* run = s + hi - k * kRunWords - 1;
-      for (int j = -kWarmUp; j < 0; ++j) x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
-      for (int j = 0; j < kRunWords; ++j) x[kWarmUp + j][k] = h * run[-j];
+      const double* run = s + hi - k * rw - 1;
+      for (int j = -kWarmUp; j < 0 && guess != nullptr; ++j) {
+        x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
+      }
+      for (int j = 0; j < rw; ++j) x[kWarmUp + j][k] = h * run[-j];
     }
     alignas(16) BigWord words[kRunWords][kRuns];
     const __m256d w0 = w[0], v0 = v[0];
-    for (int j = -kWarmUp; j < kRunWords; ++j) {
-      if (j == 0) {
+    for (int j = guess != nullptr ? -kWarmUp : 0; j < rw; ++j) {
+      if (j == 0 && guess != nullptr) {
         for (int g = 0; g < kVectors; ++g) {
           _mm256_store_pd(&wv[0][4 * g], w[g]);
           _mm256_store_pd(&wv[1][4 * g], v[g]);
@@ -197,8 +207,8 @@ struct Avx2Runs {
       }
     }
     for (int k = 0; k < kRuns; ++k) {
-      BigWord* run = d + hi - k * kRunWords - 1;
-      for (int j = 0; j < kRunWords; ++j) run[-j] = words[j][k];
+      BigWord* run = d + hi - k * rw - 1;
+      for (int j = 0; j < rw; ++j) run[-j] = words[j][k];
     }
     for (int g = 0; g < kVectors; ++g) {
       _mm256_store_pd(&wv[0][4 * g], w[g]);
@@ -215,22 +225,42 @@ template <class Runs>
 Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
                       Carry c) {
   constexpr int kRuns = Runs::kRuns;
-  constexpr int block = kRuns * kRunWords;
-  while (hi - lo >= block + kWarmUp) {
+  for (;;) {
+    // Full blocks, then one of shorter runs, then the last words one by one.
+    int rw = kRunWords;
+    if (hi - lo < kRuns * rw + kWarmUp) rw = (hi - lo - kWarmUp) / kRuns;
+    if (rw < kMinRunWords) break;
     Carry carry[kRuns];
-    Carry guess[kRuns];
-    carry[0] = c;
-    Runs::Advance(radix, h, r2, hi, s, d, carry, guess);
-    Carry truth = carry[0];
-    for (int k = 1; k < kRuns; ++k) {
-      if (!(guess[k] == truth)) {
-        const int top = hi - k * kRunWords;
-        carry[k] = CarryRun(radix, h, r2, top - kRunWords, top, s, d, truth);
+    Carry start[kRuns];
+    start[0] = carry[0] = c;
+    Runs::Advance(radix, h, r2, rw, hi, s, d, carry, start);
+    // Where a guess was wrong, the runs from there on are done again side by
+    // side, each later guess moved by the error of the first: in a stretch of
+    // exact zero words, where the error would otherwise turn every word into
+    // R - 1, all runs miss by the same carry.  Each pass gets one more run
+    // right; after a few, the rest go one after another.
+    for (int pass = 0;; ++pass) {
+      int bad = 1;
+      while (bad < kRuns && start[bad] == carry[bad - 1]) ++bad;
+      if (bad == kRuns) break;
+      if (pass == kMaxPasses) {
+        for (int k = bad; k < kRuns; ++k) {
+          if (start[k] == carry[k - 1]) continue;
+          const int top = hi - k * rw;
+          start[k] = carry[k - 1];
+          carry[k] = CarryRun(radix, h, r2, top - rw, top, s, d, start[k]);
+        }
+        break;
       }
-      truth = carry[k];
+      const Carry miss{carry[bad - 1].w - start[bad].w, carry[bad - 1].v - start[bad].v};
+      start[bad] = carry[bad - 1];
+      for (int k = bad + 1; k < kRuns; ++k) start[k] = {start[k].w + miss.w, start[k].v + miss.v};
+      // Runs before bad start where they started and write the same words.
+      for (int k = 0; k < kRuns; ++k) carry[k] = start[k];
+      Runs::Advance(radix, h, r2, rw, hi, s, d, carry, nullptr);
     }
-    c = truth;
-    hi -= block;
+    c = carry[kRuns - 1];
+    hi -= kRuns * rw;
   }
   return CarryRun(radix, h, r2, lo, hi, s, d, c);
 }
