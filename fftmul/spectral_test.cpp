@@ -8,10 +8,12 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "fft/fft.h"
+#include "fft/parallel.h"
 #include "fftmul/samples.h"
 #include "fftmul/test_support.h"
 
@@ -245,6 +247,52 @@ TEST(Spectral, TablesServeEveryShorterLength) {
   Buffer A2 = a, B2 = b;
   SpectralMul(L, A2.data(), B2.data(), fresh.index.data(), fresh.trig.data());
   EXPECT_EQ(B2, B);
+}
+
+// The seven products chained as the multiplications chain them, from fresh
+// tables, on the plain path with one thread and on the fastest path with a
+// pool of two: every buffer and both tables hold the same bits afterwards.
+// The longest length stays short under the address sanitizer.
+TEST(Spectral, FastestPathWithTwoThreadsGivesThePlainBits) {
+#if defined(__SANITIZE_ADDRESS__)
+  const int longest = 1 << 17;
+#else
+  const int longest = 1 << 20;
+#endif
+  std::mt19937_64 rng(13);
+  WorkPool two(2);
+  for (int L : {4, 16, 1024, 1 << 15, longest}) {
+    std::vector<Buffer> loads;
+    for (int i = 0; i < 7; ++i) loads.push_back(RandomLoad(L, rng));
+    auto run = [&](SimdLevel level, WorkPool* pool) {
+      SetSimdLevel(level);
+      const PoolScope scope(pool);
+      Tables t(L);
+      std::vector<Buffer> b = loads;
+      int32_t* it = t.index.data();
+      double* tt = t.trig.data();
+      SpectralMulOpen(L, b[0].data(), b[1].data(), it, tt);
+      SpectralMulIntoKept(L, b[2].data(), b[0].data(), it, tt);
+      SpectralMulAccumulate(L, b[2].data(), b[3].data(), b[1].data(), it, tt);
+      SpectralMulKept(L, b[2].data(), b[4].data(), it, tt);
+      SpectralMul(L, b[5].data(), b[6].data(), it, tt);
+      SpectralSquareKept(L, b[5].data(), it, tt);
+      SpectralSquare(L, b[3].data(), it, tt);
+      b.push_back(t.trig);
+      return std::make_pair(b, t.index);
+    };
+    const auto plain = run(SimdLevel::kPlain, nullptr);
+    const auto fast = run(DetectedSimdLevel(), &two);
+    SetSimdLevel(DetectedSimdLevel());
+    EXPECT_EQ(fast.second, plain.second) << "index table, L = " << L;
+    for (std::size_t i = 0; i < plain.first.size(); ++i) {
+      const Buffer& x = fast.first[i];
+      const Buffer& y = plain.first[i];
+      ASSERT_EQ(x.size(), y.size());
+      EXPECT_EQ(std::memcmp(x.data(), y.data(), sizeof(double) * x.size()), 0)
+          << "buffer " << i << ", L = " << L;
+    }
+  }
 }
 
 }  // namespace
