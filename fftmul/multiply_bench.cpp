@@ -19,6 +19,7 @@
 
 #include "bignum/bignum.h"
 #include "fft/fft.h"
+#include "fft/parallel.h"
 #include "fftmul/multiply.h"
 #include "fftmul/pairs.h"
 #include "fftmul/samples.h"
@@ -210,6 +211,59 @@ void BM_BigAdd(benchmark::State& state) {
   }
 }
 
+// The same work on a chosen path: range(1) the vector level (0 plain, 1 AVX2,
+// 2 AVX-512, at most what the processor runs), range(2) the threads of a
+// pool (1: none).  Wall time, since a pool spreads the work over threads.
+class Path {
+ public:
+  explicit Path(const benchmark::State& state)
+      : pool_(static_cast<int>(state.range(2))),
+        scope_(state.range(2) > 1 ? &pool_ : nullptr) {
+    SetSimdLevel(static_cast<SimdLevel>(state.range(1)));
+  }
+  ~Path() { SetSimdLevel(DetectedSimdLevel()); }
+
+ private:
+  WorkPool pool_;
+  PoolScope scope_;
+};
+
+void BM_BigMulPath(benchmark::State& state) {
+  Setup s(1 << LogArg(state));
+  const Path path(state);
+  for (auto _ : state) {
+    BigMul(s.n, kRadix, s.x.data(), s.y.data(), s.out.data(), s.scratch.data(), s.L, s.S1.data(),
+           s.S2.data(), s.S3.data(), s.index.data(), s.trig.data());
+    benchmark::DoNotOptimize(s.out.data());
+  }
+}
+
+void BM_PairPassMulPath(benchmark::State& state) {
+  Setup s(1 << LogArg(state));
+  const Path path(state);
+  WordsToSamples(s.n, kRadix, s.L, 0, s.x.data(), s.S1.data());
+  WordsToSamples(s.n, kRadix, s.L, 0, s.y.data(), s.S2.data());
+  const int nc = s.index[1];
+  const double* cs = s.trig.data() + s.index[0];
+  const std::vector<double> a = s.S1, b = s.S2;
+  for (auto _ : state) {
+    Restore(state, a, s.S1);
+    Restore(state, b, s.S2);
+    SplitMulMerge(s.L, s.S1.data() + 1, s.S2.data() + 1, nc, cs);
+    benchmark::DoNotOptimize(s.S2.data());
+  }
+}
+
+void Paths(benchmark::internal::Benchmark* b) {
+  const int fastest = static_cast<int>(DetectedSimdLevel());
+  for (int log_len : {18, 22}) {
+    b->Args({log_len, 0, 1});
+    if (fastest > 0) b->Args({log_len, fastest, 1});
+    b->Args({log_len, fastest, 2});
+  }
+  b->ArgNames({"log2L", "level", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 void Lengths(benchmark::internal::Benchmark* b) {
   b->Arg(18)->Arg(22)->Unit(benchmark::kMillisecond);
 }
@@ -226,10 +280,13 @@ BENCHMARK(BM_PairPassSquare)->Apply(Lengths);
 BENCHMARK(BM_WordsToSamples)->Apply(Lengths);
 BENCHMARK(BM_SamplesToWords)->Apply(Lengths);
 BENCHMARK(BM_BigAdd)->Apply(Lengths);
+BENCHMARK(BM_BigMulPath)->Apply(Paths);
+BENCHMARK(BM_PairPassMulPath)->Apply(Paths);
 
 // Console output plus, at the end, the ratio of each product to GMP's and
-// the share of its time that the pieces account for (CPU times: every piece
-// is single-threaded, and CPU time is the steadier figure on a shared machine).
+// the share of its time that the pieces account for (CPU times: the pieces
+// run without a pool, and CPU time is the steadier figure on a shared
+// machine).  The *Path benchmarks compare the paths in wall time.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
