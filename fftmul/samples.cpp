@@ -221,6 +221,46 @@ struct Avx2Runs {
 };
 #endif
 
+#if defined(TESMORA_CARRY_VECTORS)
+// Balances the words w[j] of positions j = hi down to 3, eight at a time,
+// into S[j]; *carry is the carry into position hi before and the carry out of
+// the last position done after.  Returns the position below the last one done.
+// Within eight words the carry into a position is the one its upper neighbour
+// generates by itself (a word of R/2 or more), unless that neighbour is
+// R/2 - 1, which passes an incoming carry on; such rare groups go word by
+// word.  The last few words are left to the caller.
+__attribute__((target("avx2"))) int BalanceAvx2(int R, int hi, const BigWord* w, double* S,
+                                                int* carry) {
+  const __m256i below_half = _mm256_set1_epi32(R / 2 - 1);
+  const __m256i radix = _mm256_set1_epi32(R);
+  const __m256i up = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
+  int j = hi;
+  for (; j - 7 >= 3; j -= 8) {
+    const int b = j - 7;  // positions b .. b + 7, lane i holding position b + i
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + b));
+    // Lanes 1 .. 7 feed the carries of lanes 0 .. 6.
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(words, below_half))) & 0xFE) {
+      for (int q = j; q >= b; --q) {
+        const int f = w[q] + *carry;
+        *carry = f >= R / 2 ? 1 : 0;
+        S[q] = static_cast<double>(f - (R & -*carry));
+      }
+      continue;
+    }
+    const __m256i generate = _mm256_srli_epi32(_mm256_cmpgt_epi32(words, below_half), 31);
+    __m256i in = _mm256_permutevar8x32_epi32(generate, up);
+    in = _mm256_blend_epi32(in, _mm256_set1_epi32(*carry), 0x80);
+    const __m256i f = _mm256_add_epi32(words, in);
+    const __m256i over = _mm256_cmpgt_epi32(f, below_half);
+    const __m256i balanced = _mm256_sub_epi32(f, _mm256_and_si256(radix, over));
+    _mm256_storeu_pd(S + b, _mm256_cvtepi32_pd(_mm256_castsi256_si128(balanced)));
+    _mm256_storeu_pd(S + b + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(balanced, 1)));
+    *carry = _mm256_extract_epi32(over, 0) & 1;
+  }
+  return j;
+}
+#endif
+
 template <class Runs>
 Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
                       Carry c) {
@@ -339,8 +379,12 @@ void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S)
     // that sample 1 stays the exact leading word that the lead slot mirrors.
     const int half = R / 2;
     int carry = 0;
+    int j = k;
+#if defined(TESMORA_CARRY_VECTORS)
+    if (ActiveSimdLevel() != SimdLevel::kPlain) j = BalanceAvx2(R, j, d + start - 1, S, &carry);
+#endif
     // Without branches: random digits would mispredict every other word.
-    for (int j = k; j >= 3; --j) {
+    for (; j >= 3; --j) {
       const int f = d[start + j - 1] + carry;
       carry = f >= half ? 1 : 0;
       S[j] = static_cast<double>(f - (R & -carry));
