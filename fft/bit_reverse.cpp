@@ -68,7 +68,7 @@ inline void SwapPointsConj(double* a, int p, int q) {
 }
 
 // Transforms from this many doubles on share the bit reversal over the active pool.
-constexpr int kParallelMin = 1 << 15;
+constexpr int kParallelMin = 1 << 17;
 
 // The fast path: the matrix in square blocks of kBlock x kBlock points, each
 // exchanged with its mirror block in 4 x 4 tiles by vector transposes.  A pair

@@ -1,5 +1,8 @@
 // Bit reversal and the radix-8 butterfly stages behind ComplexFft.
 // Strides and offsets are in doubles; a point is two doubles (re, im).
+// Each routine runs the vector kernels of ActiveSimdLevel() and, for long
+// transforms, shares its work over ActivePool(); the result is bit for bit
+// that of the plain path (SimdLevel::kPlain, one thread) in every case.
 #ifndef TESMORA_FFT_STAGES_H_
 #define TESMORA_FFT_STAGES_H_
 

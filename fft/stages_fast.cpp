@@ -21,7 +21,7 @@ namespace {
 // Blocks up to this many doubles (64 KiB) run their stages breadth first.
 constexpr int kLeaf = 1 << 13;
 // Transforms from this many doubles on are shared over the active pool.
-constexpr int kParallelMin = 1 << 15;
+constexpr int kParallelMin = 1 << 17;
 // Column slices of a shared stage: at least this many doubles (whole cache lines).
 constexpr int kSlice = 16;
 // Columns of the fused last stage and final pass done together: rows of 2 KiB,
