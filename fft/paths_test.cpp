@@ -86,12 +86,15 @@ TEST(FftPaths, EveryFastPathGivesThePlainBits) {
   if (DetectedSimdLevel() == SimdLevel::kPlain) GTEST_SKIP() << "no vector level on this processor";
   Tables tables;
   WorkPool pool(2);
+  std::vector<double> plain, fast;  // reused: assigning keeps their capacity
+  plain.reserve(kLargest);
+  fast.reserve(kLargest);
   for (int log = 2; log <= kLargestLog; ++log) {
     const int n = 1 << log;
     for (int sign : {+1, -1}) {
       SCOPED_TRACE("n = 2^" + std::to_string(log) + ", sign " + std::to_string(sign));
       const std::vector<double> data = RandomData(n, log * 2 + (sign > 0));
-      std::vector<double> plain = data;
+      plain = data;
       {
         LevelScope scope(SimdLevel::kPlain);
         tables.Fft(n, sign, plain);
@@ -100,7 +103,7 @@ TEST(FftPaths, EveryFastPathGivesThePlainBits) {
         LevelScope level(path.level);
         ASSERT_EQ(level.level(), path.level);
         PoolScope threads(path.pool ? &pool : nullptr);
-        std::vector<double> fast = data;
+        fast = data;
         tables.Fft(n, sign, fast);
         EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
       }
@@ -114,11 +117,14 @@ TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
   if (DetectedSimdLevel() == SimdLevel::kPlain) GTEST_SKIP() << "no vector level on this processor";
   Tables tables;
   WorkPool pool(2);
-  for (int n : {1 << 8, 1 << 16}) {
+  std::vector<double> plain, fast;  // reused: assigning keeps their capacity
+  plain.reserve(kLargest);
+  fast.reserve(kLargest);
+  for (int n : {1 << 8, 1 << 18}) {
     const std::vector<double> data = RandomData(n, n);
     for (int l = 2; 8 * l <= n; l *= 2) {
       SCOPED_TRACE("n = " + std::to_string(n) + ", stride " + std::to_string(l));
-      std::vector<double> plain = data;
+      plain = data;
       {
         LevelScope scope(SimdLevel::kPlain);
         FftMiddleStage(n, l, plain.data(), tables.trig.data());
@@ -126,7 +132,7 @@ TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
       for (const Path& path : FastPaths()) {
         LevelScope level(path.level);
         PoolScope threads(path.pool ? &pool : nullptr);
-        std::vector<double> fast = data;
+        fast = data;
         FftMiddleStage(n, l, fast.data(), tables.trig.data());
         EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
       }
@@ -137,7 +143,7 @@ TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
     const std::vector<double> data = RandomData(n, log);
     for (bool conj : {false, true}) {
       SCOPED_TRACE("bit reversal, n = 2^" + std::to_string(log) + (conj ? ", conjugating" : ""));
-      std::vector<double> plain = data;
+      plain = data;
       {
         LevelScope scope(SimdLevel::kPlain);
         (conj ? BitReverseConj : BitReverse)(n, tables.index.data() + 2, plain.data());
@@ -145,7 +151,7 @@ TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
       for (const Path& path : FastPaths()) {
         LevelScope level(path.level);
         PoolScope threads(path.pool ? &pool : nullptr);
-        std::vector<double> fast = data;
+        fast = data;
         (conj ? BitReverseConj : BitReverse)(n, tables.index.data() + 2, fast.data());
         EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
       }
