@@ -38,6 +38,20 @@ SimdLevel SetSimdLevel(SimdLevel level) {
   return level;
 }
 
+namespace {
+
+// Spins of a waiting thread before it sleeps or yields: some tens of
+// microseconds, longer than the gap between the calls of one step.
+constexpr int kSpins = 1 << 14;
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
 WorkPool::WorkPool(int threads) : threads_(threads < 1 ? 1 : threads) {
   workers_.reserve(threads_ - 1);
   for (int i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
@@ -46,7 +60,7 @@ WorkPool::WorkPool(int threads) : threads_(threads < 1 ? 1 : threads) {
 WorkPool::~WorkPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+    stop_.store(true);
   }
   wake_.notify_all();
   for (std::thread& worker : workers_) worker.join();
@@ -62,17 +76,25 @@ void WorkPool::Drain() {
 void WorkPool::Work() {
   std::uint64_t seen = 0;
   for (;;) {
-    {
+    int spins = 0;
+    while (generation_.load(std::memory_order_acquire) == seen && !stop_.load() &&
+           spins < kSpins) {
+      Pause();
+      ++spins;
+    }
+    if (generation_.load(std::memory_order_acquire) == seen && !stop_.load()) {
+      // The sleeper count and the generation are both sequentially
+      // consistent, so a caller either sees this sleeper or this worker sees
+      // the caller's new generation.
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
+      sleepers_.fetch_add(1);
+      wake_.wait(lock, [&] { return stop_.load() || generation_.load() != seen; });
+      sleepers_.fetch_sub(1);
     }
+    if (stop_.load()) return;
+    seen = generation_.load(std::memory_order_acquire);
     Drain();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--busy_ == 0) done_.notify_one();
-    }
+    busy_.fetch_sub(1, std::memory_order_acq_rel);
   }
 }
 
@@ -82,19 +104,25 @@ void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
     for (int part = 0; part < parts; ++part) task(context, part);
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    task_ = task;
-    context_ = context;
-    parts_ = parts;
-    next_.store(0);
-    busy_ = static_cast<int>(workers_.size());
-    ++generation_;
+  task_ = task;
+  context_ = context;
+  parts_ = parts;
+  next_.store(0, std::memory_order_relaxed);
+  busy_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
+  generation_.fetch_add(1);  // publishes the call to the workers
+  if (sleepers_.load() > 0) {
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    wake_.notify_all();
   }
-  wake_.notify_all();
   Drain();
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return busy_ == 0; });
+  // The workers are at most finishing their last parts.
+  for (int spins = 0; busy_.load(std::memory_order_acquire) != 0; ++spins) {
+    if (spins < kSpins) {
+      Pause();
+    } else {
+      std::this_thread::yield();
+    }
+  }
 }
 
 int HardwareThreads() {

@@ -47,12 +47,15 @@ class WorkPool {
 
   int threads_;
   std::vector<std::thread> workers_;
+  // A call is announced by a new generation.  Workers spin on it for a while
+  // after each call, since the next one usually follows within microseconds,
+  // and only then sleep on the condition variable; the caller wakes sleepers.
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable done_;
-  std::uint64_t generation_ = 0;
-  bool stop_ = false;
-  int busy_ = 0;  // workers still inside the current call
+  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<int> sleepers_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<int> busy_{0};  // workers still inside the current call
   void (*task_)(void*, int) = nullptr;
   void* context_ = nullptr;
   int parts_ = 0;

@@ -222,20 +222,20 @@ struct Avx2Runs {
 #endif
 
 #if defined(TESMORA_CARRY_VECTORS)
-// Balances the words w[j] of positions j = hi down to 3, eight at a time,
+// Balances the words w[j] of positions j = hi down to lo, eight at a time,
 // into S[j]; *carry is the carry into position hi before and the carry out of
 // the last position done after.  Returns the position below the last one done.
 // Within eight words the carry into a position is the one its upper neighbour
 // generates by itself (a word of R/2 or more), unless that neighbour is
 // R/2 - 1, which passes an incoming carry on; such rare groups go word by
 // word.  The last few words are left to the caller.
-__attribute__((target("avx2"))) int BalanceAvx2(int R, int hi, const BigWord* w, double* S,
-                                                int* carry) {
+__attribute__((target("avx2"))) int BalanceAvx2(int R, int hi, int lo, const BigWord* w,
+                                                double* S, int* carry) {
   const __m256i below_half = _mm256_set1_epi32(R / 2 - 1);
   const __m256i radix = _mm256_set1_epi32(R);
   const __m256i up = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
   int j = hi;
-  for (; j - 7 >= 3; j -= 8) {
+  for (; j - 7 >= lo; j -= 8) {
     const int b = j - 7;  // positions b .. b + 7, lane i holding position b + i
     const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + b));
     // Lanes 1 .. 7 feed the carries of lanes 0 .. 6.
@@ -358,6 +358,54 @@ Carry CarryInParts(double radix, double h, double r2, int lo, int hi, const doub
   return truth;
 }
 
+// The fast form of a load's samples 2 .. L from its words w[2] .. w[k] (w[j]
+// for position j), shared among the pool's threads in parts.  The carry into
+// a position is exact without the positions below it: it is 1 when the
+// nearest word above that is not R/2 - 1 is R/2 or more (a word of R/2 - 1
+// passes a carry on), and 0 when there is none.  So every part starts from
+// its true carry, and the words are those of the single chain.
+constexpr int kMinLoadPart = 1 << 15;
+
+void LoadInParts(int R, int L, int k, const BigWord* w, double* S) {
+  const WorkPool* pool = ActivePool();
+  const int threads = pool == nullptr ? 1 : pool->threads();
+  int parts = (L - 1) / kMinLoadPart;
+  if (parts > threads) parts = threads;
+  if (parts < 1) parts = 1;
+  const int half = R / 2;
+  ParallelFor(parts, [&](int part) {
+    // Part p zeroes its share of positions k + 1 .. L and balances its share
+    // of 2 .. k, each share counted from the top, the last part the lowest.
+    const int zero_size = (L - k) / parts;
+    const int zero_hi = L - part * zero_size;
+    const int zero_lo = part == parts - 1 ? k + 1 : zero_hi - zero_size + 1;
+    for (int j = zero_hi; j >= zero_lo; --j) S[j] = 0.0;
+    const int size = (k - 1) / parts;
+    const int hi = k - part * size;
+    const int lo = part == parts - 1 ? 2 : hi - size + 1;
+    if (hi < lo) return;
+    int carry = 0;
+    for (int j = hi + 1; j <= k; ++j) {
+      if (w[j] == half - 1) continue;
+      carry = w[j] >= half ? 1 : 0;
+      break;
+    }
+    // Sample 2 takes the last carry unbalanced: sample 1 stays the exact
+    // leading word that the lead slot mirrors.
+    const int stop = lo < 3 ? 3 : lo;
+    int j = hi;
+#if defined(TESMORA_CARRY_VECTORS)
+    j = BalanceAvx2(R, j, stop, w, S, &carry);
+#endif
+    for (; j >= stop; --j) {
+      const int f = w[j] + carry;
+      carry = f >= half ? 1 : 0;
+      S[j] = static_cast<double>(f - (R & -carry));
+    }
+    if (lo == 2) S[2] = static_cast<double>(w[2] + carry);
+  });
+}
+
 }  // namespace
 
 // Requires L a power of two >= 2, S of L + 2 doubles.  Loads
@@ -373,23 +421,23 @@ void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S)
     if (n - start < k) k = n - start;
   }
   S[L + 1] = static_cast<double>(x[0] * lead);
-  for (int j = k + 1; j <= L; ++j) S[j] = 0.0;
-  if (k > 1) {
-    // Balance from the last loaded word upward; the carry stops at sample 2 so
-    // that sample 1 stays the exact leading word that the lead slot mirrors.
-    const int half = R / 2;
-    int carry = 0;
-    int j = k;
-#if defined(TESMORA_CARRY_VECTORS)
-    if (ActiveSimdLevel() != SimdLevel::kPlain) j = BalanceAvx2(R, j, d + start - 1, S, &carry);
-#endif
-    // Without branches: random digits would mispredict every other word.
-    for (; j >= 3; --j) {
-      const int f = d[start + j - 1] + carry;
-      carry = f >= half ? 1 : 0;
-      S[j] = static_cast<double>(f - (R & -carry));
+  if (ActiveSimdLevel() != SimdLevel::kPlain && k > 1) {
+    LoadInParts(R, L, k, d + start - 1, S);
+  } else {
+    for (int j = k + 1; j <= L; ++j) S[j] = 0.0;
+    if (k > 1) {
+      // Balance from the last loaded word upward; the carry stops at sample
+      // 2 so that sample 1 stays the exact leading word that the lead slot
+      // mirrors.
+      const int half = R / 2;
+      int carry = 0;
+      for (int j = k; j >= 3; --j) {
+        const int f = d[start + j - 1] + carry;
+        carry = f >= half ? 1 : 0;
+        S[j] = static_cast<double>(f - (R & -carry));
+      }
+      S[2] = static_cast<double>(d[start + 1] + carry);
     }
-    S[2] = static_cast<double>(d[start + 1] + carry);
   }
   S[1] = static_cast<double>(lead);
   S[0] = static_cast<double>(x[1] - start);

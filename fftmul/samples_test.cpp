@@ -74,34 +74,39 @@ TEST(WordsToSamples, LoadTable) {
   }
 }
 
-// The balanced loads of the vector path are those of the word-by-word loop,
-// also where runs of R/2 - 1 pass a carry along.
-TEST(WordsToSamples, VectorLoadsAreThePlainLoads) {
+// The balanced loads of the fast path are those of the word-by-word loop,
+// also where runs of R/2 - 1 pass a carry along, and when long loads are
+// shared among threads in parts.
+TEST(WordsToSamples, FastLoadsAreThePlainLoads) {
   std::mt19937_64 rng(11);
   std::uniform_int_distribution<int> digit(0, kRadix - 1);
-  const int L = 1024;
-  for (int kind = 0; kind < 4; ++kind) {
-    const int n = L / 2 + 1;
-    std::vector<BigWord> x = NewNumber(n);
-    x[0] = 1;
-    x[1] = 7;
-    for (int i = 0; i < n; ++i) {
-      const int pick = digit(rng);
-      switch (kind) {
-        case 0: x[2 + i] = pick; break;                                            // uniform
-        case 1: x[2 + i] = 4999 + pick % 2; break;                                 // 4999 and 5000
-        case 2: x[2 + i] = (i / 37) % 2 ? 4999 : pick; break;                      // runs of 4999
-        case 3: x[2 + i] = pick % 3 == 0 ? 4999 : (pick % 3 == 1 ? 5000 : 4998);  // near the half
+  WorkPool pool(3);
+  for (const int L : {1024, 1 << 17}) {
+    PoolScope scope(L > 1024 ? &pool : nullptr);
+    for (int kind = 0; kind < 5; ++kind) {
+      const int n = L / 2 + 1;
+      std::vector<BigWord> x = NewNumber(n);
+      x[0] = 1;
+      x[1] = 7;
+      for (int i = 0; i < n; ++i) {
+        const int pick = digit(rng);
+        switch (kind) {
+          case 0: x[2 + i] = pick; break;                        // uniform
+          case 1: x[2 + i] = 4999 + pick % 2; break;             // 4999 and 5000
+          case 2: x[2 + i] = (i / 37) % 2 ? 4999 : pick; break;  // runs of 4999
+          case 3: x[2 + i] = 4998 + pick % 3; break;             // around the half
+          case 4: x[2 + i] = i == n - 1 ? 5000 : 4999; break;    // one carry through all
+        }
       }
-    }
-    x[2] = 1 + x[2] % (kRadix - 1);
-    for (int start : {0, 1, 5, n - 9, n - 3}) {
-      std::vector<double> plain(L + 2, -1.0), fast(L + 2, -2.0);
-      SetSimdLevel(SimdLevel::kPlain);
-      WordsToSamples(n, kRadix, L, start, x.data(), plain.data());
-      SetSimdLevel(DetectedSimdLevel());
-      WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
-      ASSERT_EQ(plain, fast) << "kind " << kind << " start " << start;
+      x[2] = 1 + x[2] % (kRadix - 1);
+      for (int start : {0, 1, 5, n / 3, n - 9, n - 3}) {
+        std::vector<double> plain(L + 2, -1.0), fast(L + 2, -2.0);
+        SetSimdLevel(SimdLevel::kPlain);
+        WordsToSamples(n, kRadix, L, start, x.data(), plain.data());
+        SetSimdLevel(DetectedSimdLevel());
+        WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
+        ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " start " << start;
+      }
     }
   }
 }
