@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "fft/fft.h"
+#include "fft/test_support.h"
 
 namespace {
+
+using fft_test::RandomData;
+using fft_test::SameBits;
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
@@ -25,24 +29,6 @@ struct Tables {
   std::vector<std::int32_t> index;
   std::vector<double> trig;
 };
-
-// Uniform doubles in [-1, 1) from a 64-bit xorshift generator (cheap enough
-// for millions of values in an unoptimised build).
-std::vector<double> RandomData(int n, std::uint64_t seed) {
-  std::uint64_t state = 0x9e3779b97f4a7c15ull * (seed + 1);
-  std::vector<double> a(n);
-  for (double& x : a) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    x = static_cast<double>(state >> 11) * 0x1p-52 - 1.0;
-  }
-  return a;
-}
-
-bool SameBits(const std::vector<double>& x, const std::vector<double>& y) {
-  return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
-}
 
 // The textbook transform X_k = sum_j x_j exp(sigma 2 pi i j k / M) in long double.
 std::vector<long double> NaiveDft(const std::vector<double>& x, int sigma) {

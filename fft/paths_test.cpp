@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "fft/fft.h"
+#include "fft/test_support.h"
 #include "fft/parallel.h"
 #include "fft/stages.h"
 
 namespace {
+
+using fft_test::RandomData;
+using fft_test::SameBits;
 
 // Sanitized builds run about thirty times slower: they stop at 2^20 doubles.
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,23 +25,6 @@ constexpr int kLargestLog = 20;
 constexpr int kLargestLog = 22;
 #endif
 constexpr int kLargest = 1 << kLargestLog;
-
-// Uniform doubles in [-1, 1) from a 64-bit xorshift generator.
-std::vector<double> RandomData(int n, std::uint64_t seed) {
-  std::uint64_t state = 0x9e3779b97f4a7c15ull * (seed + 1);
-  std::vector<double> a(n);
-  for (double& x : a) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    x = static_cast<double>(state >> 11) * 0x1p-52 - 1.0;
-  }
-  return a;
-}
-
-bool SameBits(const std::vector<double>& x, const std::vector<double>& y) {
-  return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
-}
 
 // Sets the vector level for its lifetime, then restores the detected one.
 class LevelScope {

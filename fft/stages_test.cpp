@@ -7,25 +7,15 @@
 #include <vector>
 
 #include "fft/fft.h"
+#include "fft/test_support.h"
 #include "fft/stages.h"
 
 namespace {
 
-constexpr int kLargest = 1 << 20;
+using fft_test::RandomData;
+using fft_test::SameBits;
 
-// Uniform doubles in [-1, 1) from a 64-bit xorshift generator (cheap enough
-// for millions of values in an unoptimised build).
-std::vector<double> RandomData(int n, std::uint64_t seed) {
-  std::uint64_t state = 0x9e3779b97f4a7c15ull * (seed + 1);
-  std::vector<double> a(n);
-  for (double& x : a) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    x = static_cast<double>(state >> 11) * 0x1p-52 - 1.0;
-  }
-  return a;
-}
+constexpr int kLargest = 1 << 20;
 
 // Twiddle part for the largest transform of the tests (a prefix serves the rest).
 const std::vector<double>& Twiddles() {
@@ -36,10 +26,6 @@ const std::vector<double>& Twiddles() {
     return t;
   }();
   return w;
-}
-
-bool SameBits(const std::vector<double>& x, const std::vector<double>& y) {
-  return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
 }
 
 // The butterfly passes written out on plain doubles, one rounding per written
