@@ -3,11 +3,12 @@
 #include "fftmul/samples.h"
 
 #include "fft/parallel.h"
+#include "fftmul/carry_runs.h"
 
 #include <cmath>
 #include <cstdint>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(TESMORA_VECTOR_CARRY)
 #include <immintrin.h>
 #endif
 
@@ -16,14 +17,9 @@ namespace {
 // Truncation toward zero, as every float-to-integer step of the conversion does.
 inline std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 
-// The carries of the conversion: w into the position being built, v into the
-// one above it.  The same value has more than one form (w = R, v = -1 is a
-// carry of 0); the steps below are a function of the form, not only the value.
-struct Carry {
-  std::int64_t w;
-  std::int64_t v;
-  bool operator==(const Carry&) const = default;
-};
+using carry_runs::Carry;
+using carry_runs::kRunWords;
+using carry_runs::kWarmUp;
 
 // One position of the carry pass: x is h times the position's sample.
 // Returns the digit word and moves the carries one position up.
@@ -47,181 +43,18 @@ Carry CarryRun(double radix, double h, double r2, int lo, int hi, const double* 
 }
 
 // The carry pass cut into runs that advance side by side, so that the
-// processor overlaps their long dependency chains.  Every run but the first
-// of a block starts from a guess: the carry that kWarmUp positions above it
-// produce from a carry of 0, which is almost always the true carry, since a
-// carry shrinks by a factor of about R per position.  Afterwards each guess is
-// compared with the true carry out of the run before it; a run whose guess
-// was wrong is done again from the true carry.  A run fed the same carry form
-// reads the same samples, so every word is the word of the single chain.
-constexpr int kRunWords = 64;
-constexpr int kWarmUp = 4;
+// processor overlaps their long dependency chains (the kernels of
+// carry_runs.h).  Every run but the first of a block starts from a guess: the
+// carry that kWarmUp positions above it produce from the block's true carry,
+// which is almost always the true carry, since a carry shrinks by a factor of
+// about R per position.  Afterwards each guess is compared with the true
+// carry out of the run before it; a run whose guess was wrong is done again
+// from the true carry.  A run fed the same carry form reads the same samples,
+// so every word is the word of the single chain.
 constexpr int kMaxPasses = 3;
 constexpr int kMinRunWords = 8;
 
-// Run k of a block ending at hi covers hi - (k + 1) rw .. hi - k rw, rw <= kRunWords.
-// The kernels below start run 0 from carry[0] and every other run k from the
-// guess that its warm-up from carry[0] gives (written to guess[k]), or, with
-// guess null, every run k from carry[k]; they advance all runs over their
-// words and leave the carry out of each run in carry[k].
-#if defined(__GNUC__) && defined(__x86_64__)
-#define TESMORA_CARRY_VECTORS 1
-// Eight runs to a vector, four vectors.  The carries are held as doubles,
-// which hold their integers exactly, and truncation is done in place: every
-// value is the one CarryStep computes through its integer conversions.
-struct Avx512Runs {
-  static constexpr int kRuns = 32;
-  __attribute__((target("avx512f,avx512dq"))) static void Advance(double radix, double h,
-                                                                   double r2, int rw, int hi,
-                                                                   const double* s, BigWord* d,
-                                                                   Carry* carry, Carry* guess) {
-    constexpr int kVectors = kRuns / 8;
-    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-    const __m512d R2 = _mm512_set1_pd(r2);
-    const __m512d RR = _mm512_set1_pd(radix);
-    const __m512d half = _mm512_set1_pd(0.5);
-    const __m512d one = _mm512_set1_pd(1.0);
-    alignas(64) double wv[2][kRuns];
-    for (int k = 0; k < kRuns; ++k) {
-      const Carry& from = guess != nullptr ? carry[0] : carry[k];
-      wv[0][k] = static_cast<double>(from.w);
-      wv[1][k] = static_cast<double>(from.v);
-    }
-    __m512d w[kVectors], v[kVectors];
-    for (int g = 0; g < kVectors; ++g) {
-      w[g] = _mm512_load_pd(&wv[0][8 * g]);
-      v[g] = _mm512_load_pd(&wv[1][8 * g]);
-    }
-    // The scaled samples in step order, eight runs to a vector: reading them
-    // in place would take a gather of eight lines at every step.
-    alignas(64) double x[kWarmUp + kRunWords][kRuns];
-    for (int k = 0; k < kRuns; ++k) {
-      // Run 0 takes no warm-up; its positions above the block may not exist.
-      const double* run = s + hi - k * rw - 1;
-      for (int j = -kWarmUp; j < 0 && guess != nullptr; ++j) {
-        x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
-      }
-      for (int j = 0; j < rw; ++j) x[kWarmUp + j][k] = h * run[-j];
-    }
-    // Words in run order for each step, written out to d afterwards.  The
-    // masked forms have every lane on: the plain ones leave GCC warning about
-    // their undefined pass-through operand.
-    alignas(64) BigWord words[kRunWords][kRuns];
-    const __m512d w0 = w[0], v0 = v[0];
-    for (int j = guess != nullptr ? -kWarmUp : 0; j < rw; ++j) {
-      if (j == 0 && guess != nullptr) {
-        // End of the warm-up: note the guesses, put run 0 back at its carry.
-        for (int g = 0; g < kVectors; ++g) {
-          _mm512_store_pd(&wv[0][8 * g], w[g]);
-          _mm512_store_pd(&wv[1][8 * g], v[g]);
-        }
-        for (int k = 1; k < kRuns; ++k) {
-          guess[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
-        }
-        w[0] = _mm512_mask_blend_pd(0x01, w[0], w0);
-        v[0] = _mm512_mask_blend_pd(0x01, v[0], v0);
-      }
-      for (int g = 0; g < kVectors; ++g) {
-        const __m512d A = _mm512_mul_pd(
-            _mm512_add_pd(_mm512_add_pd(_mm512_load_pd(&x[kWarmUp + j][8 * g]), w[g]), half), R2);
-        const __m512d B = _mm512_sub_pd(_mm512_maskz_roundscale_pd(0xFF, A, kTrunc), one);
-        const __m512d A2 = _mm512_mul_pd(_mm512_sub_pd(A, B), RR);
-        const __m512d t = _mm512_maskz_roundscale_pd(0xFF, A2, kTrunc);
-        const __m256i word =
-            _mm512_maskz_cvttpd_epi32(0xFF, _mm512_mul_pd(_mm512_sub_pd(A2, t), RR));
-        if (j >= 0) _mm256_store_si256(reinterpret_cast<__m256i*>(&words[j][8 * g]), word);
-        w[g] = _mm512_add_pd(v[g], t);
-        v[g] = B;
-      }
-    }
-    for (int k = 0; k < kRuns; ++k) {
-      BigWord* run = d + hi - k * rw - 1;
-      for (int j = 0; j < rw; ++j) run[-j] = words[j][k];
-    }
-    for (int g = 0; g < kVectors; ++g) {
-      _mm512_store_pd(&wv[0][8 * g], w[g]);
-      _mm512_store_pd(&wv[1][8 * g], v[g]);
-    }
-    for (int k = 0; k < kRuns; ++k) {
-      carry[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
-    }
-  }
-};
-
-// The same with AVX2: four runs to a vector, four vectors.
-struct Avx2Runs {
-  static constexpr int kRuns = 16;
-  __attribute__((target("avx2"))) static void Advance(double radix, double h, double r2, int rw,
-                                                      int hi,
-                                                      const double* s, BigWord* d, Carry* carry,
-                                                      Carry* guess) {
-    constexpr int kVectors = kRuns / 4;
-    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-    const __m256d R2 = _mm256_set1_pd(r2);
-    const __m256d RR = _mm256_set1_pd(radix);
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m256d one = _mm256_set1_pd(1.0);
-    alignas(32) double wv[2][kRuns];
-    for (int k = 0; k < kRuns; ++k) {
-      const Carry& from = guess != nullptr ? carry[0] : carry[k];
-      wv[0][k] = static_cast<double>(from.w);
-      wv[1][k] = static_cast<double>(from.v);
-    }
-    __m256d w[kVectors], v[kVectors];
-    for (int g = 0; g < kVectors; ++g) {
-      w[g] = _mm256_load_pd(&wv[0][4 * g]);
-      v[g] = _mm256_load_pd(&wv[1][4 * g]);
-    }
-    alignas(32) double x[kWarmUp + kRunWords][kRuns];
-    for (int k = 0; k < kRuns; ++k) {
-      const double* run = s + hi - k * rw - 1;
-      for (int j = -kWarmUp; j < 0 && guess != nullptr; ++j) {
-        x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
-      }
-      for (int j = 0; j < rw; ++j) x[kWarmUp + j][k] = h * run[-j];
-    }
-    alignas(16) BigWord words[kRunWords][kRuns];
-    const __m256d w0 = w[0], v0 = v[0];
-    for (int j = guess != nullptr ? -kWarmUp : 0; j < rw; ++j) {
-      if (j == 0 && guess != nullptr) {
-        for (int g = 0; g < kVectors; ++g) {
-          _mm256_store_pd(&wv[0][4 * g], w[g]);
-          _mm256_store_pd(&wv[1][4 * g], v[g]);
-        }
-        for (int k = 1; k < kRuns; ++k) {
-          guess[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
-        }
-        w[0] = _mm256_blend_pd(w[0], w0, 0x1);
-        v[0] = _mm256_blend_pd(v[0], v0, 0x1);
-      }
-      for (int g = 0; g < kVectors; ++g) {
-        const __m256d A = _mm256_mul_pd(
-            _mm256_add_pd(_mm256_add_pd(_mm256_load_pd(&x[kWarmUp + j][4 * g]), w[g]), half), R2);
-        const __m256d B = _mm256_sub_pd(_mm256_round_pd(A, kTrunc), one);
-        const __m256d A2 = _mm256_mul_pd(_mm256_sub_pd(A, B), RR);
-        const __m256d t = _mm256_round_pd(A2, kTrunc);
-        const __m128i word = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(A2, t), RR));
-        if (j >= 0) _mm_store_si128(reinterpret_cast<__m128i*>(&words[j][4 * g]), word);
-        w[g] = _mm256_add_pd(v[g], t);
-        v[g] = B;
-      }
-    }
-    for (int k = 0; k < kRuns; ++k) {
-      BigWord* run = d + hi - k * rw - 1;
-      for (int j = 0; j < rw; ++j) run[-j] = words[j][k];
-    }
-    for (int g = 0; g < kVectors; ++g) {
-      _mm256_store_pd(&wv[0][4 * g], w[g]);
-      _mm256_store_pd(&wv[1][4 * g], v[g]);
-    }
-    for (int k = 0; k < kRuns; ++k) {
-      carry[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
-    }
-  }
-};
-#endif
-
-#if defined(TESMORA_CARRY_VECTORS)
+#if defined(TESMORA_VECTOR_CARRY)
 // Balances the words w[j] of positions j = hi down to lo, eight at a time,
 // into S[j]; *carry is the carry into position hi before and the carry out of
 // the last position done after.  Returns the position below the last one done.
@@ -261,10 +94,10 @@ __attribute__((target("avx2"))) int BalanceAvx2(int R, int hi, int lo, const Big
 }
 #endif
 
-template <class Runs>
-Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
-                      Carry c) {
-  constexpr int kRuns = Runs::kRuns;
+
+template <int kRuns>
+Carry CarrySideBySide(carry_runs::AdvanceFn advance, double radix, double h, double r2, int lo,
+                      int hi, const double* s, BigWord* d, Carry c) {
   for (;;) {
     // Full blocks, then one of shorter runs, then the last words one by one.
     int rw = kRunWords;
@@ -273,7 +106,7 @@ Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const d
     Carry carry[kRuns];
     Carry start[kRuns];
     start[0] = carry[0] = c;
-    Runs::Advance(radix, h, r2, rw, hi, s, d, carry, start);
+    advance(radix, h, r2, rw, hi, s, d, carry, start);
     // Where a guess was wrong, the runs from there on are done again side by
     // side, each later guess moved by the error of the first: in a stretch of
     // exact zero words, where the error would otherwise turn every word into
@@ -297,7 +130,7 @@ Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const d
       for (int k = bad + 1; k < kRuns; ++k) start[k] = {start[k].w + miss.w, start[k].v + miss.v};
       // Runs before bad start where they started and write the same words.
       for (int k = 0; k < kRuns; ++k) carry[k] = start[k];
-      Runs::Advance(radix, h, r2, rw, hi, s, d, carry, nullptr);
+      advance(radix, h, r2, rw, hi, s, d, carry, nullptr);
     }
     c = carry[kRuns - 1];
     hi -= kRuns * rw;
@@ -309,12 +142,14 @@ Carry CarrySideBySide(double radix, double h, double r2, int lo, int hi, const d
 // the single chain where the processor has no vector kernel.
 Carry CarryFast(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
                 Carry c) {
-#if defined(TESMORA_CARRY_VECTORS)
+#if defined(TESMORA_VECTOR_CARRY)
   if (ActiveSimdLevel() == SimdLevel::kAvx512) {
-    return CarrySideBySide<Avx512Runs>(radix, h, r2, lo, hi, s, d, c);
+    return CarrySideBySide<carry_runs::kAvx512Runs>(carry_runs::AdvanceAvx512, radix, h, r2, lo,
+                                                    hi, s, d, c);
   }
   if (ActiveSimdLevel() == SimdLevel::kAvx2) {
-    return CarrySideBySide<Avx2Runs>(radix, h, r2, lo, hi, s, d, c);
+    return CarrySideBySide<carry_runs::kAvx2Runs>(carry_runs::AdvanceAvx2, radix, h, r2, lo, hi,
+                                                  s, d, c);
   }
 #endif
   return CarryRun(radix, h, r2, lo, hi, s, d, c);
@@ -394,7 +229,7 @@ void LoadInParts(int R, int L, int k, const BigWord* w, double* S) {
     // leading word that the lead slot mirrors.
     const int stop = lo < 3 ? 3 : lo;
     int j = hi;
-#if defined(TESMORA_CARRY_VECTORS)
+#if defined(TESMORA_VECTOR_CARRY)
     j = BalanceAvx2(R, j, stop, w, S, &carry);
 #endif
     for (; j >= stop; --j) {

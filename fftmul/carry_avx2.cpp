@@ -1,0 +1,36 @@
+// The carry runs of the conversion back to words with AVX2: four runs to a
+// vector.  Compiled with -mavx2 only; called only where the processor has it.
+#include <immintrin.h>
+
+#include "fftmul/carry_runs.h"
+
+namespace {
+
+struct Avx2 {
+  using V = __m256d;
+  static constexpr int kLanes = 4;
+  static V Set1(double a) { return _mm256_set1_pd(a); }
+  static V Load(const double* p) { return _mm256_load_pd(p); }
+  static void Store(double* p, V a) { _mm256_store_pd(p, a); }
+  static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+  static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+  static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  static V Trunc(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+  static void StoreWords(BigWord* p, V a) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), _mm256_cvttpd_epi32(a));
+  }
+  static V KeepFirst(V a, V first) { return _mm256_blend_pd(a, first, 0x1); }
+};
+
+}  // namespace
+
+namespace carry_runs {
+
+static_assert(kAvx2Runs == 4 * Avx2::kLanes);
+
+void AdvanceAvx2(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
+                 Carry* carry, Carry* guess) {
+  Advance<Avx2>(radix, h, r2, rw, hi, s, d, carry, guess);
+}
+
+}  // namespace carry_runs

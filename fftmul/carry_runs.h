@@ -1,0 +1,125 @@
+// The carry pass of the conversion back to words, run by run: the step, and
+// the vector kernel that advances many runs side by side.  The kernel is
+// written once over a vector type T and compiled for each instruction set in
+// its own file; the rest of the build never sees those instructions.
+#ifndef TESMORA_FFTMUL_CARRY_RUNS_H_
+#define TESMORA_FFTMUL_CARRY_RUNS_H_
+
+#include <cstdint>
+
+#include "bignum/bignum.h"
+
+namespace carry_runs {
+
+// The carries of the conversion: w into the position being built, v into the
+// one above it.  The same value has more than one form (w = R, v = -1 is a
+// carry of 0); the steps are a function of the form, not only the value.
+struct Carry {
+  std::int64_t w;
+  std::int64_t v;
+  bool operator==(const Carry&) const = default;
+};
+
+// Words of one run at most, and warm-up positions of a guessed run.
+constexpr int kRunWords = 64;
+constexpr int kWarmUp = 4;
+
+// Runs k = 0 .. kRuns - 1 of a block ending at hi, run k covering positions
+// hi - (k + 1) rw .. hi - k rw - 1, rw <= kRunWords, from samples s[q] into
+// words d[q].  With guess set, run 0 starts from carry[0] and every other run k
+// from the guess that kWarmUp positions above it give when started from
+// carry[0] (written to guess[k]); with guess null, run k starts from carry[k].
+// Leaves the carry out of run k in carry[k].
+using AdvanceFn = void (*)(double radix, double h, double r2, int rw, int hi, const double* s,
+                           BigWord* d, Carry* carry, Carry* guess);
+
+// Runs in a call: 32 with AVX-512, 16 with AVX2 (four vectors each).
+constexpr int kAvx512Runs = 32;
+constexpr int kAvx2Runs = 16;
+void AdvanceAvx512(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
+                   Carry* carry, Carry* guess);
+void AdvanceAvx2(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
+                 Carry* carry, Carry* guess);
+
+// The kernel over T: T::V a vector of T::kLanes doubles with Set1, Load,
+// Store, Add, Sub, Mul, Trunc (toward zero, exact), StoreWords (the lanes,
+// integral, as BigWords) and KeepFirst (lane 0 of the second operand, the
+// rest of the first).  Four vectors of runs advance side by side.  The
+// carries are held as doubles, which hold their integers exactly, so every
+// value is the one the scalar step computes through its integer conversions.
+template <class T>
+void Advance(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
+             Carry* carry, Carry* guess) {
+  using V = typename T::V;
+  constexpr int kLanes = T::kLanes;
+  constexpr int kVectors = 4;
+  constexpr int kRuns = kVectors * kLanes;
+  const V R2 = T::Set1(r2);
+  const V RR = T::Set1(radix);
+  const V half = T::Set1(0.5);
+  const V one = T::Set1(1.0);
+  alignas(64) double wv[2][kRuns];
+  for (int k = 0; k < kRuns; ++k) {
+    const Carry& from = guess != nullptr ? carry[0] : carry[k];
+    wv[0][k] = static_cast<double>(from.w);
+    wv[1][k] = static_cast<double>(from.v);
+  }
+  V w[kVectors], v[kVectors];
+  for (int g = 0; g < kVectors; ++g) {
+    w[g] = T::Load(&wv[0][kLanes * g]);
+    v[g] = T::Load(&wv[1][kLanes * g]);
+  }
+  // The scaled samples in step order, one lane a run: reading them in place
+  // would take a gather of kLanes lines at every step.
+  alignas(64) double x[kWarmUp + kRunWords][kRuns];
+  for (int k = 0; k < kRuns; ++k) {
+    // Run 0 takes no warm-up; its positions above the block may not exist.
+    const double* run = s + hi - k * rw - 1;
+    for (int j = -kWarmUp; j < 0 && guess != nullptr; ++j) {
+      x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
+    }
+    for (int j = 0; j < rw; ++j) x[kWarmUp + j][k] = h * run[-j];
+  }
+  // Words in run order for each step, written out to d afterwards.
+  alignas(64) BigWord words[kRunWords][kRuns];
+  const V w0 = w[0], v0 = v[0];
+  for (int j = guess != nullptr ? -kWarmUp : 0; j < rw; ++j) {
+    if (j == 0 && guess != nullptr) {
+      // End of the warm-up: note the guesses, put run 0 back at its carry.
+      for (int g = 0; g < kVectors; ++g) {
+        T::Store(&wv[0][kLanes * g], w[g]);
+        T::Store(&wv[1][kLanes * g], v[g]);
+      }
+      for (int k = 1; k < kRuns; ++k) {
+        guess[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
+      }
+      w[0] = T::KeepFirst(w[0], w0);
+      v[0] = T::KeepFirst(v[0], v0);
+    }
+    for (int g = 0; g < kVectors; ++g) {
+      const V A = T::Mul(T::Add(T::Add(T::Load(&x[kWarmUp + j][kLanes * g]), w[g]), half), R2);
+      const V B = T::Sub(T::Trunc(A), one);
+      const V A2 = T::Mul(T::Sub(A, B), RR);
+      const V t = T::Trunc(A2);
+      const V low = T::Mul(T::Sub(A2, t), RR);
+      if (j >= 0) T::StoreWords(&words[j][kLanes * g], low);
+      w[g] = T::Add(v[g], t);
+      v[g] = B;
+    }
+  }
+  for (int k = 0; k < kRuns; ++k) {
+    BigWord* run = d + hi - k * rw - 1;
+    for (int j = 0; j < rw; ++j) run[-j] = words[j][k];
+  }
+  for (int g = 0; g < kVectors; ++g) {
+    T::Store(&wv[0][kLanes * g], w[g]);
+    T::Store(&wv[1][kLanes * g], v[g]);
+  }
+  for (int k = 0; k < kRuns; ++k) {
+    carry[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
+  }
+}
+
+}  // namespace carry_runs
+
+#endif  // TESMORA_FFTMUL_CARRY_RUNS_H_
