@@ -464,6 +464,16 @@ struct Step {
 };
 
 // The precision schedule of BigInverse with every step's agreement recorded.
+// The schedule's repeat test: the stricter one exactly once, at the first
+// length that reaches L/8 (factor 8 until then, 0 after).
+bool Repeats(int L, int k, int m, int g, long* factor) {
+  if (*factor * k >= L) {
+    *factor = 0;
+    return 2 * g <= m - 2;
+  }
+  return 3 * g < m - 2;
+}
+
 std::vector<Step> TraceInverse(Work& w, const Words& x) {
   std::vector<Step> steps;
   int k = NewtonStartLength(kR, w.L);
@@ -474,14 +484,7 @@ std::vector<Step> TraceInverse(Work& w, const Words& x) {
     const int g = InverseStep(m, kR, x.data(), w.a.data(), w.t1.data(), w.t2.data(), k,
                               w.S1.data(), w.S2.data(), w.index.data(), w.trig.data());
     steps.push_back({k, g});
-    bool again;
-    if (factor * k >= w.L) {
-      factor = 0;
-      again = 2 * g <= m - 2;
-    } else {
-      again = 3 * g < m - 2;
-    }
-    if (!again) k *= 2;
+    if (!Repeats(w.L, k, m, g, &factor)) k *= 2;
   } while (k <= w.L);
   return steps;
 }
@@ -498,14 +501,7 @@ std::vector<Step> TraceSqrt(Work& w, const Words& x) {
                            w.S2.data(), w.index.data(), w.trig.data(), &kept);
     EXPECT_EQ(kept, k);
     steps.push_back({k, g});
-    bool again;
-    if (factor * k >= w.L) {
-      factor = 0;
-      again = 2 * g <= m - 2;
-    } else {
-      again = 3 * g < m - 2;
-    }
-    if (!again) k *= 2;
+    if (!Repeats(w.L, k, m, g, &factor)) k *= 2;
   } while (k <= w.L);
   return steps;
 }

@@ -139,7 +139,8 @@ void BM_BackwardTransform(benchmark::State& state) {
   }
 }
 
-void BM_PairPassMul(benchmark::State& state) {
+// One fused pair pass of a product, on the samples of two loads.
+void TimePairPassMul(benchmark::State& state) {
   Setup s(1 << LogArg(state));
   WordsToSamples(s.n, kRadix, s.L, 0, s.x.data(), s.S1.data());
   WordsToSamples(s.n, kRadix, s.L, 0, s.y.data(), s.S2.data());
@@ -153,6 +154,8 @@ void BM_PairPassMul(benchmark::State& state) {
     benchmark::DoNotOptimize(s.S2.data());
   }
 }
+
+void BM_PairPassMul(benchmark::State& state) { TimePairPassMul(state); }
 
 void BM_PairPassKeptAdd(benchmark::State& state) {
   Setup s(1 << LogArg(state));
@@ -239,19 +242,8 @@ void BM_BigMulPath(benchmark::State& state) {
 }
 
 void BM_PairPassMulPath(benchmark::State& state) {
-  Setup s(1 << LogArg(state));
   const Path path(state);
-  WordsToSamples(s.n, kRadix, s.L, 0, s.x.data(), s.S1.data());
-  WordsToSamples(s.n, kRadix, s.L, 0, s.y.data(), s.S2.data());
-  const int nc = s.index[1];
-  const double* cs = s.trig.data() + s.index[0];
-  const std::vector<double> a = s.S1, b = s.S2;
-  for (auto _ : state) {
-    Restore(state, a, s.S1);
-    Restore(state, b, s.S2);
-    SplitMulMerge(s.L, s.S1.data() + 1, s.S2.data() + 1, nc, cs);
-    benchmark::DoNotOptimize(s.S2.data());
-  }
+  TimePairPassMul(state);
 }
 
 void Paths(benchmark::internal::Benchmark* b) {
