@@ -11,13 +11,22 @@ struct Avx2 {
   static constexpr int kLanes = 4;
   static V Set1(double a) { return _mm256_set1_pd(a); }
   static V Load(const double* p) { return _mm256_load_pd(p); }
+  static V LoadU(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, V a) { _mm256_store_pd(p, a); }
   static V Add(V a, V b) { return _mm256_add_pd(a, b); }
   static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
   static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
   static V Trunc(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
-  static void StoreWords(BigWord* p, V a) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), _mm256_cvttpd_epi32(a));
+  static void StoreWordsU(BigWord* p, V a) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_cvttpd_epi32(a));
+  }
+  static void Transpose(V r[4]) {
+    const V t0 = _mm256_unpacklo_pd(r[0], r[1]), t1 = _mm256_unpackhi_pd(r[0], r[1]);
+    const V t2 = _mm256_unpacklo_pd(r[2], r[3]), t3 = _mm256_unpackhi_pd(r[2], r[3]);
+    r[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    r[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    r[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    r[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
   }
   static V KeepFirst(V a, V first) { return _mm256_blend_pd(a, first, 0x1); }
 };

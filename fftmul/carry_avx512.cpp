@@ -1,19 +1,24 @@
 // The carry runs of the conversion back to words with AVX-512: eight runs to
 // a vector.  Compiled with -mavx512f -mavx512dq only; called only where the
 // processor has them.
+// GCC 12's AVX-512 intrinsics start their results from a deliberately
+// uninitialised register, which -Wmaybe-uninitialized reports inside the
+// compiler's own header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 
 #include "fftmul/carry_runs.h"
 
 namespace {
 
-// The masked forms have every lane on: the plain ones leave GCC warning about
-// their undefined pass-through operand.
 struct Avx512 {
   using V = __m512d;
   static constexpr int kLanes = 8;
   static V Set1(double a) { return _mm512_set1_pd(a); }
   static V Load(const double* p) { return _mm512_load_pd(p); }
+  static V LoadU(const double* p) { return _mm512_loadu_pd(p); }
   static void Store(double* p, V a) { _mm512_store_pd(p, a); }
   static V Add(V a, V b) { return _mm512_add_pd(a, b); }
   static V Sub(V a, V b) { return _mm512_sub_pd(a, b); }
@@ -21,8 +26,29 @@ struct Avx512 {
   static V Trunc(V a) {
     return _mm512_maskz_roundscale_pd(0xFF, a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   }
-  static void StoreWords(BigWord* p, V a) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(p), _mm512_maskz_cvttpd_epi32(0xFF, a));
+  static void StoreWordsU(BigWord* p, V a) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_maskz_cvttpd_epi32(0xFF, a));
+  }
+  // Pairs of rows interleaved, then pairs of pairs, then the halves.
+  static void Transpose(V r[8]) {
+    V t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+      t[2 * i] = _mm512_unpacklo_pd(r[2 * i], r[2 * i + 1]);
+      t[2 * i + 1] = _mm512_unpackhi_pd(r[2 * i], r[2 * i + 1]);
+    }
+    const __m512i even = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i odd = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    for (int h = 0; h < 2; ++h) {
+      V* q = t + 4 * h;  // rows 4h .. 4h + 3, as t[4h] .. t[4h + 3]
+      u[4 * h + 0] = _mm512_permutex2var_pd(q[0], even, q[2]);  // columns 0, 4
+      u[4 * h + 1] = _mm512_permutex2var_pd(q[1], even, q[3]);  // columns 1, 5
+      u[4 * h + 2] = _mm512_permutex2var_pd(q[0], odd, q[2]);   // columns 2, 6
+      u[4 * h + 3] = _mm512_permutex2var_pd(q[1], odd, q[3]);   // columns 3, 7
+    }
+    for (int c = 0; c < 4; ++c) {
+      r[c] = _mm512_shuffle_f64x2(u[c], u[4 + c], _MM_SHUFFLE(1, 0, 1, 0));
+      r[c + 4] = _mm512_shuffle_f64x2(u[c], u[4 + c], _MM_SHUFFLE(3, 2, 3, 2));
+    }
   }
   static V KeepFirst(V a, V first) { return _mm512_mask_blend_pd(0x01, a, first); }
 };

@@ -41,11 +41,12 @@ void AdvanceAvx512(double radix, double h, double r2, int rw, int hi, const doub
 void AdvanceAvx2(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
                  Carry* carry, Carry* guess);
 
-// The kernel over T: T::V a vector of T::kLanes doubles with Set1, Load,
-// Store, Add, Sub, Mul, Trunc (toward zero, exact), StoreWords (the lanes,
-// integral, as BigWords) and KeepFirst (lane 0 of the second operand, the
-// rest of the first).  Four vectors of runs advance side by side.  The
-// carries are held as doubles, which hold their integers exactly, so every
+// The kernel over T: T::V a vector of T::kLanes doubles with Set1, Load
+// (aligned), LoadU, Store, Add, Sub, Mul, Trunc (toward zero, exact),
+// Transpose (of kLanes vectors as a kLanes x kLanes matrix), StoreWordsU (the
+// lanes, integral, as BigWords, unaligned) and KeepFirst (lane 0 of the second
+// operand, the rest of the first).  Four vectors of runs advance side by side.
+// The carries are held as doubles, which hold their integers exactly, so every
 // value is the one the scalar step computes through its integer conversions.
 template <class T>
 void Advance(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
@@ -56,6 +57,7 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
   constexpr int kRuns = kVectors * kLanes;
   const V R2 = T::Set1(r2);
   const V RR = T::Set1(radix);
+  const V H = T::Set1(h);
   const V half = T::Set1(0.5);
   const V one = T::Set1(1.0);
   alignas(64) double wv[2][kRuns];
@@ -69,8 +71,10 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
     w[g] = T::Load(&wv[0][kLanes * g]);
     v[g] = T::Load(&wv[1][kLanes * g]);
   }
-  // The scaled samples in step order, one lane a run: reading them in place
-  // would take a gather of kLanes lines at every step.
+  // The scaled samples in step order, one lane a run.  Steps come in squares
+  // of kLanes runs by kLanes steps: a run's steps lie backwards in memory, so
+  // the square of rows, transposed, holds the steps downwards.
+  const int whole = rw - rw % kLanes;  // steps moved in squares; the rest one by one
   alignas(64) double x[kWarmUp + kRunWords][kRuns];
   for (int k = 0; k < kRuns; ++k) {
     // Run 0 takes no warm-up; its positions above the block may not exist.
@@ -78,10 +82,20 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
     for (int j = -kWarmUp; j < 0 && guess != nullptr; ++j) {
       x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
     }
-    for (int j = 0; j < rw; ++j) x[kWarmUp + j][k] = h * run[-j];
+    for (int j = whole; j < rw; ++j) x[kWarmUp + j][k] = h * run[-j];
   }
-  // Words in run order for each step, written out to d afterwards.
-  alignas(64) BigWord words[kRunWords][kRuns];
+  for (int k0 = 0; k0 < kRuns; k0 += kLanes) {
+    for (int j0 = 0; j0 < whole; j0 += kLanes) {
+      V rows[kLanes];
+      for (int i = 0; i < kLanes; ++i) rows[i] = T::LoadU(s + hi - (k0 + i) * rw - j0 - kLanes);
+      T::Transpose(rows);  // rows[e]: step j0 + kLanes - 1 - e of each run
+      for (int e = 0; e < kLanes; ++e) {
+        T::Store(&x[kWarmUp + j0 + kLanes - 1 - e][k0], T::Mul(H, rows[e]));
+      }
+    }
+  }
+  // The low parts in step order, turned into words and put in place afterwards.
+  alignas(64) double lows[kRunWords][kRuns];
   const V w0 = w[0], v0 = v[0];
   for (int j = guess != nullptr ? -kWarmUp : 0; j < rw; ++j) {
     if (j == 0 && guess != nullptr) {
@@ -102,14 +116,24 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
       const V A2 = T::Mul(T::Sub(A, B), RR);
       const V t = T::Trunc(A2);
       const V low = T::Mul(T::Sub(A2, t), RR);
-      if (j >= 0) T::StoreWords(&words[j][kLanes * g], low);
+      if (j >= 0) T::Store(&lows[j][kLanes * g], low);
       w[g] = T::Add(v[g], t);
       v[g] = B;
     }
   }
+  for (int k0 = 0; k0 < kRuns; k0 += kLanes) {
+    for (int j0 = 0; j0 < whole; j0 += kLanes) {
+      V rows[kLanes];
+      for (int e = 0; e < kLanes; ++e) rows[e] = T::Load(&lows[j0 + kLanes - 1 - e][k0]);
+      T::Transpose(rows);  // rows[i]: the words of run k0 + i, upwards from the lowest
+      for (int i = 0; i < kLanes; ++i) {
+        T::StoreWordsU(d + hi - (k0 + i) * rw - j0 - kLanes, rows[i]);
+      }
+    }
+  }
   for (int k = 0; k < kRuns; ++k) {
     BigWord* run = d + hi - k * rw - 1;
-    for (int j = 0; j < rw; ++j) run[-j] = words[j][k];
+    for (int j = whole; j < rw; ++j) run[-j] = static_cast<BigWord>(lows[j][k]);
   }
   for (int g = 0; g < kVectors; ++g) {
     T::Store(&wv[0][kLanes * g], w[g]);
