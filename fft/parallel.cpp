@@ -52,9 +52,9 @@ inline void Pause() {
 
 }  // namespace
 
-WorkPool::WorkPool(int threads) : threads_(threads < 1 ? 1 : threads) {
+WorkPool::WorkPool(int threads) : threads_(threads < 1 ? 1 : threads), shares_(threads_) {
   workers_.reserve(threads_ - 1);
-  for (int i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+  for (int i = 1; i < threads_; ++i) workers_.emplace_back([this, i] { Work(i); });
 }
 
 WorkPool::~WorkPool() {
@@ -66,14 +66,46 @@ WorkPool::~WorkPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-// Takes parts of the current call until none is left.
-void WorkPool::Drain() {
-  for (int part = next_.fetch_add(1); part < parts_; part = next_.fetch_add(1)) {
-    task_(context_, part);
+namespace {
+
+// A run of parts next .. end - 1 as one word: next in the high half.
+inline std::uint64_t Span(std::uint32_t next, std::uint32_t end) {
+  return static_cast<std::uint64_t>(next) << 32 | end;
+}
+
+// Takes the first part (front) or the last part (back) of the run in span;
+// returns -1 when it is empty.
+int Take(std::atomic<std::uint64_t>& span, bool front) {
+  std::uint64_t old = span.load(std::memory_order_relaxed);
+  for (;;) {
+    const std::uint32_t next = static_cast<std::uint32_t>(old >> 32);
+    const std::uint32_t end = static_cast<std::uint32_t>(old);
+    if (next >= end) return -1;
+    const std::uint64_t taken = front ? Span(next + 1, end) : Span(next, end - 1);
+    if (span.compare_exchange_weak(old, taken, std::memory_order_acq_rel,
+                                   std::memory_order_relaxed)) {
+      return static_cast<int>(front ? next : end - 1);
+    }
   }
 }
 
-void WorkPool::Work() {
+}  // namespace
+
+// Takes the parts of its own run, then those left in the others', until none is left.
+void WorkPool::Drain(int self) {
+  for (int part = Take(shares_[self].span, true); part >= 0;
+       part = Take(shares_[self].span, true)) {
+    task_(context_, part);
+  }
+  for (int i = 1; i < threads_; ++i) {
+    Share& other = shares_[(self + i) % threads_];
+    for (int part = Take(other.span, false); part >= 0; part = Take(other.span, false)) {
+      task_(context_, part);
+    }
+  }
+}
+
+void WorkPool::Work(int self) {
   std::uint64_t seen = 0;
   for (;;) {
     int spins = 0;
@@ -93,7 +125,7 @@ void WorkPool::Work() {
     }
     if (stop_.load()) return;
     seen = generation_.load(std::memory_order_acquire);
-    Drain();
+    Drain(self);
     busy_.fetch_sub(1, std::memory_order_acq_rel);
   }
 }
@@ -106,15 +138,19 @@ void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
   }
   task_ = task;
   context_ = context;
-  parts_ = parts;
-  next_.store(0, std::memory_order_relaxed);
+  for (int i = 0; i < threads_; ++i) {
+    const auto bound = [&](int t) {
+      return static_cast<std::uint32_t>(static_cast<std::int64_t>(parts) * t / threads_);
+    };
+    shares_[i].span.store(Span(bound(i), bound(i + 1)), std::memory_order_relaxed);
+  }
   busy_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
   generation_.fetch_add(1);  // publishes the call to the workers
   if (sleepers_.load() > 0) {
     { std::lock_guard<std::mutex> lock(mutex_); }
     wake_.notify_all();
   }
-  Drain();
+  Drain(0);
   // The workers are at most finishing their last parts.
   for (int spins = 0; busy_.load(std::memory_order_acquire) != 0; ++spins) {
     if (spins < kSpins) {

@@ -37,13 +37,21 @@ class WorkPool {
   int threads() const { return threads_; }
 
   // Calls task(context, part) once for every part in 0 .. parts - 1, spread
-  // over the threads in any order; returns when all are done.  Not reentrant:
-  // a task must not call Run of the same pool.
+  // over the threads; returns when all are done.  Thread i first takes the
+  // i-th of `threads` equal runs of consecutive parts, from its front, so
+  // that calls cut the same way keep each stretch of memory on one core;
+  // a thread out of work then takes parts from the back of the others'
+  // runs.  Not reentrant: a task must not call Run of the same pool.
   void Run(int parts, void (*task)(void*, int), void* context);
 
  private:
-  void Work();
-  void Drain();
+  // The parts of one thread's run not yet taken, next .. end - 1, packed
+  // into one word so that the front and the back can be taken atomically.
+  struct alignas(64) Share {
+    std::atomic<std::uint64_t> span{0};
+  };
+  void Work(int self);
+  void Drain(int self);
 
   int threads_;
   std::vector<std::thread> workers_;
@@ -58,8 +66,7 @@ class WorkPool {
   std::atomic<int> busy_{0};  // workers still inside the current call
   void (*task_)(void*, int) = nullptr;
   void* context_ = nullptr;
-  int parts_ = 0;
-  std::atomic<int> next_{0};
+  std::vector<Share> shares_;  // one per thread, the caller's first
 };
 
 // The number of threads that "every core" means here (at least 1).
