@@ -91,16 +91,20 @@ int Take(std::atomic<std::uint64_t>& span, bool front) {
 
 }  // namespace
 
-// Takes the parts of its own run, then those left in the others', until none is left.
+// Takes the parts of its own run, then those left in the others', until none
+// is left.  Taking a part acquires the caller's release of the runs, so the
+// task read after it is the one of the part's call.
 void WorkPool::Drain(int self) {
   for (int part = Take(shares_[self].span, true); part >= 0;
        part = Take(shares_[self].span, true)) {
     task_(context_, part);
+    done_.fetch_add(1, std::memory_order_release);
   }
   for (int i = 1; i < threads_; ++i) {
     Share& other = shares_[(self + i) % threads_];
     for (int part = Take(other.span, false); part >= 0; part = Take(other.span, false)) {
       task_(context_, part);
+      done_.fetch_add(1, std::memory_order_release);
     }
   }
 }
@@ -126,7 +130,6 @@ void WorkPool::Work(int self) {
     if (stop_.load()) return;
     seen = generation_.load(std::memory_order_acquire);
     Drain(self);
-    busy_.fetch_sub(1, std::memory_order_acq_rel);
   }
 }
 
@@ -138,21 +141,21 @@ void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
   }
   task_ = task;
   context_ = context;
+  done_.store(0, std::memory_order_relaxed);
   for (int i = 0; i < threads_; ++i) {
     const auto bound = [&](int t) {
       return static_cast<std::uint32_t>(static_cast<std::int64_t>(parts) * t / threads_);
     };
-    shares_[i].span.store(Span(bound(i), bound(i + 1)), std::memory_order_relaxed);
+    shares_[i].span.store(Span(bound(i), bound(i + 1)), std::memory_order_release);
   }
-  busy_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
   generation_.fetch_add(1);  // publishes the call to the workers
   if (sleepers_.load() > 0) {
     { std::lock_guard<std::mutex> lock(mutex_); }
     wake_.notify_all();
   }
   Drain(0);
-  // The workers are at most finishing their last parts.
-  for (int spins = 0; busy_.load(std::memory_order_acquire) != 0; ++spins) {
+  // Nothing is left to take: the workers are at most finishing their last parts.
+  for (int spins = 0; done_.load(std::memory_order_acquire) != parts; ++spins) {
     if (spins < kSpins) {
       Pause();
     } else {

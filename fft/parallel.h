@@ -63,7 +63,9 @@ class WorkPool {
   std::atomic<std::uint64_t> generation_{0};
   std::atomic<int> sleepers_{0};
   std::atomic<bool> stop_{false};
-  std::atomic<int> busy_{0};  // workers still inside the current call
+  // Parts of the current call finished.  The caller waits for these, not
+  // for the workers: a worker that wakes late finds nothing left to take.
+  std::atomic<int> done_{0};
   void (*task_)(void*, int) = nullptr;
   void* context_ = nullptr;
   std::vector<Share> shares_;  // one per thread, the caller's first
