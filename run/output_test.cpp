@@ -69,7 +69,7 @@ class OutputTest : public InTempDirTest {
     s.best.fill(-1);
     s.T.reset(new BigWord[s.L + 4]);
     s.A.reset(new BigWord[s.L + 4]);
-    s.SampleA.reset(new double[s.L + 2]);
+    s.SampleA = ObtainAligned(s.L + 2, 1);
     const std::string pi = PiDigits(4 * s.L + 8);
     BigFromText(s.n, 4, ("3." + pi.substr(1)).c_str(), s.T.get());
     s.T[s.n - 2] = s.T[s.n - 1] = s.T[s.n] = 0;

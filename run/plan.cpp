@@ -20,6 +20,8 @@ std::unique_ptr<T[]> Obtain(std::size_t count) {
   return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
+constexpr std::size_t kLine = 64;
+
 // Obtains every buffer in the order of the run's table; false when any of
 // them cannot be had.
 bool ObtainBuffers(RunState* s) {
@@ -28,13 +30,13 @@ bool ObtainBuffers(RunState* s) {
   const std::size_t index_size =
       static_cast<std::size_t>(static_cast<int>(std::sqrt(static_cast<double>(s->L) * 0.5)) + 3);
   if (!(s->index_table = Obtain<std::int32_t>(index_size))) return false;
-  if (!(s->trig_table = Obtain<double>(L / 2))) return false;
+  if (!(s->trig_table = ObtainAligned(L / 2, 0))) return false;
   for (std::unique_ptr<BigWord[]>* number :
        {&s->A, &s->T, &s->U, &s->P4, &s->Y2, &s->Y, &s->W1, &s->W2}) {
     if (!(*number = Obtain<BigWord>(L + 4))) return false;
   }
-  for (std::unique_ptr<double[]>* samples : {&s->SampleA, &s->SampleB, &s->SampleC}) {
-    if (!(*samples = Obtain<double>(L + 2))) return false;
+  for (AlignedDoubles* samples : {&s->SampleA, &s->SampleB, &s->SampleC}) {
+    if (!(*samples = ObtainAligned(L + 2, 1))) return false;
   }
   return true;
 }
@@ -47,6 +49,20 @@ std::string Format(const char* format, unsigned long long a, unsigned long long 
 }
 
 }  // namespace
+
+void AlignedDoublesDelete::operator()(double* p) const {
+  ::operator delete[](p - (kLine / sizeof(double) - lead) % (kLine / sizeof(double)),
+                      std::align_val_t{kLine});
+}
+
+// Requires 0 <= lead < 8.
+AlignedDoubles ObtainAligned(std::size_t count, int lead) {
+  const std::size_t skip = (kLine / sizeof(double) - lead) % (kLine / sizeof(double));
+  void* base = ::operator new[]((count + skip) * sizeof(double), std::align_val_t{kLine},
+                                std::nothrow);
+  if (base == nullptr) return AlignedDoubles(nullptr, AlignedDoublesDelete{lead});
+  return AlignedDoubles(static_cast<double*>(base) + skip, AlignedDoublesDelete{lead});
+}
 
 void RunState::ReleaseSampleBuffers() {
   SampleA.reset();

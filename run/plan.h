@@ -3,6 +3,7 @@
 #ifndef TESMORA_RUN_PLAN_H_
 #define TESMORA_RUN_PLAN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +15,18 @@ struct Platform;
 
 constexpr int kRadix = 10000;
 constexpr int kDigitsPerWord = 4;
+
+// Doubles that start `lead` doubles before a 64-byte boundary: the transform
+// region of a sample buffer (lead 1) or a trig table (lead 0) then starts on a
+// cache line, so no vector load or store of the transform straddles two lines.
+struct AlignedDoublesDelete {
+  int lead = 0;
+  void operator()(double* p) const;
+};
+using AlignedDoubles = std::unique_ptr<double[], AlignedDoublesDelete>;
+
+// count doubles as above, uninitialised, or nullptr when the memory is not there.
+AlignedDoubles ObtainAligned(std::size_t count, int lead);
 
 struct RunState {
   int choice = -1;
@@ -28,9 +41,9 @@ struct RunState {
 
   // Buffers, obtained in this order; each is released by reset().
   std::unique_ptr<std::int32_t[]> index_table;  // floor(sqrt(L / 2)) + 3 words
-  std::unique_ptr<double[]> trig_table;         // L / 2 doubles
+  AlignedDoubles trig_table;                    // L / 2 doubles
   std::unique_ptr<BigWord[]> A, T, U, P4, Y2, Y, W1, W2;  // L + 4 words each
-  std::unique_ptr<double[]> SampleA, SampleB, SampleC;    // L + 2 doubles each
+  AlignedDoubles SampleA, SampleB, SampleC;               // L + 2 doubles each
 
   void ReleaseSampleBuffers();
   void ReleaseAll();
