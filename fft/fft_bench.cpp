@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -70,6 +71,20 @@ void TimeTransform(benchmark::State& state, double* data, int n, Transform trans
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Doubles on 64-byte boundaries, as the program keeps its transform data.
+class AlignedDoubles {
+ public:
+  explicit AlignedDoubles(std::size_t count)
+      : p_(static_cast<double*>(std::aligned_alloc(64, (count * sizeof(double) + 63) / 64 * 64))) {}
+  ~AlignedDoubles() { std::free(p_); }
+  AlignedDoubles(const AlignedDoubles&) = delete;
+  AlignedDoubles& operator=(const AlignedDoubles&) = delete;
+  double* data() { return p_; }
+
+ private:
+  double* p_;
+};
+
 // The pool of every hardware thread for the pooled runs.
 WorkPool& AllCores() {
   static WorkPool pool(HardwareThreads());
@@ -85,8 +100,9 @@ void TimeComplexFft(benchmark::State& state, Path path) {
   SetSimdLevel(path == Path::kPlain ? SimdLevel::kPlain : DetectedSimdLevel());
   PoolScope scope(path == Path::kFastPool ? &AllCores() : nullptr);
   std::vector<std::int32_t> index(static_cast<int>(std::sqrt(n / 2.0)) + 3, 0);
-  std::vector<double> trig(n / 2);
-  std::vector<double> data(Input(n));
+  AlignedDoubles trig(n / 2);
+  AlignedDoubles data(n);
+  std::memcpy(data.data(), Input(n).data(), n * sizeof(double));
   ComplexFft(n, sign, data.data(), index.data(), trig.data());  // builds the twiddle part
   TimeTransform(
       state, data.data(), n,
