@@ -69,18 +69,23 @@ inline void SwapPointsConj(double* a, int p, int q) {
 
 // Transforms from this many doubles on share the bit reversal over the active pool.
 constexpr int kParallelMin = 1 << 17;
+// Transforms from this many doubles on exchange blocks of kLongBlock points.
+constexpr int kLongBlockMin = 1 << 21;
 
-// The fast path: the matrix in square blocks of kBlock x kBlock points, each
+// The fast path: the matrix in square blocks of block x block points, each
 // exchanged with its mirror block in 4 x 4 tiles by vector transposes.  A pair
-// of blocks touches 2 * kBlock rows, kBlock points each: few enough pages and
+// of blocks touches 2 * block rows, block points each: few enough pages and
 // cache lines to stay in the caches and the address translation buffers,
 // whatever the length.  One row of blocks per part, the longest rows first.
 // Returns false (and does nothing) when the plain path is to run.
 bool FastBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, double* a) {
   const FftKernels* k = ActiveKernels();
   if (k == nullptr || m < 4) return false;
+  // Long transforms come from main memory, where runs of 32 points (512
+  // bytes) a row pay better than 16; shorter ones stay in cache with 16.
   constexpr int kBlock = 16;
-  const int block = m < kBlock ? m : kBlock;
+  constexpr int kLongBlock = 32;
+  const int block = m < kBlock ? m : n >= kLongBlockMin ? kLongBlock : kBlock;
   const int rows = m / block;
   auto row = [&](int part) {
     const int k0 = (rows - 1 - part) * block;
