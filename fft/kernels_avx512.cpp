@@ -107,41 +107,31 @@ void Radix2(int l, double* a, int c0, int c1, bool conj) {
 
 // A 4 x 4 tile of points, a row to a register: one cache line a row where
 // the rows start on lines.
-inline void LoadTile(const double* a, const std::int32_t* v, int row0, int col0, V4::R t[4]) {
-  for (int i = 0; i < 4; ++i) t[i] = V4::Load(a + v[row0 + i] + 2 * col0);
-}
+struct Tile4 {
+  struct T {
+    V4::R row[4];
+  };
 
-// Stores the transpose of t (optionally conjugated) as the tile at (row0, col0).
-inline void StoreTransposed(double* a, const std::int32_t* v, int row0, int col0,
-                            const V4::R t[4], bool conj) {
-  V4::R rows[4];
-  V4::Transpose(t, rows);
-  for (int i = 0; i < 4; ++i) {
-    V4::Store(a + v[row0 + i] + 2 * col0, conj ? V4::NegIm(rows[i]) : rows[i]);
+  static T Load(const double* a, const std::int32_t* v, int row0, int col0) {
+    T t;
+    for (int i = 0; i < 4; ++i) t.row[i] = V4::Load(a + v[row0 + i] + 2 * col0);
+    return t;
   }
-}
+
+  // Stores the transpose of t (optionally conjugated) as the tile at (row0, col0).
+  static void StoreTransposed(double* a, const std::int32_t* v, int row0, int col0, const T& t,
+                              bool conj) {
+    V4::R rows[4];
+    V4::Transpose(t.row, rows);
+    for (int i = 0; i < 4; ++i) {
+      V4::Store(a + v[row0 + i] + 2 * col0, conj ? V4::NegIm(rows[i]) : rows[i]);
+    }
+  }
+};
 
 void BitReverseTiles(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1, int g,
                      bool conj) {
-  for (int half = 0; half < 2; ++half) {
-    double* base = a + half * g;
-    for (int kt = k0; kt < k1; kt += 4) {
-      const int j_end = j1 < kt ? j1 : kt;
-      for (int jt = j0; jt < j_end; jt += 4) {
-        V4::R x[4], y[4];
-        LoadTile(base, v, kt, jt, x);
-        LoadTile(base, v, jt, kt, y);
-        StoreTransposed(base, v, kt, jt, y, conj);
-        StoreTransposed(base, v, jt, kt, x, conj);
-      }
-      if (j0 <= kt && kt < j1) {
-        V4::R x[4];
-        LoadTile(base, v, kt, kt, x);
-        StoreTransposed(base, v, kt, kt, x, conj);
-      }
-    }
-    if (g == 0) break;
-  }
+  BitReverseTileRange<Tile4>(a, v, k0, k1, j0, j1, g, conj);
 }
 
 }  // namespace
