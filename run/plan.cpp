@@ -50,14 +50,23 @@ std::string Format(const char* format, unsigned long long a, unsigned long long 
 
 }  // namespace
 
+namespace {
+
+// Doubles before the storage's first line boundary that put double `lead` on the next one.
+std::size_t Skip(int lead) {
+  constexpr std::size_t kPerLine = kLine / sizeof(double);
+  return (kPerLine - static_cast<std::size_t>(lead)) % kPerLine;
+}
+
+}  // namespace
+
 void AlignedDoublesDelete::operator()(double* p) const {
-  ::operator delete[](p - (kLine / sizeof(double) - lead) % (kLine / sizeof(double)),
-                      std::align_val_t{kLine});
+  ::operator delete[](p - Skip(lead), std::align_val_t{kLine});
 }
 
 // Requires 0 <= lead < 8.
 AlignedDoubles ObtainAligned(std::size_t count, int lead) {
-  const std::size_t skip = (kLine / sizeof(double) - lead) % (kLine / sizeof(double));
+  const std::size_t skip = Skip(lead);
   void* base = ::operator new[]((count + skip) * sizeof(double), std::align_val_t{kLine},
                                 std::nothrow);
   if (base == nullptr) return AlignedDoubles(nullptr, AlignedDoublesDelete{lead});
