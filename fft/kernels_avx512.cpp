@@ -3,13 +3,7 @@
 // selects it.  Strides too short for four points per row use the two-point
 // form.
 
-// GCC 12's AVX-512 intrinsics start their results from a deliberately
-// uninitialised register, which -Wmaybe-uninitialized reports inside the
-// compiler's own header.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
+#include "fft/avx512_intrinsics.h"
 
 #include <cstdint>
 

@@ -1,13 +1,7 @@
 // The carry runs of the conversion back to words with AVX-512: eight runs to
 // a vector.  Compiled with -mavx512f -mavx512dq only; called only where the
 // processor has them.
-// GCC 12's AVX-512 intrinsics start their results from a deliberately
-// uninitialised register, which -Wmaybe-uninitialized reports inside the
-// compiler's own header.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
+#include "fft/avx512_intrinsics.h"
 
 #include "fftmul/carry_runs.h"
 
