@@ -9,10 +9,22 @@
 
 namespace {
 
-// Fills v with the m reversed offsets of a transform of n doubles and returns m;
+// The number m of reversed offsets of a transform of n doubles (n >= 2);
 // *l_out receives the matching offset unit (l * m == n, l == 2m or l == 4m).
-// Afterwards v[k] == r(k) * l, r(k) the log2(m)-bit reversal of k.
-int BuildOffsets(int n, std::int32_t* v, int* l_out) {
+int OffsetCount(int n, int* l_out) {
+  int l = n;
+  int m = 1;
+  while (4 * m < l) {
+    l >>= 1;
+    m <<= 1;
+  }
+  *l_out = l;
+  return m;
+}
+
+// Fills v with the m reversed offsets of a transform of n doubles, in the
+// terms of OffsetCount: v[k] == r(k) * l, r(k) the log2(m)-bit reversal of k.
+void BuildOffsets(int n, std::int32_t* v) {
   v[0] = 0;
   int l = n;
   int m = 1;
@@ -21,8 +33,6 @@ int BuildOffsets(int n, std::int32_t* v, int* l_out) {
     for (int j = 0; j < m; ++j) v[m + j] = v[j] + l;
     m <<= 1;
   }
-  *l_out = l;
-  return m;
 }
 
 // Calls exchange(2j + v[k], 2k + v[j]) once for every 0 <= j < k < m.
@@ -103,11 +113,10 @@ bool FastBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, doubl
 
 }  // namespace
 
-// Requires n a power of two >= 2 and 2^floor((log2 n - 1) / 2) words at v.
 // Each point is exchanged with its mirror exactly once; points on the diagonal stay.
-void BitReverse(int n, std::int32_t* v, double* a) {
+void BitReverseBuilt(int n, const std::int32_t* v, double* a) {
   int l;
-  const int m = BuildOffsets(n, v, &l);
+  const int m = OffsetCount(n, &l);
   if (FastBitReverse(n, m, v, 4 * m > l ? 0 : 2 * m, false, a)) return;
   if (4 * m > l) {
     // l == 2m: M == m*m points.
@@ -123,10 +132,9 @@ void BitReverse(int n, std::int32_t* v, double* a) {
   }
 }
 
-// As BitReverse; every point, the fixed ones included, is conjugated exactly once.
-void BitReverseConj(int n, std::int32_t* v, double* a) {
+void BitReverseConjBuilt(int n, const std::int32_t* v, double* a) {
   int l;
-  const int m = BuildOffsets(n, v, &l);
+  const int m = OffsetCount(n, &l);
   if (FastBitReverse(n, m, v, 4 * m > l ? 0 : 2 * m, true, a)) return;
   a[1] = -a[1];
   if (4 * m > l) {
@@ -148,4 +156,16 @@ void BitReverseConj(int n, std::int32_t* v, double* a) {
       a[d + g + 1] = -a[d + g + 1];
     }
   }
+}
+
+void BitReverseIndex(int n, std::int32_t* v) { BuildOffsets(n, v); }
+
+void BitReverse(int n, std::int32_t* v, double* a) {
+  BuildOffsets(n, v);
+  BitReverseBuilt(n, v, a);
+}
+
+void BitReverseConj(int n, std::int32_t* v, double* a) {
+  BuildOffsets(n, v);
+  BitReverseConjBuilt(n, v, a);
 }

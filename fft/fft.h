@@ -20,6 +20,16 @@
 // Rebuilds the twiddle part when n > 4T (which empties the cosine part).
 void ComplexFft(int n, int sign, double* a, std::int32_t* index_table, double* trig_table);
 
+// Requires n a power of two >= 2, tables sized for n.  Builds what a transform
+// of n doubles reads: the twiddle part when n > 4T, the bit-reversal offsets.
+void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table);
+
+// Requires the tables as ComplexFftPrepare(n, ..) left them (no transform of
+// another length since).  ComplexFft without writing the tables, so that
+// transforms of length n on distinct arrays may run at once.
+void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_table,
+                        const double* trig_table);
+
 // Builds the twiddle part for T doubles into w (bit-reversed block order) and
 // sets index_table[0] = T, index_table[1] = 1.  Writes nothing to w when T <= 2.
 void InitTwiddleTable(int T, std::int32_t* index_table, double* w);

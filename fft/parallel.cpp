@@ -23,6 +23,17 @@ std::atomic<SimdLevel>& Active() {
 
 std::atomic<WorkPool*> active_pool{nullptr};
 
+// Set while this thread runs a part of a pool call: the pool is not
+// reentrant, so whatever the part calls runs on its thread alone.
+thread_local bool in_part = false;
+
+// Runs one part with in_part set.
+inline void RunPart(void (*task)(void*, int), void* context, int part) {
+  in_part = true;
+  task(context, part);
+  in_part = false;
+}
+
 }  // namespace
 
 SimdLevel DetectedSimdLevel() {
@@ -97,13 +108,13 @@ int Take(std::atomic<std::uint64_t>& span, bool front) {
 void WorkPool::Drain(int self) {
   for (int part = Take(shares_[self].span, true); part >= 0;
        part = Take(shares_[self].span, true)) {
-    task_(context_, part);
+    RunPart(task_, context_, part);
     done_.fetch_add(1, std::memory_order_release);
   }
   for (int i = 1; i < threads_; ++i) {
     Share& other = shares_[(self + i) % threads_];
     for (int part = Take(other.span, false); part >= 0; part = Take(other.span, false)) {
-      task_(context_, part);
+      RunPart(task_, context_, part);
       done_.fetch_add(1, std::memory_order_release);
     }
   }
@@ -169,7 +180,9 @@ int HardwareThreads() {
   return n == 0 ? 1 : static_cast<int>(n);
 }
 
-WorkPool* ActivePool() { return active_pool.load(std::memory_order_acquire); }
+WorkPool* ActivePool() {
+  return in_part ? nullptr : active_pool.load(std::memory_order_acquire);
+}
 
 PoolScope::PoolScope(WorkPool* pool) : previous_(active_pool.exchange(pool)) {}
 

@@ -75,6 +75,7 @@ class WorkPool {
 int HardwareThreads();
 
 // The pool the arithmetic shares its steps over, or nullptr for one thread.
+// Inside a part of a pool call it is nullptr: the part runs on one thread.
 WorkPool* ActivePool();
 
 // Makes pool the active pool for its lifetime (nullptr: one thread), then
@@ -102,6 +103,20 @@ void ParallelFor(int parts, F&& f) {
   using Fn = std::remove_reference_t<F>;
   pool->Run(parts, [](void* context, int part) { (*static_cast<Fn*>(context))(part); },
             const_cast<void*>(static_cast<const void*>(&f)));
+}
+
+// Calls f() and g(): at once on two threads of the active pool when there is
+// one, else f() then g() on this thread.  For two pieces of work on disjoint
+// data, each of which then runs whole on one core.
+template <class F, class G>
+void ParallelPair(F&& f, G&& g) {
+  ParallelFor(2, [&](int part) {
+    if (part == 0) {
+      f();
+    } else {
+      g();
+    }
+  });
 }
 
 #endif  // TESMORA_FFT_PARALLEL_H_

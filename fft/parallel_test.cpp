@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 TEST(WorkPoolTest, EveryPartRunsOnceInEveryCall) {
@@ -35,6 +36,35 @@ TEST(WorkPoolTest, ScopesNestAndRestore) {
     EXPECT_EQ(ActivePool(), &outer);
   }
   EXPECT_EQ(ActivePool(), nullptr);
+}
+
+// Both halves of a pair run, and what a part calls runs on its own thread:
+// the pool is not reentrant, so a part sees no active pool.
+TEST(WorkPoolTest, PairRunsBothAndPartsSeeNoPool) {
+  WorkPool pool(2);
+  PoolScope scope(&pool);
+  for (int round = 0; round < 100; ++round) {
+    std::atomic<int> f_runs{0}, g_runs{0};
+    WorkPool* seen_f = &pool;
+    WorkPool* seen_g = &pool;
+    std::vector<int> inner(64, 0);
+    ParallelPair(
+        [&] {
+          ++f_runs;
+          seen_f = ActivePool();
+          ParallelFor(64, [&](int part) { ++inner[part]; });
+        },
+        [&] {
+          ++g_runs;
+          seen_g = ActivePool();
+        });
+    ASSERT_EQ(f_runs.load(), 1);
+    ASSERT_EQ(g_runs.load(), 1);
+    ASSERT_EQ(seen_f, nullptr);
+    ASSERT_EQ(seen_g, nullptr);
+    for (int hits : inner) ASSERT_EQ(hits, 1);
+  }
+  EXPECT_EQ(ActivePool(), &pool);
 }
 
 TEST(SimdLevelTest, SetIsClampedToTheProcessor) {

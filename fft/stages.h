@@ -15,6 +15,17 @@ void BitReverse(int n, std::int32_t* v, double* a);
 // As BitReverse, and conjugates every point exactly once.
 void BitReverseConj(int n, std::int32_t* v, double* a);
 
+// Requires n a power of two >= 2 and 2^floor((log2 n - 1) / 2) words at v.
+// Writes to v the reversed offsets that BitReverseBuilt(n, ..) reads.
+void BitReverseIndex(int n, std::int32_t* v);
+
+// Requires v as BitReverseIndex(n, v) left it.  BitReverse without writing v,
+// so that transforms of one length on distinct arrays may run at once.
+void BitReverseBuilt(int n, const std::int32_t* v, double* a);
+
+// Requires v as BitReverseIndex(n, v) left it.  BitReverseConj without writing v.
+void BitReverseConjBuilt(int n, const std::int32_t* v, double* a);
+
 // Requires n >= 16.  The radix-8 stage of stride 2; bit for bit FftMiddleStage(n, 2, ..).
 void FftFirstStage(int n, double* a, const double* w);
 

@@ -8,12 +8,38 @@
 // transform holds and reuse a split spectrum kept in a sample buffer.
 #include "fftmul/multiply.h"
 
+#include "fft/fft.h"
+#include "fft/parallel.h"
 #include "fftmul/samples.h"
 #include "fftmul/spectral.h"
 
 namespace {
 
 inline const BigWord* Digits(const BigWord* x) { return x + 2; }
+
+// Transforms from this length on run two at once where a product has two
+// independent ones, each whole on one core of the active pool.  Shorter ones
+// take less time than the hand-over between the threads.
+constexpr int kPairMin = 1 << 12;
+
+// Calls f() and g(), two at once when transforms of length L are long enough.
+template <class F, class G>
+void Both(int L, F&& f, G&& g) {
+  if (L >= kPairMin) {
+    ParallelPair(f, g);
+  } else {
+    f();
+    g();
+  }
+}
+
+// Requires the tables prepared for L.  Loads x from word `start` into S and
+// transforms it forward.
+void LoadForward(int n, int R, int L, int start, const BigWord* x, double* S,
+                 const std::int32_t* index_table, const double* trig_table) {
+  WordsToSamples(n, R, L, start, x, S);
+  ComplexFftPrepared(L, 1, S + 1, index_table, trig_table);
+}
 
 }  // namespace
 
@@ -30,9 +56,11 @@ void BigMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, BigW
   const int half_n = n / 2 + 1;
   const int L2 = half_n > n - i ? half_n : n - i;
 
-  WordsToSamples(n, R, L, 0, x, S1);
-  WordsToSamples(n, R, L, i, y, S3);
-  SpectralMulOpen(L, S1, S3, index_table, trig_table);      // S3: head(x) tail(y), open
+  ComplexFftPrepare(L, index_table, trig_table);
+  Both(
+      L, [&] { LoadForward(n, R, L, 0, x, S1, index_table, trig_table); },
+      [&] { LoadForward(n, R, L, i, y, S3, index_table, trig_table); });
+  SpectralMulOpenPairs(L, S1, S3, index_table, trig_table);  // S3: head(x) tail(y), open
   WordsToSamples(n, R, L, 0, y, S2);
   SpectralMulIntoKept(L, S2, S1, index_table, trig_table);  // S1: head(x) head(y)
   SamplesToWords(n, R, L, S1, scratch);
@@ -53,15 +81,27 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
   const int half_n = n / 2 + 1;
   const int L2 = half_n > n - i ? half_n : n - i;
 
-  WordsToSamples(n, R, L, 0, x, S1);
-  WordsToSamples(n, R, L, i, x, S2);
-  SpectralMul(L, S1, S2, index_table, trig_table);  // S2: head x tail; S1 keeps the head
-  SamplesToWords(L2, R, L, S2, scratch);
-  BigWord* d = scratch + 2;
-  for (int q = L2; q < n; ++q) d[q] = 0;
-  BigAdd(L2, R, scratch, scratch, scratch);
-  SpectralSquareKept(L, S1, index_table, trig_table);
-  SamplesToWords(n, R, L, S1, out);
+  // The head x tail product and the square of the head share the head's
+  // spectrum; their backward transforms and carries are independent.
+  ComplexFftPrepare(L, index_table, trig_table);
+  Both(
+      L, [&] { LoadForward(n, R, L, 0, x, S1, index_table, trig_table); },
+      [&] { LoadForward(n, R, L, i, x, S2, index_table, trig_table); });
+  SpectralMulPairs(L, S1, S2, index_table, trig_table);  // S2: head x tail; S1 keeps the head
+  Both(
+      L,
+      [&] {
+        ComplexFftPrepared(L, -1, S2 + 1, index_table, trig_table);
+        SamplesToWords(L2, R, L, S2, scratch);
+        BigWord* d = scratch + 2;
+        for (int q = L2; q < n; ++q) d[q] = 0;
+        BigAdd(L2, R, scratch, scratch, scratch);
+      },
+      [&] {
+        SpectralSquareKeptPairs(L, S1, index_table, trig_table);
+        ComplexFftPrepared(L, -1, S1 + 1, index_table, trig_table);
+        SamplesToWords(n, R, L, S1, out);
+      });
   BigAdd(n, R, out, scratch, out);
 }
 
@@ -69,9 +109,12 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
 // Sa is left holding the split spectrum of head(x).
 void FftMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, int L, double* Sa,
             double* Sb, std::int32_t* index_table, double* trig_table) {
-  WordsToSamples(n, R, L, 0, x, Sa);
-  WordsToSamples(n, R, L, 0, y, Sb);
-  SpectralMul(L, Sa, Sb, index_table, trig_table);
+  ComplexFftPrepare(L, index_table, trig_table);
+  Both(
+      L, [&] { LoadForward(n, R, L, 0, x, Sa, index_table, trig_table); },
+      [&] { LoadForward(n, R, L, 0, y, Sb, index_table, trig_table); });
+  SpectralMulPairs(L, Sa, Sb, index_table, trig_table);
+  ComplexFftPrepared(L, -1, Sb + 1, index_table, trig_table);
   SamplesToWords(n, R, L, Sb, out);
 }
 

@@ -241,6 +241,16 @@ void BM_BigMulPath(benchmark::State& state) {
   }
 }
 
+void BM_BigSquarePath(benchmark::State& state) {
+  Setup s(1 << LogArg(state));
+  const Path path(state);
+  for (auto _ : state) {
+    BigSquare(s.n, kRadix, s.x.data(), s.out.data(), s.scratch.data(), s.L, s.S1.data(),
+              s.S2.data(), s.index.data(), s.trig.data());
+    benchmark::DoNotOptimize(s.out.data());
+  }
+}
+
 void BM_PairPassMulPath(benchmark::State& state) {
   const Path path(state);
   TimePairPassMul(state);
@@ -248,7 +258,7 @@ void BM_PairPassMulPath(benchmark::State& state) {
 
 void Paths(benchmark::internal::Benchmark* b) {
   const int fastest = static_cast<int>(DetectedSimdLevel());
-  for (int log_len : {18, 22}) {
+  for (int log_len : {16, 18, 22}) {
     b->Args({log_len, 0, 1});
     if (fastest > 0) b->Args({log_len, fastest, 1});
     b->Args({log_len, fastest, 2});
@@ -273,6 +283,7 @@ BENCHMARK(BM_WordsToSamples)->Apply(Lengths);
 BENCHMARK(BM_SamplesToWords)->Apply(Lengths);
 BENCHMARK(BM_BigAdd)->Apply(Lengths);
 BENCHMARK(BM_BigMulPath)->Apply(Paths);
+BENCHMARK(BM_BigSquarePath)->Apply(Paths);
 BENCHMARK(BM_PairPassMulPath)->Apply(Paths);
 
 // Console output plus, at the end, the ratio of each product to GMP's and

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fft/parallel.h"
 #include "fftmul/test_support.h"
 
 namespace {
@@ -399,6 +400,39 @@ TEST(FullProducts, OutputMayBeAnOperand) {
   FftMul(m, kRadix, f.data(), y.data(), f.data(), L, ws.S1.data(), ws.S2.data(), ws.index.data(),
          ws.trig.data());
   EXPECT_EQ(Number(f.begin(), f.begin() + m + 2), Number(e.begin(), e.begin() + m + 2));
+}
+
+// With a pool of two threads the products run their independent transforms
+// at once; every word stays what one thread gives, written over an operand too.
+TEST(FullProducts, TwoThreadsGiveTheOneThreadWords) {
+  std::mt19937_64 rng(6);
+  const int max_len = 1 << 16;
+  Workspace ws(max_len);
+  WorkPool two(2);
+  for (int L : {1 << 12, 1 << 14, max_len}) {
+    const int n = L + 2, h = L / 2 + 1;
+    const Number x = Make(Shape::kUniform, n, rng), y = Make(Shape::kUniform, n, rng);
+    auto run = [&](WorkPool* pool) {
+      const PoolScope scope(pool);
+      std::vector<Number> r;
+      r.push_back(RunFull(Full::kBigMul, n, L, x, y, ws, 0));
+      r.push_back(RunFull(Full::kBigSquare, n, L, x, x, ws, 0));
+      Number sq = x, scratch = NewNumber(n);
+      BigSquare(n, kRadix, sq.data(), sq.data(), scratch.data(), L, ws.S1.data(), ws.S2.data(),
+                ws.index.data(), ws.trig.data());
+      r.push_back(sq);
+      Number head = y;
+      FftMul(h, kRadix, x.data(), head.data(), head.data(), L, ws.S1.data(), ws.S2.data(),
+             ws.index.data(), ws.trig.data());
+      r.push_back(Number(head.begin(), head.begin() + h + 2));
+      return r;
+    };
+    const std::vector<Number> one = run(nullptr);
+    const std::vector<Number> both = run(&two);
+    for (std::size_t i = 0; i < one.size(); ++i) {
+      EXPECT_EQ(both[i], one[i]) << "product " << i << ", L = " << L;
+    }
+  }
 }
 
 }  // namespace

@@ -38,10 +38,8 @@ inline void ElementZeroSquare(double* a) {
 
 }  // namespace
 
-// B = A * B as samples; A keeps its split spectrum.
-void SpectralMul(int L, double* A, double* B, std::int32_t* index_table, double* trig_table) {
-  ComplexFft(L, 1, A + 1, index_table, trig_table);
-  ComplexFft(L, 1, B + 1, index_table, trig_table);
+void SpectralMulPairs(int L, double* A, double* B, std::int32_t* index_table,
+                      double* trig_table) {
   CheckCosineTable(L, index_table, trig_table);
   B[0] = A[0] + B[0];
   ElementZeroMul(A + 1, B + 1);
@@ -49,6 +47,13 @@ void SpectralMul(int L, double* A, double* B, std::int32_t* index_table, double*
     SplitMulMerge(L, A + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
   }
   B[L + 1] = A[L + 1] * B[L + 1];
+}
+
+// B = A * B as samples; A keeps its split spectrum.
+void SpectralMul(int L, double* A, double* B, std::int32_t* index_table, double* trig_table) {
+  ComplexFft(L, 1, A + 1, index_table, trig_table);
+  ComplexFft(L, 1, B + 1, index_table, trig_table);
+  SpectralMulPairs(L, A, B, index_table, trig_table);
   ComplexFft(L, -1, B + 1, index_table, trig_table);
 }
 
@@ -79,10 +84,8 @@ void SpectralMulIntoKept(int L, double* A, double* K, std::int32_t* index_table,
   ComplexFft(L, -1, K + 1, index_table, trig_table);
 }
 
-// B = A * B as an open product (no backward transform); A keeps its split spectrum.
-void SpectralMulOpen(int L, double* A, double* B, std::int32_t* index_table, double* trig_table) {
-  ComplexFft(L, 1, A + 1, index_table, trig_table);
-  ComplexFft(L, 1, B + 1, index_table, trig_table);
+void SpectralMulOpenPairs(int L, double* A, double* B, std::int32_t* index_table,
+                          double* trig_table) {
   CheckCosineTable(L, index_table, trig_table);
   B[0] = A[0] + B[0];
   ElementZeroMul(A + 1, B + 1);
@@ -90,6 +93,13 @@ void SpectralMulOpen(int L, double* A, double* B, std::int32_t* index_table, dou
     SplitMulOpen(L, A + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
   }
   B[L + 1] = A[L + 1] * B[L + 1];
+}
+
+// B = A * B as an open product (no backward transform); A keeps its split spectrum.
+void SpectralMulOpen(int L, double* A, double* B, std::int32_t* index_table, double* trig_table) {
+  ComplexFft(L, 1, A + 1, index_table, trig_table);
+  ComplexFft(L, 1, B + 1, index_table, trig_table);
+  SpectralMulOpenPairs(L, A, B, index_table, trig_table);
 }
 
 // P = P + K * A as samples; K is read only, A is left as its raw spectrum.
@@ -127,13 +137,18 @@ void SpectralSquare(int L, double* A, std::int32_t* index_table, double* trig_ta
   ComplexFft(L, -1, A + 1, index_table, trig_table);
 }
 
-// K = K^2 as samples; the split spectrum is consumed.
-void SpectralSquareKept(int L, double* K, std::int32_t* index_table, double* trig_table) {
+void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
+                             const double* trig_table) {
   K[0] = K[0] + K[0];
   ElementZeroSquare(K + 1);
   if (L > 2) {
     KeptSquareMerge(L, K + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
   }
   K[L + 1] = K[L + 1] * K[L + 1];
+}
+
+// K = K^2 as samples; the split spectrum is consumed.
+void SpectralSquareKept(int L, double* K, std::int32_t* index_table, double* trig_table) {
+  SpectralSquareKeptPairs(L, K, index_table, trig_table);
   ComplexFft(L, -1, K + 1, index_table, trig_table);
 }

@@ -32,4 +32,17 @@ void SpectralSquare(int L, double* A, std::int32_t* index_table, double* trig_ta
 // K = K^2 as samples; the split spectrum is consumed.
 void SpectralSquareKept(int L, double* K, std::int32_t* index_table, double* trig_table);
 
+// The middle of three of the products above, for callers that run the
+// transforms themselves (ComplexFft(L, 1 or -1, S + 1, ..)), so that two of
+// them may run at once.  Each leaves the backward transform to the caller.
+// SpectralMul = forward A, forward B, SpectralMulPairs, backward B.
+void SpectralMulPairs(int L, double* A, double* B, std::int32_t* index_table,
+                      double* trig_table);
+// SpectralMulOpen = forward A, forward B, SpectralMulOpenPairs.
+void SpectralMulOpenPairs(int L, double* A, double* B, std::int32_t* index_table,
+                          double* trig_table);
+// SpectralSquareKept = SpectralSquareKeptPairs, backward K.  Reads the tables only.
+void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
+                             const double* trig_table);
+
 #endif  // TESMORA_FFTMUL_SPECTRAL_H_
