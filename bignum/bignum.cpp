@@ -13,7 +13,12 @@
 // the faster forms off (the tests build each form).
 #if defined(__SSE2__) && !defined(TESMORA_BIGNUM_NO_SIMD)
 #define TESMORA_BIGNUM_SSE2 1
+// GCC 12's AVX-512 intrinsics start their results from a deliberately
+// uninitialised register, which -Wmaybe-uninitialized reports in its header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(TESMORA_BIGNUM_NO_AVX2)
 #define TESMORA_BIGNUM_AVX2 1
 #endif
@@ -103,11 +108,88 @@ inline BigWord SubStep(BigWord R, BigWord v, BigWord b, BigWord* z) {
 // wait for each other.  A group reads its input words before it writes, and
 // reads none above its own words, so outputs over either input stay safe.
 
+#if defined(TESMORA_BIGNUM_AVX2)
+// With AVX-512 the groups are sixteen words and the carries inside a group
+// come from one integer addition of bit masks, one bit a word, which passes
+// them on wherever they run (no word-by-word steps): taking the words in
+// reverse so that bit k is the k-th word from the last, with g the words that
+// generate a carry and p those that pass one on, the carry into word k is bit
+// k of (g | p) + g + carry_in, exclusive-or p (one bit addition each, as in a
+// binary adder), and bit 16 is the carry out of the group.
+constexpr int kWideLanes = 16;
+
+__attribute__((target("avx512f"))) inline __m512i Reversed(__m512i v) {
+  const __m512i order = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  return _mm512_permutexvar_epi32(order, v);
+}
+
+// The groups of AddWords below hi; returns the position below the last group
+// done and leaves the carry in *cy.
+__attribute__((target("avx512f"))) int AddGroupsAvx512(BigWord R, int ox, int oy, int lo, int hi,
+                                                       const BigWord* x, const BigWord* y,
+                                                       BigWord* z, BigWord* cy) {
+  const __m512i top = _mm512_set1_epi32(R - 1);
+  const __m512i radix = _mm512_set1_epi32(R);
+  const __m512i one = _mm512_set1_epi32(1);
+  std::uint32_t carry = static_cast<std::uint32_t>(*cy);
+  int i = hi;
+  for (; i - kWideLanes >= lo; i -= kWideLanes) {
+    const int b = i - kWideLanes;
+    const __m512i s = Reversed(_mm512_add_epi32(_mm512_loadu_si512(x + b - ox),
+                                                _mm512_loadu_si512(y + b - oy)));
+    const std::uint32_t g = _mm512_cmpgt_epi32_mask(s, top);
+    const std::uint32_t p = _mm512_cmpeq_epi32_mask(s, top);
+    const std::uint32_t sum = (g | p) + g + carry;
+    const __mmask16 in = static_cast<__mmask16>(sum ^ p);
+    __m512i t = _mm512_mask_add_epi32(s, in, s, one);
+    t = _mm512_mask_sub_epi32(t, _mm512_cmpgt_epi32_mask(t, top), t, radix);
+    _mm512_storeu_si512(z + b, Reversed(t));
+    carry = sum >> kWideLanes;
+  }
+  *cy = static_cast<BigWord>(carry);
+  return i;
+}
+
+// The groups of SubWords below hi, as AddGroupsAvx512 for borrows.
+__attribute__((target("avx512f"))) int SubGroupsAvx512(BigWord R, int oy, int lo, int hi,
+                                                       const BigWord* x, const BigWord* y,
+                                                       BigWord* z, BigWord* bw) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i radix = _mm512_set1_epi32(R);
+  const __m512i one = _mm512_set1_epi32(1);
+  std::uint32_t borrow = static_cast<std::uint32_t>(*bw);
+  int i = hi;
+  for (; i - kWideLanes >= lo; i -= kWideLanes) {
+    const int b = i - kWideLanes;
+    const __m512i d =
+        Reversed(_mm512_sub_epi32(_mm512_loadu_si512(x + b), _mm512_loadu_si512(y + b - oy)));
+    const std::uint32_t g = _mm512_cmplt_epi32_mask(d, zero);
+    const std::uint32_t p = _mm512_cmpeq_epi32_mask(d, zero);
+    const std::uint32_t sum = (g | p) + g + borrow;
+    const __mmask16 in = static_cast<__mmask16>(sum ^ p);
+    __m512i t = _mm512_mask_sub_epi32(d, in, d, one);
+    t = _mm512_mask_add_epi32(t, _mm512_cmplt_epi32_mask(t, zero), t, radix);
+    _mm512_storeu_si512(z + b, Reversed(t));
+    borrow = sum >> kWideLanes;
+  }
+  *bw = static_cast<BigWord>(borrow);
+  return i;
+}
+
+inline bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
+}
+#endif
+
 // z[i] = x[i - ox] + y[i - oy] + carry for i from hi - 1 down to lo, carry
 // starting at cy; returns the carry out of z[lo].
 BigWord AddWords(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
                  BigWord* z, BigWord cy) {
   int i = hi;
+#if defined(TESMORA_BIGNUM_AVX2)
+  if (HasAvx512()) i = AddGroupsAvx512(R, ox, oy, lo, i, x, y, z, &cy);
+#endif
 #if defined(TESMORA_BIGNUM_SSE2)
   const __m128i radix = _mm_set1_epi32(R);
   const __m128i top = _mm_set1_epi32(R - 1);
@@ -141,6 +223,9 @@ BigWord AddWords(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, co
 BigWord SubWords(BigWord R, int oy, int lo, int hi, const BigWord* x, const BigWord* y, BigWord* z) {
   BigWord bw = 0;
   int i = hi;
+#if defined(TESMORA_BIGNUM_AVX2)
+  if (HasAvx512()) i = SubGroupsAvx512(R, oy, lo, i, x, y, z, &bw);
+#endif
 #if defined(TESMORA_BIGNUM_SSE2)
   const __m128i radix = _mm_set1_epi32(R);
   const __m128i zero = _mm_setzero_si128();
