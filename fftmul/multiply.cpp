@@ -88,6 +88,7 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
       L, [&] { LoadForward(n, R, L, 0, x, S1, index_table, trig_table); },
       [&] { LoadForward(n, R, L, i, x, S2, index_table, trig_table); });
   SpectralMulPairs(L, S1, S2, index_table, trig_table);  // S2: head x tail; S1 keeps the head
+  SpectralSquareKeptPairs(L, S1, index_table, trig_table);  // S1: head^2
   Both(
       L,
       [&] {
@@ -98,7 +99,6 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
         BigAdd(L2, R, scratch, scratch, scratch);
       },
       [&] {
-        SpectralSquareKeptPairs(L, S1, index_table, trig_table);
         ComplexFftPrepared(L, -1, S1 + 1, index_table, trig_table);
         SamplesToWords(n, R, L, S1, out);
       });
