@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include <sys/mman.h>
+
 #include "app/platform.h"
 #include "app/window.h"
 
@@ -61,16 +63,23 @@ std::size_t Skip(int lead) {
 }  // namespace
 
 void AlignedDoublesDelete::operator()(double* p) const {
-  ::operator delete[](p - Skip(lead), std::align_val_t{kLine});
+  ::operator delete[](p - Skip(lead), std::align_val_t{alignment});
 }
 
 // Requires 0 <= lead < 8.
 AlignedDoubles ObtainAligned(std::size_t count, int lead) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
   const std::size_t skip = Skip(lead);
-  void* base = ::operator new[]((count + skip) * sizeof(double), std::align_val_t{kLine},
-                                std::nothrow);
-  if (base == nullptr) return AlignedDoubles(nullptr, AlignedDoublesDelete{lead});
-  return AlignedDoubles(static_cast<double*>(base) + skip, AlignedDoublesDelete{lead});
+  const std::size_t bytes = (count + skip) * sizeof(double);
+  const std::size_t alignment = bytes >= kHugePage ? kHugePage : kLine;
+  void* base = ::operator new[](bytes, std::align_val_t{alignment}, std::nothrow);
+  if (base == nullptr) return AlignedDoubles(nullptr, AlignedDoublesDelete{lead, alignment});
+#if defined(MADV_HUGEPAGE)
+  // Only advice: where the system has no huge pages to give, the buffer
+  // works the same with small ones.
+  if (alignment == kHugePage) madvise(base, bytes, MADV_HUGEPAGE);
+#endif
+  return AlignedDoubles(static_cast<double*>(base) + skip, AlignedDoublesDelete{lead, alignment});
 }
 
 void RunState::ReleaseSampleBuffers() {

@@ -19,8 +19,12 @@ constexpr int kDigitsPerWord = 4;
 // Doubles that start `lead` doubles before a 64-byte boundary: the transform
 // region of a sample buffer (lead 1) or a trig table (lead 0) then starts on a
 // cache line, so no vector load or store of the transform straddles two lines.
+// Buffers of 2 MiB or more start on a 2 MiB boundary and ask the system for
+// huge pages: the transforms' long strides then miss the address
+// translation caches far less often, and far fewer page faults fill them.
 struct AlignedDoublesDelete {
   int lead = 0;
+  std::size_t alignment = 64;
   void operator()(double* p) const;
 };
 using AlignedDoubles = std::unique_ptr<double[], AlignedDoublesDelete>;

@@ -206,4 +206,22 @@ TEST(PlanRunTest, AnUnknownMemoryStatusIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(window.lines[1], "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=181kB");
 }
 
+// Transform data (double `lead` on) starts on a cache line; a buffer of
+// 2 MiB or more starts on a 2 MiB boundary, and every double can be written.
+TEST(ObtainAlignedTest, PutsTheLeadDoubleOnALineAndLongBuffersOnHugePages) {
+  for (std::size_t count : {std::size_t{3}, std::size_t{1000}, std::size_t{(2 << 20) / 8 + 2}}) {
+    for (int lead : {0, 1}) {
+      AlignedDoubles d = ObtainAligned(count, lead);
+      ASSERT_NE(d, nullptr);
+      const auto address = reinterpret_cast<std::uintptr_t>(d.get() + lead);
+      EXPECT_EQ(address % 64, 0u) << count << " doubles, lead " << lead;
+      if (count * sizeof(double) >= (std::size_t{2} << 20)) {
+        EXPECT_EQ((address - 64 * (lead > 0)) % (std::size_t{2} << 20), 0u) << count;
+      }
+      for (std::size_t k = 0; k < count; ++k) d[k] = static_cast<double>(k);
+      EXPECT_EQ(d[count - 1], static_cast<double>(count - 1));
+    }
+  }
+}
+
 }  // namespace
