@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #if defined(TESMORA_VECTOR_CARRY)
-#include <immintrin.h>
+#include "fft/avx512_intrinsics.h"
 #endif
 
 namespace {
@@ -90,6 +90,37 @@ __attribute__((target("avx2"))) int BalanceAvx2(int R, int hi, int lo, const Big
     _mm256_storeu_pd(S + b + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(balanced, 1)));
     *carry = _mm256_extract_epi32(over, 0) & 1;
   }
+  return j;
+}
+
+// As BalanceAvx2, sixteen words at a time and with no word-by-word groups:
+// with the words taken in reverse, so that bit k stands for the k-th position
+// from hi down, g the words of R/2 or more and p those of R/2 - 1, the carry
+// into position k is bit k of (g | p) + g + carry, exclusive-or p (a binary
+// adder's carries), and bit 16 is the carry out of the group.
+__attribute__((target("avx512f"))) int BalanceAvx512(int R, int hi, int lo, const BigWord* w,
+                                                  double* S, int* carry) {
+  const __m512i reverse =
+      _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i below_half = _mm512_set1_epi32(R / 2 - 1);
+  const __m512i radix = _mm512_set1_epi32(R);
+  const __m512i one = _mm512_set1_epi32(1);
+  std::uint32_t c = static_cast<std::uint32_t>(*carry);
+  int j = hi;
+  for (; j - 15 >= lo; j -= 16) {
+    const int b = j - 15;  // positions b .. b + 15
+    const __m512i words = _mm512_permutexvar_epi32(reverse, _mm512_loadu_si512(w + b));
+    const std::uint32_t g = _mm512_cmpgt_epi32_mask(words, below_half);
+    const std::uint32_t p = _mm512_cmpeq_epi32_mask(words, below_half);
+    const std::uint32_t sum = (g | p) + g + c;
+    const __m512i f = _mm512_mask_add_epi32(words, static_cast<__mmask16>(sum ^ p), words, one);
+    const __m512i balanced = _mm512_permutexvar_epi32(
+        reverse, _mm512_mask_sub_epi32(f, _mm512_cmpgt_epi32_mask(f, below_half), f, radix));
+    _mm512_storeu_pd(S + b, _mm512_cvtepi32_pd(_mm512_castsi512_si256(balanced)));
+    _mm512_storeu_pd(S + b + 8, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(balanced, 1)));
+    c = sum >> 16;
+  }
+  *carry = static_cast<int>(c);
   return j;
 }
 #endif
@@ -230,6 +261,7 @@ void LoadInParts(int R, int L, int k, const BigWord* w, double* S) {
     const int stop = lo < 3 ? 3 : lo;
     int j = hi;
 #if defined(TESMORA_VECTOR_CARRY)
+    if (ActiveSimdLevel() == SimdLevel::kAvx512) j = BalanceAvx512(R, j, stop, w, S, &carry);
     j = BalanceAvx2(R, j, stop, w, S, &carry);
 #endif
     for (; j >= stop; --j) {

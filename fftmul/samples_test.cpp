@@ -100,12 +100,17 @@ TEST(WordsToSamples, FastLoadsAreThePlainLoads) {
       }
       x[2] = 1 + x[2] % (kRadix - 1);
       for (int start : {0, 1, 5, n / 3, n - 9, n - 3}) {
-        std::vector<double> plain(L + 2, -1.0), fast(L + 2, -2.0);
+        std::vector<double> plain(L + 2, -1.0);
         SetSimdLevel(SimdLevel::kPlain);
         WordsToSamples(n, kRadix, L, start, x.data(), plain.data());
+        for (SimdLevel level : {SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+          if (SetSimdLevel(level) != level) continue;
+          std::vector<double> fast(L + 2, -2.0);
+          WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
+          ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " start " << start
+                                 << " level " << static_cast<int>(level);
+        }
         SetSimdLevel(DetectedSimdLevel());
-        WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
-        ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " start " << start;
       }
     }
   }
