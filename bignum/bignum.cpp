@@ -123,20 +123,25 @@ __attribute__((target("avx512f"))) inline __m512i Reversed(__m512i v) {
   return _mm512_permutexvar_epi32(order, v);
 }
 
-// The groups of AddWords below hi; returns the position below the last group
-// done and leaves the carry in *cy.
-__attribute__((target("avx512f"))) int AddGroupsAvx512(BigWord R, int ox, int oy, int lo, int hi,
-                                                       const BigWord* x, const BigWord* y,
-                                                       BigWord* z, BigWord* cy) {
+// The groups of AddWords (kSub false) or SubWords (kSub true, ox unused)
+// below hi; returns the position below the last group done and leaves the
+// carry or borrow in *c.  A difference runs as the sum x + (R - 1 - y) + (1 -
+// borrow), which is R more than x - y - borrow: its carries are the borrows
+// negated and its words are the difference's words.
+template <bool kSub>
+__attribute__((target("avx512f"))) int GroupsAvx512(BigWord R, int ox, int oy, int lo, int hi,
+                                                    const BigWord* x, const BigWord* y,
+                                                    BigWord* z, BigWord* c) {
   const __m512i top = _mm512_set1_epi32(R - 1);
   const __m512i radix = _mm512_set1_epi32(R);
   const __m512i one = _mm512_set1_epi32(1);
-  std::uint32_t carry = static_cast<std::uint32_t>(*cy);
+  std::uint32_t carry = static_cast<std::uint32_t>(kSub ? 1 - *c : *c);
   int i = hi;
   for (; i - kWideLanes >= lo; i -= kWideLanes) {
     const int b = i - kWideLanes;
-    const __m512i s = Reversed(_mm512_add_epi32(_mm512_loadu_si512(x + b - ox),
-                                                _mm512_loadu_si512(y + b - oy)));
+    __m512i v = _mm512_loadu_si512(y + b - oy);
+    if (kSub) v = _mm512_sub_epi32(top, v);
+    const __m512i s = Reversed(_mm512_add_epi32(_mm512_loadu_si512(x + b - ox), v));
     const std::uint32_t g = _mm512_cmpgt_epi32_mask(s, top);
     const std::uint32_t p = _mm512_cmpeq_epi32_mask(s, top);
     const std::uint32_t sum = (g | p) + g + carry;
@@ -146,33 +151,7 @@ __attribute__((target("avx512f"))) int AddGroupsAvx512(BigWord R, int ox, int oy
     _mm512_storeu_si512(z + b, Reversed(t));
     carry = sum >> kWideLanes;
   }
-  *cy = static_cast<BigWord>(carry);
-  return i;
-}
-
-// The groups of SubWords below hi, as AddGroupsAvx512 for borrows.
-__attribute__((target("avx512f"))) int SubGroupsAvx512(BigWord R, int oy, int lo, int hi,
-                                                       const BigWord* x, const BigWord* y,
-                                                       BigWord* z, BigWord* bw) {
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i radix = _mm512_set1_epi32(R);
-  const __m512i one = _mm512_set1_epi32(1);
-  std::uint32_t borrow = static_cast<std::uint32_t>(*bw);
-  int i = hi;
-  for (; i - kWideLanes >= lo; i -= kWideLanes) {
-    const int b = i - kWideLanes;
-    const __m512i d =
-        Reversed(_mm512_sub_epi32(_mm512_loadu_si512(x + b), _mm512_loadu_si512(y + b - oy)));
-    const std::uint32_t g = _mm512_cmplt_epi32_mask(d, zero);
-    const std::uint32_t p = _mm512_cmpeq_epi32_mask(d, zero);
-    const std::uint32_t sum = (g | p) + g + borrow;
-    const __mmask16 in = static_cast<__mmask16>(sum ^ p);
-    __m512i t = _mm512_mask_sub_epi32(d, in, d, one);
-    t = _mm512_mask_add_epi32(t, _mm512_cmplt_epi32_mask(t, zero), t, radix);
-    _mm512_storeu_si512(z + b, Reversed(t));
-    borrow = sum >> kWideLanes;
-  }
-  *bw = static_cast<BigWord>(borrow);
+  *c = static_cast<BigWord>(kSub ? 1 - carry : carry);
   return i;
 }
 
@@ -188,7 +167,7 @@ BigWord AddWords(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, co
                  BigWord* z, BigWord cy) {
   int i = hi;
 #if defined(TESMORA_BIGNUM_AVX2)
-  if (HasAvx512()) i = AddGroupsAvx512(R, ox, oy, lo, i, x, y, z, &cy);
+  if (HasAvx512()) i = GroupsAvx512<false>(R, ox, oy, lo, i, x, y, z, &cy);
 #endif
 #if defined(TESMORA_BIGNUM_SSE2)
   const __m128i radix = _mm_set1_epi32(R);
@@ -224,7 +203,7 @@ BigWord SubWords(BigWord R, int oy, int lo, int hi, const BigWord* x, const BigW
   BigWord bw = 0;
   int i = hi;
 #if defined(TESMORA_BIGNUM_AVX2)
-  if (HasAvx512()) i = SubGroupsAvx512(R, oy, lo, i, x, y, z, &bw);
+  if (HasAvx512()) i = GroupsAvx512<true>(R, 0, oy, lo, i, x, y, z, &bw);
 #endif
 #if defined(TESMORA_BIGNUM_SSE2)
   const __m128i radix = _mm_set1_epi32(R);
