@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "fftmul/multiply.h"
+#include "fftmul/samples.h"
 
 namespace {
 
@@ -167,13 +168,21 @@ int SqrtStep(int m, int R, const BigWord* x, BigWord* s, BigWord* y, BigWord* t,
   } else {
     FftSquare(q, R, y, t, e, S1, index_table, trig_table);
   }
+  // While y is updated, the square of s is formed from the spectrum of s up
+  // to its samples; both products' backward transforms run at once.
   BigRound(m, R, h, s);
-  FftMul(q, R, s, t, t, k, S1, S2, index_table, trig_table);
-  BigSub(q, R, y, t, t);
-  BigAdd(q, R, y, t, y);
+  FftMulSpectrum(q, R, s, t, k, S1, S2, index_table, trig_table);
+  FftPair(
+      k,
+      [&] {
+        FftToWords(q, R, k, S2, t, index_table, trig_table);
+        BigSub(q, R, y, t, t);
+        BigAdd(q, R, y, t, y);
+      },
+      [&] { FftSquareKeptSamples(k, S1, index_table, trig_table); });
 
-  // s <- s + y*(x - s^2)/2, with s^2 from the spectrum of s.
-  FftSquareKept(m, R, S1, t, k, index_table, trig_table);
+  // s <- s + y*(x - s^2)/2.
+  SamplesToWords(m, R, k, S1, t);
   BigSub(m, R, x, t, t);
   int g;
   if (t[kSign] == 0) {

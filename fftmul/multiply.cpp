@@ -17,22 +17,6 @@ namespace {
 
 inline const BigWord* Digits(const BigWord* x) { return x + 2; }
 
-// Transforms from this length on run two at once where a product has two
-// independent ones, each whole on one core of the active pool.  Shorter ones
-// take less time than the hand-over between the threads.
-constexpr int kPairMin = 1 << 12;
-
-// Calls f() and g(), two at once when transforms of length L are long enough.
-template <class F, class G>
-void Both(int L, F&& f, G&& g) {
-  if (L >= kPairMin) {
-    ParallelPair(f, g);
-  } else {
-    f();
-    g();
-  }
-}
-
 // Requires the tables prepared for L.  Loads x from word `start` into S and
 // transforms it forward.
 void LoadForward(int n, int R, int L, int start, const BigWord* x, double* S,
@@ -57,7 +41,7 @@ void BigMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, BigW
   const int L2 = half_n > n - i ? half_n : n - i;
 
   ComplexFftPrepare(L, index_table, trig_table);
-  Both(
+  FftPair(
       L, [&] { LoadForward(n, R, L, 0, x, S1, index_table, trig_table); },
       [&] { LoadForward(n, R, L, i, y, S3, index_table, trig_table); });
   SpectralMulOpenPairs(L, S1, S3, index_table, trig_table);  // S3: head(x) tail(y), open
@@ -84,12 +68,12 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
   // The head x tail product and the square of the head share the head's
   // spectrum; their backward transforms and carries are independent.
   ComplexFftPrepare(L, index_table, trig_table);
-  Both(
+  FftPair(
       L, [&] { LoadForward(n, R, L, 0, x, S1, index_table, trig_table); },
       [&] { LoadForward(n, R, L, i, x, S2, index_table, trig_table); });
   SpectralMulPairs(L, S1, S2, index_table, trig_table);  // S2: head x tail; S1 keeps the head
   SpectralSquareKeptPairs(L, S1, index_table, trig_table);  // S1: head^2
-  Both(
+  FftPair(
       L,
       [&] {
         ComplexFftPrepared(L, -1, S2 + 1, index_table, trig_table);
@@ -109,13 +93,29 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
 // Sa is left holding the split spectrum of head(x).
 void FftMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, int L, double* Sa,
             double* Sb, std::int32_t* index_table, double* trig_table) {
+  FftMulSpectrum(n, R, x, y, L, Sa, Sb, index_table, trig_table);
+  FftToWords(n, R, L, Sb, out, index_table, trig_table);
+}
+
+void FftMulSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, double* Sa,
+                    double* Sb, std::int32_t* index_table, double* trig_table) {
   ComplexFftPrepare(L, index_table, trig_table);
-  Both(
+  FftPair(
       L, [&] { LoadForward(n, R, L, 0, x, Sa, index_table, trig_table); },
       [&] { LoadForward(n, R, L, 0, y, Sb, index_table, trig_table); });
   SpectralMulPairs(L, Sa, Sb, index_table, trig_table);
-  ComplexFftPrepared(L, -1, Sb + 1, index_table, trig_table);
-  SamplesToWords(n, R, L, Sb, out);
+}
+
+void FftToWords(int n, int R, int L, double* S, BigWord* out, const std::int32_t* index_table,
+                const double* trig_table) {
+  ComplexFftPrepared(L, -1, S + 1, index_table, trig_table);
+  SamplesToWords(n, R, L, S, out);
+}
+
+void FftSquareKeptSamples(int L, double* Sk, const std::int32_t* index_table,
+                          const double* trig_table) {
+  SpectralSquareKeptPairs(L, Sk, index_table, trig_table);
+  ComplexFftPrepared(L, -1, Sk + 1, index_table, trig_table);
 }
 
 // out = (number kept in Sk) * (y from word j on), j = start advanced past zero

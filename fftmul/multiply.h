@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bignum/bignum.h"
+#include "fft/parallel.h"
 
 // Requires n <= L + 2, scratch distinct from out and x.  out = x * y at n words.
 void BigMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, BigWord* scratch,
@@ -34,5 +35,41 @@ void FftSquare(int n, int R, const BigWord* x, BigWord* out, int L, double* S,
 // out = (number kept in Sk)^2 at n words; the spectrum in Sk is consumed.
 void FftSquareKept(int n, int R, double* Sk, BigWord* out, int L, std::int32_t* index_table,
                    double* trig_table);
+
+// The pieces of FftMul and FftSquareKept, for a caller that runs the backward
+// transforms of two of them at once.  FftMul = FftMulSpectrum, FftToWords;
+// FftSquareKept = FftSquareKeptSamples, SamplesToWords.  Between the pieces of
+// one product no transform of another length may run.
+
+// As FftMul up to the product's spectrum, which Sb holds; Sa is left holding
+// the split spectrum of head(x).  Prepares the tables for L.
+void FftMulSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, double* Sa,
+                    double* Sb, std::int32_t* index_table, double* trig_table);
+
+// Requires S from FftMulSpectrum at length L.  out = the product at n words;
+// reads the tables only.
+void FftToWords(int n, int R, int L, double* S, BigWord* out, const std::int32_t* index_table,
+                const double* trig_table);
+
+// Requires Sk a split spectrum kept from a product at length L, the tables
+// prepared for L.  Turns Sk into the samples of its square, for
+// SamplesToWords; reads the tables only.
+void FftSquareKeptSamples(int L, double* Sk, const std::int32_t* index_table,
+                          const double* trig_table);
+
+// Calls f() and g(): at once, on two threads of the active pool, when
+// transforms of length L are long enough to gain from it; else one after
+// the other.  f and g must touch disjoint data.
+template <class F, class G>
+void FftPair(int L, F&& f, G&& g) {
+  // Shorter transforms take less time than the hand-over between threads.
+  constexpr int kPairMin = 1 << 12;
+  if (L >= kPairMin) {
+    ParallelPair(f, g);
+  } else {
+    f();
+    g();
+  }
+}
 
 #endif  // TESMORA_FFTMUL_MULTIPLY_H_
