@@ -139,9 +139,13 @@ Carry CarrySideBySide(carry_runs::AdvanceFn advance, double radix, double h, dou
     start[0] = carry[0] = c;
     advance(radix, h, r2, rw, hi, s, d, carry, start);
     // Where a guess was wrong, the runs from there on are done again side by
-    // side, each later guess moved by the error of the first: in a stretch of
-    // exact zero words, where the error would otherwise turn every word into
-    // R - 1, all runs miss by the same carry.  Each pass gets one more run
+    // side from new guesses, two kinds in turn.  First every run whose guess
+    // disagrees with the carry out of the run before it takes that carry:
+    // right wherever the misses stay within their runs, as the lone misses by
+    // one in long stretches of 9999 words do.  Then each guess from the first
+    // wrong one on is moved by that run's error: in a stretch of exact zero
+    // words, where the error would otherwise turn every word into R - 1, all
+    // runs miss by the same carry.  Each pass gets at least one more run
     // right; after a few, the rest go one after another.
     for (int pass = 0;; ++pass) {
       int bad = 1;
@@ -156,9 +160,15 @@ Carry CarrySideBySide(carry_runs::AdvanceFn advance, double radix, double h, dou
         }
         break;
       }
-      const Carry miss{carry[bad - 1].w - start[bad].w, carry[bad - 1].v - start[bad].v};
-      start[bad] = carry[bad - 1];
-      for (int k = bad + 1; k < kRuns; ++k) start[k] = {start[k].w + miss.w, start[k].v + miss.v};
+      if (pass % 2 == 0) {
+        for (int k = bad; k < kRuns; ++k) {
+          if (!(start[k] == carry[k - 1])) start[k] = carry[k - 1];
+        }
+      } else {
+        const Carry miss{carry[bad - 1].w - start[bad].w, carry[bad - 1].v - start[bad].v};
+        start[bad] = carry[bad - 1];
+        for (int k = bad + 1; k < kRuns; ++k) start[k] = {start[k].w + miss.w, start[k].v + miss.v};
+      }
       // Runs before bad start where they started and write the same words.
       for (int k = 0; k < kRuns; ++k) carry[k] = start[k];
       advance(radix, h, r2, rw, hi, s, d, carry, nullptr);
