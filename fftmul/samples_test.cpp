@@ -237,8 +237,11 @@ TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
     std::uniform_real_distribution<double> noise(-0.3, 0.3);
     std::uniform_int_distribution<long long> wide(-10000000000LL, 10000000000LL);
     std::uniform_int_distribution<int> digit(0, kRadix - 1);
-    enum Kind { kRandom, kNines, kZerosBorrow, kNineRuns, kNearHalf };
-    for (Kind kind : {kRandom, kNines, kZerosBorrow, kNineRuns, kNearHalf}) {
+    // kCarriedNineRuns: runs of nines fed a carry or none from the words
+    // above them, so that a guess inside a run misses by one and the miss
+    // ends with the run.
+    enum Kind { kRandom, kNines, kZerosBorrow, kNineRuns, kNearHalf, kCarriedNineRuns };
+    for (Kind kind : {kRandom, kNines, kZerosBorrow, kNineRuns, kNearHalf, kCarriedNineRuns}) {
       for (double lead : {1234.0, -98765432.0}) {
         std::vector<double> samples(L + 2);
         samples[0] = 3;
@@ -251,6 +254,9 @@ TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
             case kZerosBorrow: value = p > L - 4 ? -1 : 0; break;
             case kNineRuns: value = (p / 300) % 2 ? kRadix - 1 : digit(rng); break;
             case kNearHalf: value = digit(rng) + 0.5 - (p % 2) * 1e-9; break;
+            case kCarriedNineRuns:
+              value = (p / 300) % 2 ? kRadix - 1 : digit(rng) + kRadix * (digit(rng) % 2);
+              break;
           }
           samples[p] = (value + (kind == kNearHalf ? 0.0 : noise(rng))) * (L / 2);
         }
