@@ -76,16 +76,12 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
   FftPair(
       L,
       [&] {
-        ComplexFftPrepared(L, -1, S2 + 1, index_table, trig_table);
-        SamplesToWords(L2, R, L, S2, scratch);
+        FftToWords(L2, R, L, S2, scratch, index_table, trig_table);
         BigWord* d = scratch + 2;
         for (int q = L2; q < n; ++q) d[q] = 0;
         BigAdd(L2, R, scratch, scratch, scratch);
       },
-      [&] {
-        ComplexFftPrepared(L, -1, S1 + 1, index_table, trig_table);
-        SamplesToWords(n, R, L, S1, out);
-      });
+      [&] { FftToWords(n, R, L, S1, out, index_table, trig_table); });
   BigAdd(n, R, out, scratch, out);
 }
 
