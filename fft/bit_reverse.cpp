@@ -22,19 +22,6 @@ int OffsetCount(int n, int* l_out) {
   return m;
 }
 
-// Fills v with the m reversed offsets of a transform of n doubles, in the
-// terms of OffsetCount: v[k] == r(k) * l, r(k) the log2(m)-bit reversal of k.
-void BuildOffsets(int n, std::int32_t* v) {
-  v[0] = 0;
-  int l = n;
-  int m = 1;
-  while (4 * m < l) {
-    l >>= 1;
-    for (int j = 0; j < m; ++j) v[m + j] = v[j] + l;
-    m <<= 1;
-  }
-}
-
 // Calls exchange(2j + v[k], 2k + v[j]) once for every 0 <= j < k < m.
 // The point at 2j + v[k] has low index half j and high half r(k); its mirror
 // at 2k + v[j] has them the other way round.  The pairs are disjoint, so their
@@ -158,14 +145,23 @@ void BitReverseConjBuilt(int n, const std::int32_t* v, double* a) {
   }
 }
 
-void BitReverseIndex(int n, std::int32_t* v) { BuildOffsets(n, v); }
+// The m offsets of OffsetCount(n): v[k] == r(k) * l, r(k) the log2(m)-bit
+// reversal of k, each half of the table the other half plus the next unit.
+void BitReverseIndex(int n, std::int32_t* v) {
+  int l;
+  const int m = OffsetCount(n, &l);
+  v[0] = 0;
+  for (int size = 1; size < m; size *= 2) {
+    for (int j = 0; j < size; ++j) v[size + j] = v[j] + n / (2 * size);
+  }
+}
 
 void BitReverse(int n, std::int32_t* v, double* a) {
-  BuildOffsets(n, v);
+  BitReverseIndex(n, v);
   BitReverseBuilt(n, v, a);
 }
 
 void BitReverseConj(int n, std::int32_t* v, double* a) {
-  BuildOffsets(n, v);
+  BitReverseIndex(n, v);
   BitReverseConjBuilt(n, v, a);
 }

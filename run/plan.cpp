@@ -50,10 +50,6 @@ std::string Format(const char* format, unsigned long long a, unsigned long long 
   return line;
 }
 
-}  // namespace
-
-namespace {
-
 // Doubles before the storage's first line boundary that put double `lead` on the next one.
 std::size_t Skip(int lead) {
   constexpr std::size_t kPerLine = kLine / sizeof(double);
