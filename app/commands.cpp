@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -20,8 +21,14 @@ void Button1Click(Window& window, const Platform& platform, int threads) {
   // The workers exist from the first arithmetic to the end of the run; with
   // one thread no pool is made and everything runs on this thread.
   std::unique_ptr<WorkPool> pool;
-  if (threads > 1) pool = std::make_unique<WorkPool>(threads);
-  const PoolScope scope(pool.get());
+  if (threads > 1) {
+    pool = std::make_unique<WorkPool>(threads);
+    if (pool->threads() < threads) {
+      std::fprintf(stderr, "tesmora: スレッドを %d 個しか作れないため、%d スレッドで計算します。\n",
+                   pool->threads(), pool->threads());
+    }
+  }
+  const ContextBinding bind({DetectedSimdLevel(), pool.get()});
   if (!RunIteration(window, platform, &state)) return;
   WriteResult(window, platform, &state);
 }

@@ -28,28 +28,11 @@ void BigRound(int n, int R, int k, BigWord* x);
 // Requires x, y non-zero.  Compares exponents, then d[0..n-1]: +1, -1 or 0.
 int BigCompareAbs(int n, const BigWord* x, const BigWord* y);
 
-// out = a + b at n words, truncated.
-void BigAdd(int n, int R, const BigWord* a, const BigWord* b, BigWord* out);
-
-// out = a - b at n words, truncated.
-void BigSub(int n, int R, const BigWord* a, const BigWord* b, BigWord* out);
-
-// Requires |m| <= 2^31 - 1.  out = x * m at n words, truncated.
-void BigMulInt(int n, int R, const BigWord* x, std::int32_t m, BigWord* out);
-
 // out = x / 2; a final odd half unit is dropped when no word moves.
 void BigHalve(int n, int R, const BigWord* x, BigWord* out);
 
-// Digit arrays of n words.  z = x + (y >> s words), low words of y dropped;
-// returns the carry out of the top word (0 or 1), already shifted into z.
-int WordsAddShifted(int n, int R, int s, const BigWord* x, const BigWord* y, BigWord* z);
-
-// Requires x >= (y >> s).  z = x - (y >> s), normalised; returns the number of
-// leading zero words removed (n when the difference is zero).
-int WordsSubShifted(int n, int R, int s, const BigWord* x, const BigWord* y, BigWord* z);
-
-// x and out from their exponent word on; m >= 0.  Writes the exponent and n
-// digit words of out = x * m, not its sign.
-void WordsMulSmall(int n, double R, const BigWord* x, double m, BigWord* out);
+// The operations with long carries, in files of their own.
+#include "bignum/add.h"
+#include "bignum/mul_small.h"
 
 #endif  // TESMORA_BIGNUM_BIGNUM_H_

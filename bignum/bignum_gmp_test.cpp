@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bignum/bignum.h"
+#include "fft/parallel.h"
 
 namespace {
 
@@ -165,17 +167,25 @@ class OracleTest : public ::testing::Test {
 const int kRadices[] = {10000, 2, 10, 1 << 30};
 constexpr int kIterations = 8000;
 
-// The same tests run in one binary per form of the operations.
-#if defined(TESMORA_BIGNUM_NO_SIMD)
-#define TESMORA_ORACLE OraclePlain
-#elif defined(TESMORA_BIGNUM_NO_AVX2)
-#define TESMORA_ORACLE OracleSse2
-#else
-#define TESMORA_ORACLE Oracle
-#endif
-using TESMORA_ORACLE = OracleTest;
+// The same tests on every vector level this processor runs.
+class Oracle : public OracleTest, public ::testing::WithParamInterface<SimdLevel> {
+ protected:
+  void SetUp() override {
+    if (SupportedSimdLevel(GetParam()) != GetParam()) GTEST_SKIP() << "level not on this processor";
+    bind_.emplace(ArithmeticContext{GetParam(), nullptr});
+  }
+  std::optional<ContextBinding> bind_;
+};
 
-TEST_F(TESMORA_ORACLE, SumsAndDifferences) {
+INSTANTIATE_TEST_SUITE_P(Levels, Oracle,
+                         ::testing::Values(SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512),
+                         [](const auto& info) {
+                           return std::string(info.param == SimdLevel::kPlain  ? "Plain"
+                                              : info.param == SimdLevel::kAvx2 ? "Avx2"
+                                                                               : "Avx512");
+                         });
+
+TEST_P(Oracle, SumsAndDifferences) {
   for (int iter = 0; iter < kIterations; ++iter) {
     const int R = kRadices[Pick(4)];
     const int n = Count();
@@ -208,7 +218,7 @@ TEST_F(TESMORA_ORACLE, SumsAndDifferences) {
   }
 }
 
-TEST_F(TESMORA_ORACLE, SmallMultiples) {
+TEST_P(Oracle, SmallMultiples) {
   for (int iter = 0; iter < kIterations; ++iter) {
     const int R = kRadices[Pick(4)];
     const int n = Count();
@@ -240,7 +250,7 @@ TEST_F(TESMORA_ORACLE, SmallMultiples) {
   }
 }
 
-TEST_F(TESMORA_ORACLE, HalvesAndRounding) {
+TEST_P(Oracle, HalvesAndRounding) {
   for (int iter = 0; iter < kIterations; ++iter) {
     const int R = kRadices[Pick(4)];
     const int n = Count();

@@ -1,5 +1,26 @@
 # Helpers shared by the layers' CMakeLists.
 
+# The AVX2 and AVX-512 kernels are built where the compiler targets x86-64 and
+# TESMORA_VECTOR is on; the code sees TESMORA_X86_VECTORS (fft/simd_level.h).
+if(TESMORA_VECTOR AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(TESMORA_X86_VECTORS ON)
+else()
+  set(TESMORA_X86_VECTORS OFF)
+endif()
+
+# tesmora_vector_sources(<target> AVX2 <files...> AVX512 <files...>)
+# Adds the kernel files of each instruction set to target, each compiled with
+# that set's flags (never with fused multiply-add), when the vector kernels are built.
+function(tesmora_vector_sources target)
+  if(NOT TESMORA_X86_VECTORS)
+    return()
+  endif()
+  cmake_parse_arguments(V "" "" "AVX2;AVX512" ${ARGN})
+  target_sources(${target} PRIVATE ${V_AVX2} ${V_AVX512})
+  set_source_files_properties(${V_AVX2} PROPERTIES COMPILE_OPTIONS "-mavx2")
+  set_source_files_properties(${V_AVX512} PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512dq")
+endfunction()
+
 # tesmora_test(<name> SOURCES <files...> LIBS <targets...>)
 # A GoogleTest executable whose tests CTest discovers when they run.
 function(tesmora_test name)

@@ -1,10 +1,10 @@
 // Bit-reversal permutation of the points of a transform, in place.
-#include "fft/stages.h"
+#include "fft/bit_reverse.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "fft/fast_kernels.h"
+#include "fft/kernel_table.h"
 #include "fft/parallel.h"
 
 namespace {
@@ -22,30 +22,13 @@ int OffsetCount(int n, int* l_out) {
   return m;
 }
 
-// Calls exchange(2j + v[k], 2k + v[j]) once for every 0 <= j < k < m.
-// The point at 2j + v[k] has low index half j and high half r(k); its mirror
-// at 2k + v[j] has them the other way round.  The pairs are disjoint, so their
-// order does not change the result; they are visited in square tiles of kTile
-// rows so that the rows of both sides of a tile stay in cache (the rows lie a
-// power of two apart and would otherwise evict each other).
+// Calls exchange(2j + v[k], 2k + v[j]) once for every 0 <= j < k < m: the
+// point at 2j + v[k] has low index half j and high half r(k); its mirror at
+// 2k + v[j] has them the other way round.  For matrices too small for tiles.
 template <typename Exchange>
 inline void ForEachMirrorPair(int m, const std::int32_t* v, Exchange exchange) {
-  constexpr int kTile = 4;
-  if (m < kTile) {
-    for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) exchange(2 * j + v[k], 2 * k + v[j]);
-    }
-    return;
-  }
-  for (int k0 = 0; k0 < m; k0 += kTile) {
-    for (int j0 = 0; j0 < k0; j0 += kTile) {
-      for (int k = k0; k < k0 + kTile; ++k) {
-        for (int j = j0; j < j0 + kTile; ++j) exchange(2 * j + v[k], 2 * k + v[j]);
-      }
-    }
-    for (int k = k0 + 1; k < k0 + kTile; ++k) {
-      for (int j = k0; j < k; ++j) exchange(2 * j + v[k], 2 * k + v[j]);
-    }
+  for (int k = 1; k < m; ++k) {
+    for (int j = 0; j < k; ++j) exchange(2 * j + v[k], 2 * k + v[j]);
   }
 }
 
@@ -69,15 +52,17 @@ constexpr int kParallelMin = 1 << 17;
 // Transforms from this many doubles on exchange blocks of kLongBlock points.
 constexpr int kLongBlockMin = 1 << 21;
 
-// The fast path: the matrix in square blocks of block x block points, each
-// exchanged with its mirror block in 4 x 4 tiles by vector transposes.  A pair
+// The smallest matrix that goes in tiles.
+constexpr int kTileMin = 4;
+
+// The matrix in square blocks of block x block points, each exchanged with
+// its mirror block in 4 x 4 tiles by the kernels of the active level.  A pair
 // of blocks touches 2 * block rows, block points each: few enough pages and
 // cache lines to stay in the caches and the address translation buffers,
 // whatever the length.  One row of blocks per part, the longest rows first.
-// Returns false (and does nothing) when the plain path is to run.
-bool FastBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, double* a) {
-  const FftKernels* k = ActiveKernels();
-  if (k == nullptr || m < 4) return false;
+// Requires m >= kTileMin.
+void TiledBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, double* a) {
+  const FftKernels& k = FftKernelsFor(CurrentContext().level);
   // Long transforms come from main memory, where runs of 32 points (512
   // bytes) a row pay better than 16; shorter ones stay in cache with 16.
   constexpr int kBlock = 16;
@@ -87,7 +72,7 @@ bool FastBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, doubl
   auto row = [&](int part) {
     const int k0 = (rows - 1 - part) * block;
     for (int j0 = 0; j0 <= k0; j0 += block) {
-      k->bit_reverse_tiles(a, v, k0, k0 + block, j0, j0 + block, g, conj);
+      k.bit_reverse_tiles(a, v, k0, k0 + block, j0, j0 + block, g, conj);
     }
   };
   if (n >= kParallelMin) {
@@ -95,7 +80,6 @@ bool FastBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, doubl
   } else {
     for (int part = 0; part < rows; ++part) row(part);
   }
-  return true;
 }
 
 }  // namespace
@@ -104,7 +88,7 @@ bool FastBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, doubl
 void BitReverseBuilt(int n, const std::int32_t* v, double* a) {
   int l;
   const int m = OffsetCount(n, &l);
-  if (FastBitReverse(n, m, v, 4 * m > l ? 0 : 2 * m, false, a)) return;
+  if (m >= kTileMin) return TiledBitReverse(n, m, v, 4 * m > l ? 0 : 2 * m, false, a);
   if (4 * m > l) {
     // l == 2m: M == m*m points.
     ForEachMirrorPair(m, v, [a](int p, int q) { SwapPoints(a, p, q); });
@@ -122,7 +106,7 @@ void BitReverseBuilt(int n, const std::int32_t* v, double* a) {
 void BitReverseConjBuilt(int n, const std::int32_t* v, double* a) {
   int l;
   const int m = OffsetCount(n, &l);
-  if (FastBitReverse(n, m, v, 4 * m > l ? 0 : 2 * m, true, a)) return;
+  if (m >= kTileMin) return TiledBitReverse(n, m, v, 4 * m > l ? 0 : 2 * m, true, a);
   a[1] = -a[1];
   if (4 * m > l) {
     ForEachMirrorPair(m, v, [a](int p, int q) { SwapPointsConj(a, p, q); });

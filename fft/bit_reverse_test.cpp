@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fft/stages.h"
+#include "fft/bit_reverse.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The complex transform: lazy twiddle set-up, bit reversal, butterfly passes.
 #include "fft/fft.h"
 
+#include "fft/bit_reverse.h"
 #include "fft/stages.h"
 
 void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table) {

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "fft/tables.h"
+
 // Requires n a power of two >= 2, tables sized for n.  Transforms the n / 2
 // interleaved complex points of a in place, unscaled, natural order:
 // X_k = sum_j x_j exp(s * 2 pi i j k / (n / 2)), s = +1 for sign >= 0, else -1.
@@ -29,13 +31,5 @@ void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table);
 // transforms of length n on distinct arrays may run at once.
 void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_table,
                         const double* trig_table);
-
-// Builds the twiddle part for T doubles into w (bit-reversed block order) and
-// sets index_table[0] = T, index_table[1] = 1.  Writes nothing to w when T <= 2.
-void InitTwiddleTable(int T, std::int32_t* index_table, double* w);
-
-// Builds the cosine part for Q doubles into cs and sets index_table[1] = Q:
-// cs[0] = cos(pi/4), cs[k] = cos(k pi / (2Q)) / 2 for 0 < k < Q.
-void InitCosineTable(int Q, std::int32_t* index_table, double* cs);
 
 #endif  // TESMORA_FFT_FFT_H_

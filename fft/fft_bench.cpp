@@ -87,7 +87,7 @@ class AlignedDoubles {
 
 // The pool of every hardware thread for the pooled runs.
 WorkPool& AllCores() {
-  static WorkPool pool(HardwareThreads());
+  static WorkPool pool(UsableCores());
   return pool;
 }
 
@@ -97,8 +97,8 @@ enum class Path { kPlain, kFast, kFastPool };
 void TimeComplexFft(benchmark::State& state, Path path) {
   const int n = 2 << state.range(0);
   const int sign = static_cast<int>(state.range(1));
-  SetSimdLevel(path == Path::kPlain ? SimdLevel::kPlain : DetectedSimdLevel());
-  PoolScope scope(path == Path::kFastPool ? &AllCores() : nullptr);
+  const ContextBinding bind({path == Path::kPlain ? SimdLevel::kPlain : DetectedSimdLevel(),
+                            path == Path::kFastPool ? &AllCores() : nullptr});
   std::vector<std::int32_t> index(static_cast<int>(std::sqrt(n / 2.0)) + 3, 0);
   AlignedDoubles trig(n / 2);
   AlignedDoubles data(n);
@@ -108,7 +108,6 @@ void TimeComplexFft(benchmark::State& state, Path path) {
       state, data.data(), n,
       [&] { ComplexFft(n, sign, data.data(), index.data(), trig.data()); },
       path == Path::kFastPool ? WallSeconds : ThreadSeconds);
-  SetSimdLevel(DetectedSimdLevel());
 }
 
 void BM_Plain(benchmark::State& state) { TimeComplexFft(state, Path::kPlain); }

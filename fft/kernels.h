@@ -1,28 +1,34 @@
-// The butterfly kernels of the vector paths, written once over a vector type V
-// that holds V::kPoints complex points (interleaved re, im) and instantiated in
-// the files compiled for each instruction set (kernels_avx2.cpp,
-// kernels_avx512.cpp).  Each of those files defines its vector types in an
+// The transform kernels, written once over a lane type V that holds
+// V::kPoints complex points (interleaved re, im), and the table that collects
+// them (KernelSet).  The plain path is the lane of one point in plain C++
+// (kernels_plain.cpp); the vector paths instantiate the same templates in the
+// files compiled for their instruction sets (kernels_avx2.cpp,
+// kernels_avx512.cpp).  Each of those files defines its lane types in an
 // unnamed namespace, so every instantiation stays private to the file and to
 // its instruction set.
 //
-// Every lane performs the operations of the plain path in stages.cpp, in the
-// same order and without fusion, so each lane rounds exactly as the plain path
-// does.  The vector paths only change which independent butterflies share an
-// instruction: adjacent columns of one block (which share the block's
-// twiddles), or, in the stage of stride 2, adjacent blocks (whose twiddles are
-// derived lane by lane by the plain recurrences).
+// Every lane performs the same operations in the same order, without fusion,
+// so every level rounds exactly as the plain one.  The vector lanes only
+// change which independent butterflies share an instruction: adjacent columns
+// of one block (which share the block's twiddles), or, in the stage of stride
+// 2, adjacent blocks (whose twiddles are derived lane by lane by the same
+// recurrences).
 //
-// V provides: type R; Load, Store (kPoints consecutive points); LoadBlocks,
-// StoreBlocks (the eight points of kPoints consecutive 16-double blocks, point
-// q of every block in register q); LoadTwiddlePairs (the
-// (c1, s1) and (c2, s2) pairs of kPoints consecutive blocks, one block per
-// point); Set1, Add, Sub, Mul; Swap (re <-> im of every point); NegRe, NegIm
-// (exact sign flips of one part); DupRe, DupIm ((re, re) and (im, im)).
+// V provides: type R; Load, Store (kPoints consecutive points); Set1, Add,
+// Sub, Mul; Swap (re <-> im of every point); NegRe, NegIm (exact sign flips
+// of one part); DupRe, DupIm ((re, re) and (im, im)).  A lane of more than one
+// point also provides Half (the lane of half as many points, which takes
+// strides too short for it); LoadBlocks, StoreBlocks (the eight points of
+// kPoints consecutive 16-double blocks, point q of every block in register
+// q); LoadTwiddlePairs (the (c1, s1) and (c2, s2) pairs of kPoints consecutive
+// blocks, one block per point).
 
 #ifndef TESMORA_FFT_KERNELS_H_
 #define TESMORA_FFT_KERNELS_H_
 
 #include <cstdint>
+
+#include "fft/kernel_table.h"
 
 // a + i*b, a - i*b, i*z: adding a negated lane is subtracting it.
 template <class V>
@@ -149,10 +155,13 @@ inline void LoadColumn(const double* x, int l, typename V::R in[8]) {
 }
 
 // Radix-8 stage of stride l over blocks r0 .. r1 - 1 (block r at 8l*r), columns
-// j = c0, c0 + 2, .., c1 - 2 of each block.  Requires l >= 2 * V::kPoints and
-// c0, c1 multiples of 2 * V::kPoints.
+// j = c0, c0 + 2, .., c1 - 2 of each block.  Requires c0, c1 multiples of
+// 2 * V::kPoints, or 0 and l; strides below 2 * V::kPoints go to V::Half.
 template <class V>
 void StageRange(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
+  if constexpr (V::kPoints > 1) {
+    if (l < 2 * V::kPoints) return StageRange<typename V::Half>(l, a, w, r0, r1, c0, c1);
+  }
   using R = typename V::R;
   constexpr int kStep = 2 * V::kPoints;
   const R kappa = V::Set1(w[2]);
@@ -187,15 +196,16 @@ void StageRange(int l, double* a, const double* w, int r0, int r1, int c0, int c
 }
 
 // Radix-8 stage of stride 2 over the blocks r0 .. r1 - 1 (block r: doubles
-// 16r .. 16r + 15), V::kPoints blocks per instruction from block 2 on; the
-// blocks before a group boundary and after the last whole group go through V1.
-template <class V, class V1>
+// 16r .. 16r + 15), V::kPoints > 1 blocks per instruction from block 2 on;
+// the blocks before a group boundary and after the last whole group go
+// through the narrower lanes.
+template <class V>
 void FirstStageRange(double* a, const double* w, int r0, int r1) {
   using R = typename V::R;
   constexpr int P = V::kPoints;
   int r = r0;
   while (r < r1 && (r < 2 || r % P != 0)) {
-    StageRange<V1>(2, a, w, r, r + 1, 0, 2);
+    StageRange<V>(2, a, w, r, r + 1, 0, 2);
     ++r;
   }
   const R kappa = V::Set1(w[2]);
@@ -211,13 +221,17 @@ void FirstStageRange(double* a, const double* w, int r0, int r1) {
     for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
     V::StoreBlocks(base, y);
   }
-  for (; r < r1; ++r) StageRange<V1>(2, a, w, r, r + 1, 0, 2);
+  for (; r < r1; ++r) StageRange<V>(2, a, w, r, r + 1, 0, 2);
 }
 
 // The final passes over columns c0 .. c1 - 2 of stride l (no twiddles); kConj
-// stores conjugates.  Requires l >= 2 * V::kPoints, c0, c1 multiples of 2 * V::kPoints.
+// stores conjugates.  Requires c0, c1 multiples of 2 * V::kPoints, or 0 and
+// l; strides below 2 * V::kPoints go to V::Half.
 template <class V, bool kConj>
 void Radix8Final(int l, double* a, const double* w, int c0, int c1) {
+  if constexpr (V::kPoints > 1) {
+    if (l < 2 * V::kPoints) return Radix8Final<typename V::Half, kConj>(l, a, w, c0, c1);
+  }
   using R = typename V::R;
   const R kappa = V::Set1(w[2]);
   for (int j = c0; j < c1; j += 2 * V::kPoints) {
@@ -230,6 +244,9 @@ void Radix8Final(int l, double* a, const double* w, int c0, int c1) {
 
 template <class V, bool kConj>
 void Radix4Final(int l, double* a, int c0, int c1) {
+  if constexpr (V::kPoints > 1) {
+    if (l < 2 * V::kPoints) return Radix4Final<typename V::Half, kConj>(l, a, c0, c1);
+  }
   using R = typename V::R;
   for (int j = c0; j < c1; j += 2 * V::kPoints) {
     double* x = a + j;
@@ -246,6 +263,9 @@ void Radix4Final(int l, double* a, int c0, int c1) {
 
 template <class V, bool kConj>
 void Radix2Final(int l, double* a, int c0, int c1) {
+  if constexpr (V::kPoints > 1) {
+    if (l < 2 * V::kPoints) return Radix2Final<typename V::Half, kConj>(l, a, c0, c1);
+  }
   using R = typename V::R;
   for (int j = c0; j < c1; j += 2 * V::kPoints) {
     const R x0 = V::Load(a + j), x1 = V::Load(a + j + l);
@@ -281,5 +301,42 @@ void BitReverseTileRange(double* a, const std::int32_t* v, int k0, int k1, int j
     if (g == 0) break;
   }
 }
+
+// The table of the kernels over lane V and bit-reversal tile Tile.
+template <class V, class Tile>
+struct KernelSet {
+  static void Stage(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
+    if constexpr (V::kPoints > 1) {
+      if (l == 2) return FirstStageRange<V>(a, w, r0, r1);
+    }
+    StageRange<V>(l, a, w, r0, r1, c0, c1);
+  }
+  static void Radix8(int l, double* a, const double* w, int c0, int c1, bool conj) {
+    if (conj) {
+      Radix8Final<V, true>(l, a, w, c0, c1);
+    } else {
+      Radix8Final<V, false>(l, a, w, c0, c1);
+    }
+  }
+  static void Radix4(int l, double* a, int c0, int c1, bool conj) {
+    if (conj) {
+      Radix4Final<V, true>(l, a, c0, c1);
+    } else {
+      Radix4Final<V, false>(l, a, c0, c1);
+    }
+  }
+  static void Radix2(int l, double* a, int c0, int c1, bool conj) {
+    if (conj) {
+      Radix2Final<V, true>(l, a, c0, c1);
+    } else {
+      Radix2Final<V, false>(l, a, c0, c1);
+    }
+  }
+  static void BitReverseTiles(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1,
+                              int g, bool conj) {
+    BitReverseTileRange<Tile>(a, v, k0, k1, j0, j1, g, conj);
+  }
+  static constexpr FftKernels kTable = {Stage, Radix8, Radix4, Radix2, BitReverseTiles};
+};
 
 #endif  // TESMORA_FFT_KERNELS_H_

@@ -1,46 +1,14 @@
-// The AVX2 kernels: two points per register.  This file alone is compiled
-// with AVX2 enabled; its code runs only when ActiveSimdLevel() selects it.
+// The AVX2 transform kernels: two points per register.  Compiled with AVX2
+// enabled; runs only where FftKernelsFor picks it.
 #include <immintrin.h>
 
 #include <cstdint>
 
-#include "fft/fast_kernels.h"
+#include "fft/kernel_table.h"
 #include "fft/kernels.h"
 #include "fft/vectors_avx2.h"
 
 namespace {
-
-void Stage(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
-  if (l == 2) {
-    FirstStageRange<V2, V1>(a, w, r0, r1);
-  } else {
-    StageRange<V2>(l, a, w, r0, r1, c0, c1);
-  }
-}
-
-void Radix8(int l, double* a, const double* w, int c0, int c1, bool conj) {
-  if (conj) {
-    Radix8Final<V2, true>(l, a, w, c0, c1);
-  } else {
-    Radix8Final<V2, false>(l, a, w, c0, c1);
-  }
-}
-
-void Radix4(int l, double* a, int c0, int c1, bool conj) {
-  if (conj) {
-    Radix4Final<V2, true>(l, a, c0, c1);
-  } else {
-    Radix4Final<V2, false>(l, a, c0, c1);
-  }
-}
-
-void Radix2(int l, double* a, int c0, int c1, bool conj) {
-  if (conj) {
-    Radix2Final<V2, true>(l, a, c0, c1);
-  } else {
-    Radix2Final<V2, false>(l, a, c0, c1);
-  }
-}
 
 // A 4 x 4 tile of points: row i is lo[i] (points 0, 1) and hi[i] (points 2, 3).
 struct Tile2 {
@@ -79,14 +47,6 @@ struct Tile2 {
   }
 };
 
-void BitReverseTiles(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1, int g,
-                     bool conj) {
-  BitReverseTileRange<Tile2>(a, v, k0, k1, j0, j1, g, conj);
-}
-
 }  // namespace
 
-const FftKernels& Avx2Kernels() {
-  static const FftKernels kernels = {Stage, Radix8, Radix4, Radix2, BitReverseTiles};
-  return kernels;
-}
+const FftKernels& Avx2FftKernels() { return KernelSet<V2, Tile2>::kTable; }

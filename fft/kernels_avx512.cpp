@@ -1,13 +1,12 @@
-// The AVX-512 kernels: four points per register.  This file alone is compiled
-// with AVX-512 (F and DQ) enabled; its code runs only when ActiveSimdLevel()
-// selects it.  Strides too short for four points per row use the two-point
-// form.
+// The AVX-512 transform kernels: four points per register.  Compiled with
+// AVX-512 (F and DQ) enabled; runs only where FftKernelsFor picks it.
+// Strides too short for four points per row take the two-point lane.
 
 #include "fft/avx512_intrinsics.h"
 
 #include <cstdint>
 
-#include "fft/fast_kernels.h"
+#include "fft/kernel_table.h"
 #include "fft/kernels.h"
 #include "fft/vectors_avx2.h"
 
@@ -15,6 +14,7 @@ namespace {
 
 struct V4 {
   using R = __m512d;
+  using Half = V2;
   static constexpr int kPoints = 4;
   static R Load(const double* p) { return _mm512_loadu_pd(p); }
   static void Store(double* p, R z) { _mm512_storeu_pd(p, z); }
@@ -65,40 +65,6 @@ struct V4 {
   static R DupIm(R z) { return _mm512_unpackhi_pd(z, z); }
 };
 
-void Stage(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
-  if (l == 2) {
-    FirstStageRange<V4, V1>(a, w, r0, r1);
-  } else if (l == 4) {
-    StageRange<V2>(l, a, w, r0, r1, c0, c1);
-  } else {
-    StageRange<V4>(l, a, w, r0, r1, c0, c1);
-  }
-}
-
-void Radix8(int l, double* a, const double* w, int c0, int c1, bool conj) {
-  if (conj) {
-    Radix8Final<V4, true>(l, a, w, c0, c1);
-  } else {
-    Radix8Final<V4, false>(l, a, w, c0, c1);
-  }
-}
-
-void Radix4(int l, double* a, int c0, int c1, bool conj) {
-  if (conj) {
-    Radix4Final<V4, true>(l, a, c0, c1);
-  } else {
-    Radix4Final<V4, false>(l, a, c0, c1);
-  }
-}
-
-void Radix2(int l, double* a, int c0, int c1, bool conj) {
-  if (conj) {
-    Radix2Final<V4, true>(l, a, c0, c1);
-  } else {
-    Radix2Final<V4, false>(l, a, c0, c1);
-  }
-}
-
 // A 4 x 4 tile of points, a row to a register: one cache line a row where
 // the rows start on lines.
 struct Tile4 {
@@ -123,14 +89,6 @@ struct Tile4 {
   }
 };
 
-void BitReverseTiles(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1, int g,
-                     bool conj) {
-  BitReverseTileRange<Tile4>(a, v, k0, k1, j0, j1, g, conj);
-}
-
 }  // namespace
 
-const FftKernels& Avx512Kernels() {
-  static const FftKernels kernels = {Stage, Radix8, Radix4, Radix2, BitReverseTiles};
-  return kernels;
-}
+const FftKernels& Avx512FftKernels() { return KernelSet<V4, Tile4>::kTable; }

@@ -1,55 +1,16 @@
-// Vector level detection and the fork-join pool.
+// The computation's context and the fork-join pool.
 #include "fft/parallel.h"
 
-#include <type_traits>
+#include <sched.h>
+
+#include <cstdlib>
+#include <system_error>
 
 namespace {
 
-SimdLevel Detect() {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) {
-    return SimdLevel::kAvx512;
-  }
-  if (__builtin_cpu_supports("avx2")) return SimdLevel::kAvx2;
-#endif
-  return SimdLevel::kPlain;
-}
-
-std::atomic<SimdLevel>& Active() {
-  static std::atomic<SimdLevel> level{DetectedSimdLevel()};
-  return level;
-}
-
-std::atomic<WorkPool*> active_pool{nullptr};
-
-// Set while this thread runs a part of a pool call: the pool is not
-// reentrant, so whatever the part calls runs on its thread alone.
-thread_local bool in_part = false;
-
-// Runs one part with in_part set.
-inline void RunPart(void (*task)(void*, int), void* context, int part) {
-  in_part = true;
-  task(context, part);
-  in_part = false;
-}
-
-}  // namespace
-
-SimdLevel DetectedSimdLevel() {
-  static const SimdLevel detected = Detect();
-  return detected;
-}
-
-SimdLevel ActiveSimdLevel() { return Active().load(std::memory_order_relaxed); }
-
-SimdLevel SetSimdLevel(SimdLevel level) {
-  if (static_cast<int>(level) > static_cast<int>(DetectedSimdLevel())) level = DetectedSimdLevel();
-  Active().store(level, std::memory_order_relaxed);
-  return level;
-}
-
-namespace {
+// The context bound to this thread, or the context of the pool call part this
+// thread runs; nullptr: none.
+thread_local const ArithmeticContext* bound = nullptr;
 
 // Spins of a waiting thread before it sleeps or yields: some tens of
 // microseconds, longer than the gap between the calls of one step.
@@ -60,24 +21,6 @@ inline void Pause() {
   __builtin_ia32_pause();
 #endif
 }
-
-}  // namespace
-
-WorkPool::WorkPool(int threads) : threads_(threads < 1 ? 1 : threads), shares_(threads_) {
-  workers_.reserve(threads_ - 1);
-  for (int i = 1; i < threads_; ++i) workers_.emplace_back([this, i] { Work(i); });
-}
-
-WorkPool::~WorkPool() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_.store(true);
-  }
-  wake_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-}
-
-namespace {
 
 // A run of parts next .. end - 1 as one word: next in the high half.
 inline std::uint64_t Span(std::uint32_t next, std::uint32_t end) {
@@ -102,20 +45,79 @@ int Take(std::atomic<std::uint64_t>& span, bool front) {
 
 }  // namespace
 
+const ArithmeticContext& CurrentContext() {
+  static const ArithmeticContext unbound{};
+  return bound != nullptr ? *bound : unbound;
+}
+
+ContextBinding::ContextBinding(ArithmeticContext context) : context_(context) {
+  if (bound != nullptr) std::abort();  // a context is bound here already
+  context_.level = SupportedSimdLevel(context_.level);
+  bound = &context_;
+}
+
+ContextBinding::~ContextBinding() { bound = nullptr; }
+
+int UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
+std::thread WorkPool::StartThread(WorkPool* pool, int index) {
+  return std::thread([pool, index] { pool->Work(index); });
+}
+
+WorkPool::WorkPool(int threads, Starter start)
+    : threads_(threads < 1 ? 1 : threads), spin_(threads_ <= UsableCores()), shares_(threads_) {
+  workers_.reserve(threads_ - 1);
+  for (int i = 1; i < threads_; ++i) {
+    try {
+      workers_.push_back(start(this, i));
+    } catch (const std::system_error&) {
+      break;  // no thread left: the workers so far share the calls
+    }
+  }
+  // Workers read threads_ only once a call is published, after this store.
+  threads_ = static_cast<int>(workers_.size()) + 1;
+  const int cores = UsableCores();
+  wake_count_ = (threads_ < cores ? threads_ : cores) - 1;
+}
+
+WorkPool::~WorkPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_.store(true);
+  }
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+// Runs one part with the call's context bound to this thread.
+void WorkPool::RunPart(int part) {
+  const ArithmeticContext* outer = bound;
+  bound = &part_context_;
+  task_(context_, part);
+  bound = outer;
+  done_.fetch_add(1, std::memory_order_release);
+}
+
 // Takes the parts of its own run, then those left in the others', until none
 // is left.  Taking a part acquires the caller's release of the runs, so the
 // task read after it is the one of the part's call.
 void WorkPool::Drain(int self) {
   for (int part = Take(shares_[self].span, true); part >= 0;
        part = Take(shares_[self].span, true)) {
-    RunPart(task_, context_, part);
-    done_.fetch_add(1, std::memory_order_release);
+    RunPart(part);
   }
   for (int i = 1; i < threads_; ++i) {
     Share& other = shares_[(self + i) % threads_];
     for (int part = Take(other.span, false); part >= 0; part = Take(other.span, false)) {
-      RunPart(task_, context_, part);
-      done_.fetch_add(1, std::memory_order_release);
+      RunPart(part);
     }
   }
 }
@@ -124,7 +126,7 @@ void WorkPool::Work(int self) {
   std::uint64_t seen = 0;
   for (;;) {
     int spins = 0;
-    while (generation_.load(std::memory_order_acquire) == seen && !stop_.load() &&
+    while (spin_ && generation_.load(std::memory_order_acquire) == seen && !stop_.load() &&
            spins < kSpins) {
       Pause();
       ++spins;
@@ -146,44 +148,37 @@ void WorkPool::Work(int self) {
 
 void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
   if (parts <= 0) return;
-  if (workers_.empty() || parts == 1) {
+  if (workers_.empty() || parts == 1 || busy_.exchange(true, std::memory_order_acquire)) {
     for (int part = 0; part < parts; ++part) task(context, part);
     return;
   }
   task_ = task;
   context_ = context;
+  part_context_ = {CurrentContext().level, nullptr};
   done_.store(0, std::memory_order_relaxed);
   for (int i = 0; i < threads_; ++i) {
-    const auto bound = [&](int t) {
+    const auto edge = [&](int t) {
       return static_cast<std::uint32_t>(static_cast<std::int64_t>(parts) * t / threads_);
     };
-    shares_[i].span.store(Span(bound(i), bound(i + 1)), std::memory_order_release);
+    shares_[i].span.store(Span(edge(i), edge(i + 1)), std::memory_order_release);
   }
   generation_.fetch_add(1);  // publishes the call to the workers
   if (sleepers_.load() > 0) {
     { std::lock_guard<std::mutex> lock(mutex_); }
-    wake_.notify_all();
+    if (spin_) {
+      wake_.notify_all();
+    } else {
+      for (int i = 0; i < wake_count_; ++i) wake_.notify_one();
+    }
   }
   Drain(0);
   // Nothing is left to take: the workers are at most finishing their last parts.
   for (int spins = 0; done_.load(std::memory_order_acquire) != parts; ++spins) {
-    if (spins < kSpins) {
+    if (spin_ && spins < kSpins) {
       Pause();
     } else {
       std::this_thread::yield();
     }
   }
+  busy_.store(false, std::memory_order_release);
 }
-
-int HardwareThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n);
-}
-
-WorkPool* ActivePool() {
-  return in_part ? nullptr : active_pool.load(std::memory_order_acquire);
-}
-
-PoolScope::PoolScope(WorkPool* pool) : previous_(active_pool.exchange(pool)) {}
-
-PoolScope::~PoolScope() { active_pool.store(previous_); }

@@ -1,7 +1,7 @@
-// Process-wide settings of the arithmetic: which vector instructions its fast
-// paths use, and the pool of threads that shares the inside of one step.
-// Neither changes a single bit of any result: every path rounds exactly as
-// the plain one, and parallel parts write disjoint words.
+// The context of a computation: the vector level its kernels run at and the
+// fork-join pool that shares its steps.  Neither changes a single bit of any
+// result: every level rounds exactly as the plain one, and parallel parts
+// write disjoint words.  The two settings are independent.
 #ifndef TESMORA_FFT_PARALLEL_H_
 #define TESMORA_FFT_PARALLEL_H_
 
@@ -13,89 +13,119 @@
 #include <type_traits>
 #include <vector>
 
-enum class SimdLevel { kPlain = 0, kAvx2 = 1, kAvx512 = 2 };
+#include "fft/simd_level.h"
 
-// The best level this processor (and this build) runs.
-SimdLevel DetectedSimdLevel();
-// The level the arithmetic uses now; starts at DetectedSimdLevel().
-SimdLevel ActiveSimdLevel();
-// Chooses the level, at most DetectedSimdLevel(); returns the level set.
-// For tests and benchmarks that compare the paths.
-SimdLevel SetSimdLevel(SimdLevel level);
+class WorkPool;
+
+// What the arithmetic of one computation uses.
+struct ArithmeticContext {
+  SimdLevel level = DetectedSimdLevel();
+  WorkPool* pool = nullptr;  // nullptr: the calling thread alone
+};
+
+// The context the arithmetic on this thread runs with.  The operations'
+// argument lists have no room for it, so a computation binds it to its thread
+// (ContextBinding) and every operation reads it here: this is the one place.
+// A thread with none bound runs at DetectedSimdLevel() on its own; a part of a
+// pool call runs with the level of the call's context and no pool.
+const ArithmeticContext& CurrentContext();
+
+// Binds a context to the calling thread for the binding's lifetime, its level
+// lowered to what the processor runs.  Bindings do not nest: binding a second
+// context on a thread that has one (or inside a part of a pool call) aborts,
+// so nothing can change the context under a running computation.
+class ContextBinding {
+ public:
+  explicit ContextBinding(ArithmeticContext context);
+  ~ContextBinding();
+  ContextBinding(const ContextBinding&) = delete;
+  ContextBinding& operator=(const ContextBinding&) = delete;
+  const ArithmeticContext& context() const { return context_; }
+
+ private:
+  ArithmeticContext context_;
+};
+
+// The number of cores this process may run on (its CPU affinity), at least 1:
+// what "every core" means here.
+int UsableCores();
 
 // A fork-join pool: threads - 1 workers that wait between calls, and the
 // caller, which takes its share of every call.  Created once per run; Run
 // allocates nothing.
 class WorkPool {
  public:
-  // Requires threads >= 1.
-  explicit WorkPool(int threads);
+  // Starts the worker that runs pool->Work(index); throws std::system_error
+  // when the thread cannot be created.
+  using Starter = std::thread (*)(WorkPool* pool, int index);
+
+  // Requires threads >= 1.  A worker that cannot be created (no memory or
+  // thread left) is done without: threads() then tells how many there are.
+  explicit WorkPool(int threads, Starter start = StartThread);
   ~WorkPool();
   WorkPool(const WorkPool&) = delete;
   WorkPool& operator=(const WorkPool&) = delete;
 
   int threads() const { return threads_; }
+  // Whether the workers spin between calls: only when the threads asked for
+  // fit on the usable cores.
+  bool spins() const { return spin_; }
 
   // Calls task(context, part) once for every part in 0 .. parts - 1, spread
   // over the threads; returns when all are done.  Thread i first takes the
   // i-th of `threads` equal runs of consecutive parts, from its front, so
   // that calls cut the same way keep each stretch of memory on one core;
   // a thread out of work then takes parts from the back of the others'
-  // runs.  Not reentrant: a task must not call Run of the same pool.
+  // runs.  A part runs with the caller's level and no pool.  One call at a
+  // time: a call from a second thread while one runs, or from inside a part,
+  // runs its parts in order on the calling thread.
   void Run(int parts, void (*task)(void*, int), void* context);
 
+  // The body of worker index (1 .. threads - 1).
+  void Work(int index);
+
  private:
+  static std::thread StartThread(WorkPool* pool, int index);
+
   // The parts of one thread's run not yet taken, next .. end - 1, packed
   // into one word so that the front and the back can be taken atomically.
   struct alignas(64) Share {
     std::atomic<std::uint64_t> span{0};
   };
-  void Work(int self);
   void Drain(int self);
+  void RunPart(int part);
 
   int threads_;
+  // Whether the threads asked for fit on the usable cores.  Workers spin
+  // between calls only then; otherwise they sleep at once, the caller wakes
+  // only one fewer than there are cores and waits for the parts by yielding.
+  const bool spin_;
+  int wake_count_ = 0;
   std::vector<std::thread> workers_;
-  // A call is announced by a new generation.  Workers spin on it for a while
-  // after each call, since the next one usually follows within microseconds,
-  // and only then sleep on the condition variable; the caller wakes sleepers.
+  // A call is announced by a new generation.  Spinning workers watch it for a
+  // while after each call, since the next one usually follows within
+  // microseconds, and only then sleep on the condition variable; the caller
+  // wakes sleepers.
   std::mutex mutex_;
   std::condition_variable wake_;
   std::atomic<std::uint64_t> generation_{0};
   std::atomic<int> sleepers_{0};
   std::atomic<bool> stop_{false};
+  std::atomic<bool> busy_{false};
   // Parts of the current call finished.  The caller waits for these, not
   // for the workers: a worker that wakes late finds nothing left to take.
   std::atomic<int> done_{0};
   void (*task_)(void*, int) = nullptr;
   void* context_ = nullptr;
-  std::vector<Share> shares_;  // one per thread, the caller's first
+  ArithmeticContext part_context_;  // the context of the current call's parts
+  std::vector<Share> shares_;       // one per thread, the caller's first
 };
 
-// The number of threads that "every core" means here (at least 1).
-int HardwareThreads();
-
-// The pool the arithmetic shares its steps over, or nullptr for one thread.
-// Inside a part of a pool call it is nullptr: the part runs on one thread.
-WorkPool* ActivePool();
-
-// Makes pool the active pool for its lifetime (nullptr: one thread), then
-// restores the previous one.
-class PoolScope {
- public:
-  explicit PoolScope(WorkPool* pool);
-  ~PoolScope();
-  PoolScope(const PoolScope&) = delete;
-  PoolScope& operator=(const PoolScope&) = delete;
-
- private:
-  WorkPool* previous_;
-};
-
-// Calls f(part) for every part in 0 .. parts - 1: on the active pool when
-// there is one and parts > 1, else in order on this thread.
+// Calls f(part) for every part in 0 .. parts - 1: on the current context's
+// pool when there is one and parts > 1, else in order on this thread.
 template <class F>
 void ParallelFor(int parts, F&& f) {
-  WorkPool* pool = ActivePool();
+  WorkPool* pool = CurrentContext().pool;
   if (pool == nullptr || pool->threads() == 1 || parts <= 1) {
     for (int part = 0; part < parts; ++part) f(part);
     return;
@@ -105,9 +135,9 @@ void ParallelFor(int parts, F&& f) {
             const_cast<void*>(static_cast<const void*>(&f)));
 }
 
-// Calls f() and g(): at once on two threads of the active pool when there is
-// one, else f() then g() on this thread.  For two pieces of work on disjoint
-// data, each of which then runs whole on one core.
+// Calls f() and g(): at once on two threads of the current pool when there
+// is one, else f() then g() on this thread.  For two pieces of work on
+// disjoint data, each of which then runs whole on one core.
 template <class F, class G>
 void ParallelPair(F&& f, G&& g) {
   ParallelFor(2, [&](int part) {

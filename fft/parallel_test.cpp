@@ -1,77 +1,157 @@
-// The pool runs every part exactly once, on any thread count, call after call.
+// The pool runs every part exactly once, on any thread count and when threads
+// cannot be created, call after call; the context is bound per thread, does
+// not nest, and reaches the parts of a pool call without the pool.
 #include "fft/parallel.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
+#include <system_error>
+#include <thread>
 #include <vector>
 
-TEST(WorkPoolTest, EveryPartRunsOnceInEveryCall) {
-  for (int threads : {1, 2, 3, 8}) {
-    WorkPool pool(threads);
-    EXPECT_EQ(pool.threads(), threads);
-    PoolScope scope(&pool);
-    for (int parts : {0, 1, 2, 7, 64, 1000}) {
-      for (int round = 0; round < 3; ++round) {
-        std::vector<int> hits(parts, 0);
-        ParallelFor(parts, [&](int part) { ++hits[part]; });
-        for (int part = 0; part < parts; ++part) {
-          ASSERT_EQ(hits[part], 1) << threads << " threads, " << parts << " parts, part " << part;
-        }
+namespace {
+
+// Runs ParallelFor on pool for many part counts, three rounds each, and checks
+// that every part ran exactly once.
+void ExpectEveryPartOnce(WorkPool& pool) {
+  const ContextBinding bind({DetectedSimdLevel(), &pool});
+  for (int parts : {0, 1, 2, 7, 64, 1000}) {
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::atomic<int>> hits(parts);
+      ParallelFor(parts, [&](int part) { ++hits[part]; });
+      for (int part = 0; part < parts; ++part) {
+        ASSERT_EQ(hits[part].load(), 1) << pool.threads() << " threads, " << parts
+                                        << " parts, part " << part;
       }
     }
   }
 }
 
-TEST(WorkPoolTest, ScopesNestAndRestore) {
-  EXPECT_EQ(ActivePool(), nullptr);
-  WorkPool outer(2), inner(3);
-  {
-    PoolScope a(&outer);
-    EXPECT_EQ(ActivePool(), &outer);
-    {
-      PoolScope b(&inner);
-      EXPECT_EQ(ActivePool(), &inner);
-    }
-    EXPECT_EQ(ActivePool(), &outer);
+// A starter that creates the first `allowed` workers and then fails as
+// std::thread does when no thread can be created.
+template <int allowed>
+std::thread StartSome(WorkPool* pool, int index) {
+  if (index > allowed) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   }
-  EXPECT_EQ(ActivePool(), nullptr);
+  return std::thread([pool, index] { pool->Work(index); });
 }
 
-// Both halves of a pair run, and what a part calls runs on its own thread:
-// the pool is not reentrant, so a part sees no active pool.
-TEST(WorkPoolTest, PairRunsBothAndPartsSeeNoPool) {
+// Threads asked for, workers the starter allows (-1: all), the threads the
+// pool ends up with, and whether its workers may spin between calls.
+struct PoolCase {
+  int threads;
+  WorkPool::Starter start;
+  int expected_threads;
+  bool oversubscribed;
+};
+
+TEST(WorkPoolTest, EveryPartRunsOnceWhateverThreadsItGets) {
+  const int cores = UsableCores();
+  const PoolCase cases[] = {
+      {1, nullptr, 1, false},
+      {2, nullptr, 2, 2 > cores},
+      {3, nullptr, 3, 3 > cores},
+      {8 * cores + 1, nullptr, 8 * cores + 1, true},  // more threads than cores
+      {8, StartSome<3>, 4, 8 > cores},                // the fifth thread cannot be created
+      {4, StartSome<0>, 1, 4 > cores},                // no worker at all
+  };
+  for (const PoolCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.threads << " threads asked for");
+    WorkPool pool = c.start != nullptr ? WorkPool(c.threads, c.start) : WorkPool(c.threads);
+    EXPECT_EQ(pool.threads(), c.expected_threads);
+    EXPECT_EQ(pool.spins(), !c.oversubscribed);
+    ExpectEveryPartOnce(pool);
+  }
+}
+
+TEST(WorkPoolTest, UsableCoresFollowsTheAffinity) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(UsableCores(), CPU_COUNT(&saved));
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(UsableCores(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+}
+
+TEST(ContextTest, BindingIsPerThreadAndShownWhileItLasts) {
+  EXPECT_EQ(CurrentContext().pool, nullptr);
+  EXPECT_EQ(CurrentContext().level, DetectedSimdLevel());
   WorkPool pool(2);
-  PoolScope scope(&pool);
+  {
+    const ContextBinding bind({SimdLevel::kPlain, &pool});
+    EXPECT_EQ(CurrentContext().pool, &pool);
+    EXPECT_EQ(CurrentContext().level, SimdLevel::kPlain);
+    // Another thread does not see it.
+    WorkPool* other_pool = &pool;
+    std::thread([&] { other_pool = CurrentContext().pool; }).join();
+    EXPECT_EQ(other_pool, nullptr);
+  }
+  EXPECT_EQ(CurrentContext().pool, nullptr);
+  EXPECT_EQ(SupportedSimdLevel(SimdLevel::kAvx512), DetectedSimdLevel());
+  EXPECT_EQ(SupportedSimdLevel(SimdLevel::kPlain), SimdLevel::kPlain);
+}
+
+TEST(ContextDeathTest, BindingsDoNotNest) {
+  EXPECT_DEATH(
+      {
+        const ContextBinding outer({SimdLevel::kPlain, nullptr});
+        const ContextBinding inner({DetectedSimdLevel(), nullptr});
+      },
+      "");
+}
+
+// Both halves of a pair run, and what a part calls runs on its own thread
+// with the level of the call: the pool is not reentrant, so a part sees no pool.
+TEST(ContextTest, PartsSeeTheLevelAndNoPool) {
+  WorkPool pool(2);
+  const ContextBinding bind({SimdLevel::kPlain, &pool});
   for (int round = 0; round < 100; ++round) {
     std::atomic<int> f_runs{0}, g_runs{0};
-    WorkPool* seen_f = &pool;
-    WorkPool* seen_g = &pool;
+    ArithmeticContext seen_f{DetectedSimdLevel(), &pool};
+    ArithmeticContext seen_g{DetectedSimdLevel(), &pool};
     std::vector<int> inner(64, 0);
     ParallelPair(
         [&] {
           ++f_runs;
-          seen_f = ActivePool();
+          seen_f = CurrentContext();
           ParallelFor(64, [&](int part) { ++inner[part]; });
         },
         [&] {
           ++g_runs;
-          seen_g = ActivePool();
+          seen_g = CurrentContext();
         });
     ASSERT_EQ(f_runs.load(), 1);
     ASSERT_EQ(g_runs.load(), 1);
-    ASSERT_EQ(seen_f, nullptr);
-    ASSERT_EQ(seen_g, nullptr);
+    for (const ArithmeticContext& seen : {seen_f, seen_g}) {
+      ASSERT_EQ(seen.pool, nullptr);
+      ASSERT_EQ(seen.level, SimdLevel::kPlain);
+    }
     for (int hits : inner) ASSERT_EQ(hits, 1);
   }
-  EXPECT_EQ(ActivePool(), &pool);
+  EXPECT_EQ(CurrentContext().pool, &pool);
 }
 
-TEST(SimdLevelTest, SetIsClampedToTheProcessor) {
-  const SimdLevel detected = DetectedSimdLevel();
-  EXPECT_EQ(ActiveSimdLevel(), detected);
-  EXPECT_EQ(SetSimdLevel(SimdLevel::kPlain), SimdLevel::kPlain);
-  EXPECT_EQ(ActiveSimdLevel(), SimdLevel::kPlain);
-  EXPECT_EQ(SetSimdLevel(SimdLevel::kAvx512), detected);
-  EXPECT_EQ(ActiveSimdLevel(), detected);
+// A second thread that calls a pool while its owner does runs its parts itself.
+TEST(WorkPoolTest, ASecondCallerRunsItsOwnParts) {
+  WorkPool pool(2);
+  std::atomic<int> hits{0};
+  auto calls = [&] {
+    for (int round = 0; round < 200; ++round) {
+      pool.Run(16, [](void* c, int) { ++*static_cast<std::atomic<int>*>(c); }, &hits);
+    }
+  };
+  std::thread other(calls);
+  calls();
+  other.join();
+  EXPECT_EQ(hits.load(), 2 * 200 * 16);
 }
+
+}  // namespace

@@ -1,5 +1,6 @@
-// The fast paths of the transform (every vector level this processor runs,
-// on one thread and shared over a pool) give bit for bit the plain path.
+// Every vector level this processor runs, on one thread and shared over a
+// pool, and the plain level shared over a pool, give bit for bit the plain
+// level on one thread.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "fft/fft.h"
 #include "fft/test_support.h"
 #include "fft/parallel.h"
+#include "fft/bit_reverse.h"
 #include "fft/stages.h"
 
 namespace {
@@ -26,25 +28,15 @@ constexpr int kLargestLog = 22;
 #endif
 constexpr int kLargest = 1 << kLargestLog;
 
-// Sets the vector level for its lifetime, then restores the detected one.
-class LevelScope {
- public:
-  explicit LevelScope(SimdLevel level) { set_ = SetSimdLevel(level); }
-  ~LevelScope() { SetSimdLevel(DetectedSimdLevel()); }
-  SimdLevel level() const { return set_; }
-
- private:
-  SimdLevel set_;
-};
-
-// One fast configuration: a vector level, with or without a two-thread pool.
+// One configuration besides the plain level on one thread: a vector level,
+// with or without a two-thread pool, or the plain level with the pool.
 struct Path {
   SimdLevel level;
   bool pool;
 };
 
 std::vector<Path> FastPaths() {
-  std::vector<Path> paths;
+  std::vector<Path> paths = {{SimdLevel::kPlain, true}};
   for (int level = 1; level <= static_cast<int>(DetectedSimdLevel()); ++level) {
     for (bool pool : {false, true}) paths.push_back({static_cast<SimdLevel>(level), pool});
   }
@@ -59,7 +51,7 @@ std::string Describe(const Path& path) {
 // The tables for the largest transform, built on the plain path.
 struct Tables {
   Tables() : index(static_cast<int>(std::sqrt(kLargest / 2.0)) + 3, 0), trig(kLargest / 2) {
-    LevelScope plain(SimdLevel::kPlain);
+    const ContextBinding plain({SimdLevel::kPlain, nullptr});
     InitTwiddleTable(kLargest / 4, index.data(), trig.data());
   }
   void Fft(int n, int sign, std::vector<double>& a) {
@@ -70,7 +62,6 @@ struct Tables {
 };
 
 TEST(FftPaths, EveryFastPathGivesThePlainBits) {
-  if (DetectedSimdLevel() == SimdLevel::kPlain) GTEST_SKIP() << "no vector level on this processor";
   Tables tables;
   WorkPool pool(2);
   std::vector<double> plain, fast;  // reused: assigning keeps their capacity
@@ -83,13 +74,12 @@ TEST(FftPaths, EveryFastPathGivesThePlainBits) {
       const std::vector<double> data = RandomData(n, log * 2 + (sign > 0));
       plain = data;
       {
-        LevelScope scope(SimdLevel::kPlain);
+        const ContextBinding bind({SimdLevel::kPlain, nullptr});
         tables.Fft(n, sign, plain);
       }
       for (const Path& path : FastPaths()) {
-        LevelScope level(path.level);
-        ASSERT_EQ(level.level(), path.level);
-        PoolScope threads(path.pool ? &pool : nullptr);
+        const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
+        ASSERT_EQ(bind.context().level, path.level);
         fast = data;
         tables.Fft(n, sign, fast);
         EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
@@ -101,7 +91,6 @@ TEST(FftPaths, EveryFastPathGivesThePlainBits) {
 // Single stages of every stride, the ones the transform never runs included,
 // and the bit reversal alone.
 TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
-  if (DetectedSimdLevel() == SimdLevel::kPlain) GTEST_SKIP() << "no vector level on this processor";
   Tables tables;
   WorkPool pool(2);
   std::vector<double> plain, fast;  // reused: assigning keeps their capacity
@@ -113,12 +102,11 @@ TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
       SCOPED_TRACE("n = " + std::to_string(n) + ", stride " + std::to_string(l));
       plain = data;
       {
-        LevelScope scope(SimdLevel::kPlain);
+        const ContextBinding bind({SimdLevel::kPlain, nullptr});
         FftMiddleStage(n, l, plain.data(), tables.trig.data());
       }
       for (const Path& path : FastPaths()) {
-        LevelScope level(path.level);
-        PoolScope threads(path.pool ? &pool : nullptr);
+        const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
         fast = data;
         FftMiddleStage(n, l, fast.data(), tables.trig.data());
         EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
@@ -132,12 +120,11 @@ TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
       SCOPED_TRACE("bit reversal, n = 2^" + std::to_string(log) + (conj ? ", conjugating" : ""));
       plain = data;
       {
-        LevelScope scope(SimdLevel::kPlain);
+        const ContextBinding bind({SimdLevel::kPlain, nullptr});
         (conj ? BitReverseConj : BitReverse)(n, tables.index.data() + 2, plain.data());
       }
       for (const Path& path : FastPaths()) {
-        LevelScope level(path.level);
-        PoolScope threads(path.pool ? &pool : nullptr);
+        const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
         fast = data;
         (conj ? BitReverseConj : BitReverse)(n, tables.index.data() + 2, fast.data());
         EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);

@@ -1,9 +1,10 @@
 // The twiddle and cosine parts of the trigonometric table.
+#include "fft/tables.h"
+
 #include <cmath>
 #include <cstdint>
 
-#include "fft/fft.h"
-#include "fft/stages.h"
+#include "fft/bit_reverse.h"
 
 // Requires T a power of two (or 0) and T doubles at w.  Builds the twiddle part:
 // block r holds exp(i rho(r) pi/T) and exp(2i rho(r) pi/T), block 0 holds 1 and

@@ -1,5 +1,5 @@
-// The vector types of one and two points per register for the kernels of
-// kernels.h; included only by files compiled with AVX2 (or more) enabled.
+// The lanes of one and two points per register for the kernels of kernels.h;
+// included only by files compiled with AVX2 (or more) enabled.
 #ifndef TESMORA_FFT_VECTORS_AVX2_H_
 #define TESMORA_FFT_VECTORS_AVX2_H_
 
@@ -27,6 +27,7 @@ struct V1 {
 // Two points per register.
 struct V2 {
   using R = __m256d;
+  using Half = V1;
   static constexpr int kPoints = 2;
   static R Load(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, R z) { _mm256_storeu_pd(p, z); }

@@ -1,8 +1,11 @@
-// The carry runs of the conversion back to words with AVX-512: eight runs to
-// a vector.  Compiled with -mavx512f -mavx512dq only; called only where the
-// processor has them.
+// The load and carry kernels with AVX-512: eight runs to a vector, sixteen
+// words to a balanced group.  Compiled with -mavx512f -mavx512dq; runs only
+// where CarryKernelsFor picks it.
 #include "fft/avx512_intrinsics.h"
 
+#include <cstdint>
+
+#include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
 
 namespace {
@@ -10,6 +13,7 @@ namespace {
 struct Avx512 {
   using V = __m512d;
   static constexpr int kLanes = 8;
+  static constexpr int kVectors = 4;
   static V Set1(double a) { return _mm512_set1_pd(a); }
   static V Load(const double* p) { return _mm512_load_pd(p); }
   static V LoadU(const double* p) { return _mm512_loadu_pd(p); }
@@ -47,15 +51,40 @@ struct Avx512 {
   static V KeepFirst(V a, V first) { return _mm512_mask_blend_pd(0x01, a, first); }
 };
 
-}  // namespace
-
-namespace carry_runs {
-
-static_assert(kAvx512Runs == 4 * Avx512::kLanes);
-
-void AdvanceAvx512(double radix, double h, double r2, int rw, int hi, const double* s,
-                   BigWord* d, Carry* carry, Carry* guess) {
-  Advance<Avx512>(radix, h, r2, rw, hi, s, d, carry, guess);
+// CarryKernels::balance sixteen words at a time, with no word-by-word groups:
+// with the words taken in reverse, so that bit k stands for the k-th position
+// from hi down, g the words of R/2 or more and p those of R/2 - 1, the carry
+// into position k is bit k of (g | p) + g + carry, exclusive-or p (a binary
+// adder's carries), and bit 16 is the carry out of the group.
+int Balance(int R, int hi, int lo, const BigWord* w, double* S, int* carry) {
+  const __m512i reverse =
+      _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i below_half = _mm512_set1_epi32(R / 2 - 1);
+  const __m512i radix = _mm512_set1_epi32(R);
+  const __m512i one = _mm512_set1_epi32(1);
+  std::uint32_t c = static_cast<std::uint32_t>(*carry);
+  int j = hi;
+  for (; j - 15 >= lo; j -= 16) {
+    const int b = j - 15;  // positions b .. b + 15
+    const __m512i words = _mm512_permutexvar_epi32(reverse, _mm512_loadu_si512(w + b));
+    const std::uint32_t g = _mm512_cmpgt_epi32_mask(words, below_half);
+    const std::uint32_t p = _mm512_cmpeq_epi32_mask(words, below_half);
+    const std::uint32_t sum = (g | p) + g + c;
+    const __m512i f = _mm512_mask_add_epi32(words, static_cast<__mmask16>(sum ^ p), words, one);
+    const __m512i balanced = _mm512_permutexvar_epi32(
+        reverse, _mm512_mask_sub_epi32(f, _mm512_cmpgt_epi32_mask(f, below_half), f, radix));
+    _mm512_storeu_pd(S + b, _mm512_cvtepi32_pd(_mm512_castsi512_si256(balanced)));
+    _mm512_storeu_pd(S + b + 8, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(balanced, 1)));
+    c = sum >> 16;
+  }
+  *carry = static_cast<int>(c);
+  return j;
 }
 
-}  // namespace carry_runs
+constexpr CarryKernels kAvx512 = {Avx512::kVectors * Avx512::kLanes,
+                                  carry_runs::Advance<Avx512>, Balance};
+static_assert(kAvx512.runs <= kMaxRuns);
+
+}  // namespace
+
+const CarryKernels& Avx512CarryKernels() { return kAvx512; }

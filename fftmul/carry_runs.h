@@ -1,7 +1,8 @@
-// The carry pass of the conversion back to words, run by run: the step, and
-// the vector kernel that advances many runs side by side.  The kernel is
-// written once over a vector type T and compiled for each instruction set in
-// its own file; the rest of the build never sees those instructions.
+// The carry pass of the conversion back to words, run by run: the carries,
+// and the kernel that advances runs side by side.  The kernel is written once
+// over a lane type T: the lane of one double is the plain path
+// (carry_plain.cpp), the vector lanes are compiled for each instruction set
+// in their own files; the rest of the build never sees those instructions.
 #ifndef TESMORA_FFTMUL_CARRY_RUNS_H_
 #define TESMORA_FFTMUL_CARRY_RUNS_H_
 
@@ -24,36 +25,26 @@ struct Carry {
 constexpr int kRunWords = 64;
 constexpr int kWarmUp = 4;
 
-// Runs k = 0 .. kRuns - 1 of a block ending at hi, run k covering positions
-// hi - (k + 1) rw .. hi - k rw - 1, rw <= kRunWords, from samples s[q] into
-// words d[q].  With guess set, run 0 starts from carry[0] and every other run k
-// from the guess that kWarmUp positions above it give when started from
-// carry[0] (written to guess[k]); with guess null, run k starts from carry[k].
-// Leaves the carry out of run k in carry[k].
-using AdvanceFn = void (*)(double radix, double h, double r2, int rw, int hi, const double* s,
-                           BigWord* d, Carry* carry, Carry* guess);
-
-// Runs in a call: 32 with AVX-512, 16 with AVX2 (four vectors each).
-constexpr int kAvx512Runs = 32;
-constexpr int kAvx2Runs = 16;
-void AdvanceAvx512(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
-                   Carry* carry, Carry* guess);
-void AdvanceAvx2(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
-                 Carry* carry, Carry* guess);
-
-// The kernel over T: T::V a vector of T::kLanes doubles with Set1, Load
-// (aligned), LoadU, Store, Add, Sub, Mul, Trunc (toward zero, exact),
-// Transpose (of kLanes vectors as a kLanes x kLanes matrix), StoreWordsU (the
-// lanes, integral, as BigWords, unaligned) and KeepFirst (lane 0 of the second
-// operand, the rest of the first).  Four vectors of runs advance side by side.
-// The carries are held as doubles, which hold their integers exactly, so every
-// value is the one the scalar step computes through its integer conversions.
+// Runs k = 0 .. T::kVectors * T::kLanes - 1 of a block ending at hi, run k covering
+// positions hi - (k + 1) rw .. hi - k rw - 1, rw <= kRunWords, from samples
+// s[q] into words d[q].  With guess set, run 0 starts from carry[0] and every
+// other run k from the guess that kWarmUp positions above it give when
+// started from carry[0] (written to guess[k]); with guess null, run k starts
+// from carry[k].  Leaves the carry out of run k in carry[k].
+//
+// T::V is a vector of T::kLanes doubles with Set1, Load (aligned), LoadU,
+// Store, Add, Sub, Mul, Trunc (toward zero, exact), Transpose (of kLanes
+// vectors as a kLanes x kLanes matrix), StoreWordsU (the lanes, integral, as
+// BigWords, unaligned) and KeepFirst (lane 0 of the second operand, the rest
+// of the first); T::kVectors vectors of runs advance side by side.  The
+// carries are held as doubles, which hold their integers exactly, so every
+// value is the one the integer step computes.
 template <class T>
 void Advance(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
              Carry* carry, Carry* guess) {
   using V = typename T::V;
   constexpr int kLanes = T::kLanes;
-  constexpr int kVectors = 4;
+  constexpr int kVectors = T::kVectors;
   constexpr int kRuns = kVectors * kLanes;
   const V R2 = T::Set1(r2);
   const V RR = T::Set1(radix);

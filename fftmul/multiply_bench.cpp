@@ -221,14 +221,11 @@ class Path {
  public:
   explicit Path(const benchmark::State& state)
       : pool_(static_cast<int>(state.range(2))),
-        scope_(state.range(2) > 1 ? &pool_ : nullptr) {
-    SetSimdLevel(static_cast<SimdLevel>(state.range(1)));
-  }
-  ~Path() { SetSimdLevel(DetectedSimdLevel()); }
+        bind_({static_cast<SimdLevel>(state.range(1)), state.range(2) > 1 ? &pool_ : nullptr}) {}
 
  private:
   WorkPool pool_;
-  PoolScope scope_;
+  ContextBinding bind_;
 };
 
 void BM_BigMulPath(benchmark::State& state) {

@@ -413,7 +413,7 @@ TEST(FullProducts, TwoThreadsGiveTheOneThreadWords) {
     const int n = L + 2, h = L / 2 + 1;
     const Number x = Make(Shape::kUniform, n, rng), y = Make(Shape::kUniform, n, rng);
     auto run = [&](WorkPool* pool) {
-      const PoolScope scope(pool);
+      const ContextBinding bind({DetectedSimdLevel(), pool});
       std::vector<Number> r;
       r.push_back(RunFull(Full::kBigMul, n, L, x, y, ws, 0));
       r.push_back(RunFull(Full::kBigSquare, n, L, x, x, ws, 0));

@@ -1,35 +1,37 @@
-// The vector forms of the pair passes.  Each takes the pairs m = first,
-// first + 1, ... of one pass in whole vectors, stops before the first vector
-// that would reach last and returns the pair it stopped at; the caller does
-// the rest with the plain pass.  They round exactly as the plain passes do
-// (same operations in the same order, no fused multiply-add), so the paths
-// agree bit for bit.  Compiled with their own instruction set; called only
-// when the processor has it.
+// The table of the pair passes of one vector level.  Each pass takes the
+// pairs m = first, first + 1, .. of one routine of pairs.h in whole steps of
+// its width, stops before the first step that would reach last and returns
+// the pair it stopped at; the plain passes (width 1) do them all.  Every
+// table rounds bit for bit as the plain one.
 #ifndef TESMORA_FFTMUL_PAIR_KERNELS_H_
 #define TESMORA_FFTMUL_PAIR_KERNELS_H_
 
-// Four pairs per step.
-int SplitMulMergeAvx2(int L, int nc, const double* cs, int first, int last, double* a, double* b);
-int KeptMulMergeAvx2(int L, int nc, const double* cs, int first, int last, const double* k,
-                     double* b);
-int SplitMulMergeIntoKeptAvx2(int L, int nc, const double* cs, int first, int last, double* a,
-                              double* k);
-int SplitMulOpenAvx2(int L, int nc, const double* cs, int first, int last, double* a, double* b);
-int KeptMulAddMergeAvx2(int L, int nc, const double* cs, int first, int last, const double* k,
-                        const double* a, double* p);
-int SplitSquareMergeAvx2(int L, int nc, const double* cs, int first, int last, double* a);
-int KeptSquareMergeAvx2(int L, int nc, const double* cs, int first, int last, double* k);
+#include "fft/simd_level.h"
 
-// Eight pairs per step.
-int SplitMulMergeAvx512(int L, int nc, const double* cs, int first, int last, double* a, double* b);
-int KeptMulMergeAvx512(int L, int nc, const double* cs, int first, int last, const double* k,
-                       double* b);
-int SplitMulMergeIntoKeptAvx512(int L, int nc, const double* cs, int first, int last, double* a,
-                                double* k);
-int SplitMulOpenAvx512(int L, int nc, const double* cs, int first, int last, double* a, double* b);
-int KeptMulAddMergeAvx512(int L, int nc, const double* cs, int first, int last, const double* k,
-                          const double* a, double* p);
-int SplitSquareMergeAvx512(int L, int nc, const double* cs, int first, int last, double* a);
-int KeptSquareMergeAvx512(int L, int nc, const double* cs, int first, int last, double* k);
+struct PairKernels {
+  int (*split_mul_merge)(int L, int nc, const double* cs, int first, int last, double* a,
+                         double* b);
+  int (*kept_mul_merge)(int L, int nc, const double* cs, int first, int last, const double* k,
+                        double* b);
+  int (*split_mul_merge_into_kept)(int L, int nc, const double* cs, int first, int last,
+                                   double* a, double* k);
+  int (*split_mul_open)(int L, int nc, const double* cs, int first, int last, double* a,
+                        double* b);
+  int (*kept_mul_add_merge)(int L, int nc, const double* cs, int first, int last,
+                            const double* k, const double* a, double* p);
+  int (*split_square_merge)(int L, int nc, const double* cs, int first, int last, double* a);
+  int (*kept_square_merge)(int L, int nc, const double* cs, int first, int last, double* k);
+};
+
+// The passes of a level (at most DetectedSimdLevel()); the only place that
+// maps a level to its pair passes.
+const PairKernels& PairKernelsFor(SimdLevel level);
+
+// One table per instruction set, each defined in the file compiled for it.
+const PairKernels& PlainPairKernels();
+#if TESMORA_X86_VECTORS
+const PairKernels& Avx2PairKernels();
+const PairKernels& Avx512PairKernels();
+#endif
 
 #endif  // TESMORA_FFTMUL_PAIR_KERNELS_H_

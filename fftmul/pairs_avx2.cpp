@@ -3,7 +3,7 @@
 #include <immintrin.h>
 
 #include "fftmul/pair_kernels.h"
-#include "fftmul/pairs_vector.h"
+#include "fftmul/pair_passes.h"
 
 namespace {
 
@@ -58,27 +58,4 @@ struct Avx2 {
 
 }  // namespace
 
-int SplitMulMergeAvx2(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
-  return pairs_vector::SplitMulMerge<Avx2>(L, nc, cs, first, last, a, b);
-}
-int KeptMulMergeAvx2(int L, int nc, const double* cs, int first, int last, const double* k,
-                     double* b) {
-  return pairs_vector::KeptMulMerge<Avx2>(L, nc, cs, first, last, k, b);
-}
-int SplitMulMergeIntoKeptAvx2(int L, int nc, const double* cs, int first, int last, double* a,
-                              double* k) {
-  return pairs_vector::SplitMulMergeIntoKept<Avx2>(L, nc, cs, first, last, a, k);
-}
-int SplitMulOpenAvx2(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
-  return pairs_vector::SplitMulOpen<Avx2>(L, nc, cs, first, last, a, b);
-}
-int KeptMulAddMergeAvx2(int L, int nc, const double* cs, int first, int last, const double* k,
-                        const double* a, double* p) {
-  return pairs_vector::KeptMulAddMerge<Avx2>(L, nc, cs, first, last, k, a, p);
-}
-int SplitSquareMergeAvx2(int L, int nc, const double* cs, int first, int last, double* a) {
-  return pairs_vector::SplitSquareMerge<Avx2>(L, nc, cs, first, last, a);
-}
-int KeptSquareMergeAvx2(int L, int nc, const double* cs, int first, int last, double* k) {
-  return pairs_vector::KeptSquareMerge<Avx2>(L, nc, cs, first, last, k);
-}
+const PairKernels& Avx2PairKernels() { return pair_passes::PairSet<Avx2>::kTable; }

@@ -3,7 +3,7 @@
 #include <immintrin.h>
 
 #include "fftmul/pair_kernels.h"
-#include "fftmul/pairs_vector.h"
+#include "fftmul/pair_passes.h"
 
 namespace {
 
@@ -58,28 +58,4 @@ struct Avx512 {
 
 }  // namespace
 
-int SplitMulMergeAvx512(int L, int nc, const double* cs, int first, int last, double* a,
-                        double* b) {
-  return pairs_vector::SplitMulMerge<Avx512>(L, nc, cs, first, last, a, b);
-}
-int KeptMulMergeAvx512(int L, int nc, const double* cs, int first, int last, const double* k,
-                       double* b) {
-  return pairs_vector::KeptMulMerge<Avx512>(L, nc, cs, first, last, k, b);
-}
-int SplitMulMergeIntoKeptAvx512(int L, int nc, const double* cs, int first, int last, double* a,
-                                double* k) {
-  return pairs_vector::SplitMulMergeIntoKept<Avx512>(L, nc, cs, first, last, a, k);
-}
-int SplitMulOpenAvx512(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
-  return pairs_vector::SplitMulOpen<Avx512>(L, nc, cs, first, last, a, b);
-}
-int KeptMulAddMergeAvx512(int L, int nc, const double* cs, int first, int last, const double* k,
-                          const double* a, double* p) {
-  return pairs_vector::KeptMulAddMerge<Avx512>(L, nc, cs, first, last, k, a, p);
-}
-int SplitSquareMergeAvx512(int L, int nc, const double* cs, int first, int last, double* a) {
-  return pairs_vector::SplitSquareMerge<Avx512>(L, nc, cs, first, last, a);
-}
-int KeptSquareMergeAvx512(int L, int nc, const double* cs, int first, int last, double* k) {
-  return pairs_vector::KeptSquareMerge<Avx512>(L, nc, cs, first, last, k);
-}
+const PairKernels& Avx512PairKernels() { return pair_passes::PairSet<Avx512>::kTable; }

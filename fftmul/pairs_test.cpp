@@ -77,11 +77,6 @@ struct Cosines {
   std::vector<double> cs;
 };
 
-class PairsTest : public ::testing::Test {
- protected:
-  void TearDown() override { SetSimdLevel(DetectedSimdLevel()); }
-};
-
 // The longest length takes long under the address sanitizer; 2^17 already
 // cuts a pass into several stretches.
 #if defined(__SANITIZE_ADDRESS__)
@@ -90,7 +85,7 @@ constexpr int kLongest = 17;
 constexpr int kLongest = 20;
 #endif
 
-TEST_F(PairsTest, EveryLevelAndThreadCountGivesThePlainBits) {
+TEST(PairsTest, EveryLevelAndThreadCountGivesThePlainBits) {
   std::mt19937_64 rng(20261215);
   WorkPool two(2);
   for (int log_len : {3, 4, 5, 6, 7, 10, 13, 17, 20}) {
@@ -103,8 +98,7 @@ TEST_F(PairsTest, EveryLevelAndThreadCountGivesThePlainBits) {
         for (int i = 0; i < routine.regions; ++i) input.push_back(RandomRegion(L, rng));
 
         auto run = [&](SimdLevel level, WorkPool* pool) {
-          SetSimdLevel(level);
-          const PoolScope scope(pool);
+          const ContextBinding bind({level, pool});
           std::vector<std::vector<double>> data = input;
           Regions regions;
           for (auto& d : data) regions.push_back(d.data());

@@ -74,15 +74,14 @@ TEST(WordsToSamples, LoadTable) {
   }
 }
 
-// The balanced loads of the fast path are those of the word-by-word loop,
-// also where runs of R/2 - 1 pass a carry along, and when long loads are
-// shared among threads in parts.
+// The balanced loads of every level are those of the plain level on one
+// thread (the word-by-word loop), also where runs of R/2 - 1 pass a carry
+// along, and when long loads are shared among threads in parts.
 TEST(WordsToSamples, FastLoadsAreThePlainLoads) {
   std::mt19937_64 rng(11);
   std::uniform_int_distribution<int> digit(0, kRadix - 1);
   WorkPool pool(3);
   for (const int L : {1024, 1 << 17}) {
-    PoolScope scope(L > 1024 ? &pool : nullptr);
     for (int kind = 0; kind < 5; ++kind) {
       const int n = L / 2 + 1;
       std::vector<BigWord> x = NewNumber(n);
@@ -101,16 +100,22 @@ TEST(WordsToSamples, FastLoadsAreThePlainLoads) {
       x[2] = 1 + x[2] % (kRadix - 1);
       for (int start : {0, 1, 5, n / 3, n - 9, n - 3}) {
         std::vector<double> plain(L + 2, -1.0);
-        SetSimdLevel(SimdLevel::kPlain);
-        WordsToSamples(n, kRadix, L, start, x.data(), plain.data());
-        for (SimdLevel level : {SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-          if (SetSimdLevel(level) != level) continue;
-          std::vector<double> fast(L + 2, -2.0);
-          WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
-          ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " start " << start
-                                 << " level " << static_cast<int>(level);
+        {
+          const ContextBinding bind({SimdLevel::kPlain, nullptr});
+          WordsToSamples(n, kRadix, L, start, x.data(), plain.data());
         }
-        SetSimdLevel(DetectedSimdLevel());
+        for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+          if (SupportedSimdLevel(level) != level) continue;
+          for (WorkPool* threads : {static_cast<WorkPool*>(nullptr), &pool}) {
+            if (level == SimdLevel::kPlain && threads == nullptr) continue;
+            const ContextBinding bind({level, threads});
+            std::vector<double> fast(L + 2, -2.0);
+            WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
+            ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " start " << start
+                                   << " level " << static_cast<int>(level)
+                                   << (threads ? ", pool" : ", one thread");
+          }
+        }
       }
     }
   }
@@ -225,14 +230,13 @@ TEST(SamplesToWords, MatchesExactProductOfLoads) {
   EXPECT_GT(shifted, 0);  // the table reaches the shifting carry
 }
 
-// The conversion's fast path runs its carry chain in guessed runs side by
-// side; whatever the samples, its words must be those of the single chain,
-// also where a carry runs through thousands of positions.
+// The vector levels run the carry chain in guessed runs side by side, and a
+// pool in guessed parts; whatever the samples, the words must be those of
+// the single chain (the plain level on one thread), also where a carry runs
+// through thousands of positions.
 TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
   WorkPool pool(3);
   for (const int L : {4096, 1 << 16}) {
-    // Long buffers are also cut into parts for the threads of a pool.
-    PoolScope scope(L > 4096 ? &pool : nullptr);
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> noise(-0.3, 0.3);
     std::uniform_int_distribution<long long> wide(-10000000000LL, 10000000000LL);
@@ -264,18 +268,26 @@ TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
         for (int count : {L + 2, L / 2 + 1, L - 1095}) {
           std::vector<double> plain_s = samples;
           std::vector<BigWord> plain = NewNumber(count);
-          SetSimdLevel(SimdLevel::kPlain);
-          SamplesToWords(count, kRadix, L, plain_s.data(), plain.data());
-          for (SimdLevel level : {SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-            if (SetSimdLevel(level) != level) continue;
-            std::vector<double> fast_s = samples;
-            std::vector<BigWord> fast = NewNumber(count);
-            SamplesToWords(count, kRadix, L, fast_s.data(), fast.data());
-            ASSERT_EQ(plain, fast) << "L " << L << " level " << static_cast<int>(level) << " kind "
-                                   << kind << " lead " << lead << " count " << count;
-            ASSERT_EQ(plain_s, fast_s);
+          {
+            const ContextBinding bind({SimdLevel::kPlain, nullptr});
+            SamplesToWords(count, kRadix, L, plain_s.data(), plain.data());
           }
-          SetSimdLevel(DetectedSimdLevel());
+          for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+            if (SupportedSimdLevel(level) != level) continue;
+            // Long buffers are also cut into parts for the threads of a pool.
+            for (WorkPool* threads : {static_cast<WorkPool*>(nullptr), &pool}) {
+              if (level == SimdLevel::kPlain && threads == nullptr) continue;
+              if (threads != nullptr && L == 4096) continue;
+              const ContextBinding bind({level, threads});
+              std::vector<double> fast_s = samples;
+              std::vector<BigWord> fast = NewNumber(count);
+              SamplesToWords(count, kRadix, L, fast_s.data(), fast.data());
+              ASSERT_EQ(plain, fast) << "L " << L << " level " << static_cast<int>(level)
+                                     << (threads ? ", pool" : ", one thread") << " kind " << kind
+                                     << " lead " << lead << " count " << count;
+              ASSERT_EQ(plain_s, fast_s);
+            }
+          }
         }
       }
     }

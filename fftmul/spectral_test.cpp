@@ -265,8 +265,7 @@ TEST(Spectral, FastestPathWithTwoThreadsGivesThePlainBits) {
     std::vector<Buffer> loads;
     for (int i = 0; i < 7; ++i) loads.push_back(RandomLoad(L, rng));
     auto run = [&](SimdLevel level, WorkPool* pool) {
-      SetSimdLevel(level);
-      const PoolScope scope(pool);
+      const ContextBinding bind({level, pool});
       Tables t(L);
       std::vector<Buffer> b = loads;
       int32_t* it = t.index.data();
@@ -283,7 +282,6 @@ TEST(Spectral, FastestPathWithTwoThreadsGivesThePlainBits) {
     };
     const auto plain = run(SimdLevel::kPlain, nullptr);
     const auto fast = run(DetectedSimdLevel(), &two);
-    SetSimdLevel(DetectedSimdLevel());
     EXPECT_EQ(fast.second, plain.second) << "index table, L = " << L;
     for (std::size_t i = 0; i < plain.first.size(); ++i) {
       const Buffer& x = fast.first[i];

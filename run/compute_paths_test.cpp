@@ -26,15 +26,9 @@ constexpr int kLastChoice = 6;
 
 class ComputePathsTest : public InTempDirTest, public ::testing::WithParamInterface<int> {
  protected:
-  void TearDown() override {
-    SetSimdLevel(DetectedSimdLevel());
-    InTempDirTest::TearDown();
-  }
-
   // The "pi.dat" of one whole run of the choice on the given path.
   static std::string PiDat(int choice, SimdLevel level, WorkPool* pool) {
-    SetSimdLevel(level);
-    const PoolScope scope(pool);
+    const ContextBinding bind({level, pool});
     TestWindow window(choice);
     const Platform platform = FixedMachine([](int i) { return 1000 + i; });
     RunState state;

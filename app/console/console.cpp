@@ -273,7 +273,7 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
 int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err,
                   const Platform& platform, bool interactive) {
   using Action = Invocation::Action;
-  const int threads = invocation.threads > 0 ? invocation.threads : HardwareThreads();
+  const int threads = invocation.threads > 0 ? invocation.threads : UsableCores();
   switch (invocation.action) {
     case Action::kHelp:
       std::fputs(UsageText().c_str(), out);

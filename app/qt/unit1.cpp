@@ -218,7 +218,7 @@ void TForm1::ShowError(const QString& text) {
 
 void TForm1::Button1Click() {
   // The window computes on every core.
-  RunCommand([this] { ::Button1Click(*this, SystemPlatform(), HardwareThreads()); });
+  RunCommand([this] { ::Button1Click(*this, SystemPlatform(), UsableCores()); });
 }
 
 void TForm1::Button2Click() { ::Button2Click(); }

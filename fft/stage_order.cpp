@@ -1,4 +1,5 @@
-// The order of the fast paths: which butterflies run when and on which thread.
+// The order of the butterfly stages: which butterflies run when and on which
+// thread, the same for the kernels of every level.
 //
 // After the bit reversal, the radix-8 stage of stride l acts on blocks of 8l
 // doubles, each depending only on the eight blocks of the stage before that
@@ -11,9 +12,10 @@
 // With an active pool and a long transform, independent blocks of a middle
 // size go to the threads whole; the stages above them and the final pass are
 // shared out by columns.
+#include "fft/stage_order.h"
+
 #include <cstdint>
 
-#include "fft/fast_kernels.h"
 #include "fft/parallel.h"
 
 namespace {
@@ -49,7 +51,7 @@ void DepthFirst(const FftKernels& k, double* a, const double* w, int off, int b)
 
 // The number of worker threads to plan for: 1 without a pool or for short transforms.
 int Threads(int n) {
-  const WorkPool* pool = ActivePool();
+  const WorkPool* pool = CurrentContext().pool;
   return pool == nullptr || n < kParallelMin ? 1 : pool->threads();
 }
 
@@ -163,20 +165,8 @@ void RunPasses(const FftKernels& k, int n, double* a, const double* w, int top, 
 
 }  // namespace
 
-const FftKernels* ActiveKernels() {
-  switch (ActiveSimdLevel()) {
-    case SimdLevel::kAvx512:
-      return &Avx512Kernels();
-    case SimdLevel::kAvx2:
-      return &Avx2Kernels();
-    case SimdLevel::kPlain:
-      break;
-  }
-  return nullptr;
-}
-
 // Requires n >= 16, l >= 2 a power of two, 8l <= n.
-void FastStage(const FftKernels& k, int n, int l, double* a, const double* w) {
+void RunStage(const FftKernels& k, int n, int l, double* a, const double* w) {
   const int threads = Threads(n);
   if (l >= 16 && threads > 1) {
     SharedStage(k, n, l, a, w, threads);
@@ -193,9 +183,9 @@ void FastStage(const FftKernels& k, int n, int l, double* a, const double* w) {
   }
 }
 
-// Requires n >= 32, a in bit-reversed order.  Radix-8 stages while 8l <= n,
+// Requires n >= 4, a in bit-reversed order.  Radix-8 stages while 8l <= n,
 // then radix 4 (n = 4l) or radix 2 (n = 2l).
-void FastForwardStages(const FftKernels& k, int n, double* a, const double* w) {
+void RunForwardStages(const FftKernels& k, int n, double* a, const double* w) {
   int l = 2;
   while (8 * l <= n) l *= 8;
   const int top = l;  // block size of the last radix-8 stage
@@ -203,9 +193,9 @@ void FastForwardStages(const FftKernels& k, int n, double* a, const double* w) {
   RunPasses(k, n, a, w, top, last, l, false);
 }
 
-// Requires n >= 32, a conjugated and bit-reversed.  Radix-8 stages while
+// Requires n >= 4, a conjugated and bit-reversed.  Radix-8 stages while
 // 8l < n, then a conjugating pass of radix 8, 4 or 2.
-void FastBackwardStages(const FftKernels& k, int n, double* a, const double* w) {
+void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w) {
   int l = 2;
   while (8 * l < n) l *= 8;
   const int top = l == 2 ? 0 : l;

@@ -1,5 +1,8 @@
-// The pair passes written once for any vector width.  A lane set T supplies
-// the vector type V (with the compiler's elementwise + - *), its width W and:
+// The pair passes written once over a lane set T, and the table that collects
+// them (PairSet).  The plain passes are the lane of one double in plain C++
+// (pairs_plain.cpp); the vector ones instantiate the same templates in the
+// files compiled for their instruction sets.  T supplies the vector type V
+// (with the compiler's elementwise + - *), its width W and:
 //   Splat(x)                      every lane x;
 //   Load(z, re, im)               elements e .. e + W - 1 from z = region + 2e,
 //                                 lane j holding element e + j;
@@ -7,15 +10,18 @@
 //                                 z = region + 2e, lane j holding element e - j;
 //   Store(z, re, im), StoreDown(z, re, im)  the inverse writes;
 //   Cosines(nc, cs, ks, m, c, s)  c = cs[k], s = cs[nc - k] with k = (m + j) ks.
-// Lane j of a step works on pair m + j: elements m + j and L/2 - m - j.  Each
-// lane performs the plain pass's operations in the plain pass's order, so the
-// results are the same bits.  Included only by the files that instantiate it
-// for one instruction set.
-#ifndef TESMORA_FFTMUL_PAIRS_VECTOR_H_
-#define TESMORA_FFTMUL_PAIRS_VECTOR_H_
+// Lane j of a step works on pair m + j: elements m + j and L/2 - m - j.  Every
+// lane performs the same operations in the same order, without fusion, so
+// every width gives the same bits.  A pass takes the pairs m = first,
+// first + 1, .. in whole steps, stops before the first step that would reach
+// last and returns the pair it stopped at.
+#ifndef TESMORA_FFTMUL_PAIR_PASSES_H_
+#define TESMORA_FFTMUL_PAIR_PASSES_H_
+
+#include "fftmul/pair_kernels.h"
 
 // Internal to each including file, which compiles it for its own instructions.
-namespace pairs_vector {
+namespace pair_passes {
 namespace {
 
 template <class V>
@@ -280,7 +286,15 @@ int KeptSquareMerge(int L, int nc, const double* cs, int first, int last, double
   return m;
 }
 
-}  // namespace
-}  // namespace pairs_vector
+// The table of the passes over lane set T.
+template <class T>
+struct PairSet {
+  static constexpr PairKernels kTable = {
+      SplitMulMerge<T>,    KeptMulMerge<T>,     SplitMulMergeIntoKept<T>, SplitMulOpen<T>,
+      KeptMulAddMerge<T>, SplitSquareMerge<T>, KeptSquareMerge<T>};
+};
 
-#endif  // TESMORA_FFTMUL_PAIRS_VECTOR_H_
+}  // namespace
+}  // namespace pair_passes
+
+#endif  // TESMORA_FFTMUL_PAIR_PASSES_H_

@@ -1,0 +1,21 @@
+// Sums and differences of BigNums and of digit arrays (see bignum.h).
+#ifndef TESMORA_BIGNUM_ADD_H_
+#define TESMORA_BIGNUM_ADD_H_
+
+#include "bignum/bignum.h"
+
+// out = a + b at n words, truncated.
+void BigAdd(int n, int R, const BigWord* a, const BigWord* b, BigWord* out);
+
+// out = a - b at n words, truncated.
+void BigSub(int n, int R, const BigWord* a, const BigWord* b, BigWord* out);
+
+// Digit arrays of n words.  z = x + (y >> s words), low words of y dropped;
+// returns the carry out of the top word (0 or 1), already shifted into z.
+int WordsAddShifted(int n, int R, int s, const BigWord* x, const BigWord* y, BigWord* z);
+
+// Requires x >= (y >> s).  z = x - (y >> s), normalised; returns the number of
+// leading zero words removed (n when the difference is zero).
+int WordsSubShifted(int n, int R, int s, const BigWord* x, const BigWord* y, BigWord* z);
+
+#endif  // TESMORA_BIGNUM_ADD_H_

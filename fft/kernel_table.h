@@ -1,0 +1,43 @@
+// The table of transform kernels of one vector level: the butterfly stages,
+// the final passes and the bit-reversal tiles.  Each kernel works on a
+// caller-given range of blocks or columns, so that stage_order.cpp can order
+// and share the work; every table rounds bit for bit as the plain one.
+#ifndef TESMORA_FFT_KERNEL_TABLE_H_
+#define TESMORA_FFT_KERNEL_TABLE_H_
+
+#include <cstdint>
+
+#include "fft/simd_level.h"
+
+struct FftKernels {
+  // Radix-8 stage of stride l (l >= 2 a power of two) over blocks r0 .. r1 - 1
+  // (block r at 8l*r); columns c0 .. c1 - 2 of each block (multiples of 16,
+  // or 0 .. l).
+  void (*stage)(int l, double* a, const double* w, int r0, int r1, int c0, int c1);
+  // The final passes of stride l >= 2 over columns c0 .. c1 - 2 (multiples of
+  // 16, or 0 .. l): radix 8 of block 0, radix 4, radix 2; conj stores conjugates.
+  void (*radix8)(int l, double* a, const double* w, int c0, int c1, bool conj);
+  void (*radix4)(int l, double* a, int c0, int c1, bool conj);
+  void (*radix2)(int l, double* a, int c0, int c1, bool conj);
+  // Part of the bit reversal of the m x m point matrix whose row k starts at
+  // double v[k] (m >= 4; k0, k1, j0, j1 multiples of 4): every exchange
+  // (2j + v[k], 2k + v[j]) with k0 <= k < k1, j0 <= j < j1 and j < k, in 4 x 4
+  // tiles, at offset 0 and, when g > 0, again at offset g.  When conj is set,
+  // every point touched is conjugated once, the diagonal points of the range
+  // included.
+  void (*bit_reverse_tiles)(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1,
+                            int g, bool conj);
+};
+
+// The kernels of a level (at most DetectedSimdLevel()); the only place that
+// maps a level to its transform kernels.
+const FftKernels& FftKernelsFor(SimdLevel level);
+
+// One table per instruction set, each defined in the file compiled for it.
+const FftKernels& PlainFftKernels();
+#if TESMORA_X86_VECTORS
+const FftKernels& Avx2FftKernels();
+const FftKernels& Avx512FftKernels();
+#endif
+
+#endif  // TESMORA_FFT_KERNEL_TABLE_H_

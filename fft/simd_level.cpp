@@ -1,0 +1,27 @@
+// The vector level of the processor.
+#include "fft/simd_level.h"
+
+namespace {
+
+SimdLevel Detect() {
+#if TESMORA_X86_VECTORS
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) {
+    return SimdLevel::kAvx512;
+  }
+  if (__builtin_cpu_supports("avx2")) return SimdLevel::kAvx2;
+#endif
+  return SimdLevel::kPlain;
+}
+
+}  // namespace
+
+SimdLevel DetectedSimdLevel() {
+  static const SimdLevel detected = Detect();
+  return detected;
+}
+
+SimdLevel SupportedSimdLevel(SimdLevel level) {
+  const SimdLevel detected = DetectedSimdLevel();
+  return static_cast<int>(level) > static_cast<int>(detected) ? detected : level;
+}

@@ -1,0 +1,19 @@
+// The butterfly stages of a transform run with the kernels of one table, in
+// cache-friendly order and, for long transforms, shared over the active pool.
+// The order never changes a bit: only independent butterflies move.
+#ifndef TESMORA_FFT_STAGE_ORDER_H_
+#define TESMORA_FFT_STAGE_ORDER_H_
+
+#include "fft/kernel_table.h"
+
+// Requires n >= 16, l >= 2 a power of two, 8l <= n.  One radix-8 stage of stride l.
+void RunStage(const FftKernels& k, int n, int l, double* a, const double* w);
+
+// Requires n >= 4, a in bit-reversed order.  All passes of the positive-exponent transform.
+void RunForwardStages(const FftKernels& k, int n, double* a, const double* w);
+
+// Requires n >= 4, a conjugated and bit-reversed.  All passes of the
+// negative-exponent transform, the last one conjugating.
+void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w);
+
+#endif  // TESMORA_FFT_STAGE_ORDER_H_

@@ -1,0 +1,37 @@
+// The table of the load and carry kernels of one vector level.  Every table
+// gives the words and samples of the plain one bit for bit.
+#ifndef TESMORA_FFTMUL_CARRY_KERNELS_H_
+#define TESMORA_FFTMUL_CARRY_KERNELS_H_
+
+#include "bignum/bignum.h"
+#include "fft/simd_level.h"
+#include "fftmul/carry_runs.h"
+
+struct CarryKernels {
+  // Runs that advance moves side by side, at most kMaxRuns; 1 for the plain
+  // level, whose single run is the one chain of the carries.
+  int runs;
+  // carry_runs::Advance over the level's lane.
+  void (*advance)(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
+                  carry_runs::Carry* carry, carry_runs::Carry* guess);
+  // Balances the words w[j] of positions j = hi down to lo, a group of the
+  // level's width at a time, into S[j]; *carry is the carry into position hi
+  // before and the carry out of the last position done after.  Returns the
+  // position below the last one done; the words below it are the caller's.
+  int (*balance)(int R, int hi, int lo, const BigWord* w, double* S, int* carry);
+};
+
+constexpr int kMaxRuns = 32;
+
+// The kernels of a level (at most DetectedSimdLevel()); the only place that
+// maps a level to its load and carry kernels.
+const CarryKernels& CarryKernelsFor(SimdLevel level);
+
+// One table per instruction set, each defined in the file compiled for it.
+const CarryKernels& PlainCarryKernels();
+#if TESMORA_X86_VECTORS
+const CarryKernels& Avx2CarryKernels();
+const CarryKernels& Avx512CarryKernels();
+#endif
+
+#endif  // TESMORA_FFTMUL_CARRY_KERNELS_H_

@@ -1,0 +1,148 @@
+// The carry pass, cut into runs that advance side by side and into parts
+// for the threads of the active pool.
+#include "fftmul/carry_pass.h"
+
+#include <cstdint>
+
+#include "fft/parallel.h"
+#include "fftmul/carry_kernels.h"
+
+using carry_runs::Carry;
+using carry_runs::kRunWords;
+using carry_runs::kWarmUp;
+
+namespace {
+
+// Truncation toward zero, as every float-to-integer step of the conversion does.
+inline std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
+
+// One position of the pass: x is h times the position's sample.  Returns the
+// digit word and moves the carries one position up.
+inline BigWord CarryStep(double radix, double r2, double x, Carry* c) {
+  const double A = (x + static_cast<double>(c->w) + 0.5) * r2;
+  const std::int64_t B = Trunc(A) - 1;
+  const double A2 = (A - static_cast<double>(B)) * radix;
+  const std::int64_t t = Trunc(A2);
+  const BigWord word = static_cast<BigWord>(Trunc((A2 - static_cast<double>(t)) * radix));
+  c->w = c->v + t;
+  c->v = B;
+  return word;
+}
+
+// d[q] for q = hi - 1 down to lo from samples s[q] (position q's sample),
+// starting from carry c; returns the carry out of d[lo].
+Carry CarryRun(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
+               Carry c) {
+  for (int q = hi - 1; q >= lo; --q) d[q] = CarryStep(radix, r2, h * s[q], &c);
+  return c;
+}
+
+// The carry pass cut into runs that advance side by side, so that the
+// processor overlaps their long dependency chains (the kernels of
+// carry_runs.h).  Every run but the first of a block starts from a guess: the
+// carry that kWarmUp positions above it produce from the block's true carry,
+// which is almost always the true carry, since a carry shrinks by a factor of
+// about R per position.  Afterwards each guess is compared with the true
+// carry out of the run before it; a run whose guess was wrong is done again
+// from the true carry.  A run fed the same carry form reads the same samples,
+// so every word is the word of the single chain.
+constexpr int kMaxPasses = 3;
+constexpr int kMinRunWords = 8;
+
+Carry CarrySideBySide(const CarryKernels& kernels, double radix, double h, double r2, int lo,
+                      int hi, const double* s, BigWord* d, Carry c) {
+  const int runs = kernels.runs;
+  for (;;) {
+    // Full blocks, then one of shorter runs, then the last words one by one.
+    int rw = kRunWords;
+    if (hi - lo < runs * rw + kWarmUp) rw = (hi - lo - kWarmUp) / runs;
+    if (rw < kMinRunWords) break;
+    Carry carry[kMaxRuns];
+    Carry start[kMaxRuns];
+    start[0] = carry[0] = c;
+    kernels.advance(radix, h, r2, rw, hi, s, d, carry, start);
+    // Where a guess was wrong, the runs from there on are done again side by
+    // side from new guesses, two kinds in turn.  First every run whose guess
+    // disagrees with the carry out of the run before it takes that carry:
+    // right wherever the misses stay within their runs, as the lone misses by
+    // one in long stretches of 9999 words do.  Then each guess from the first
+    // wrong one on is moved by that run's error: in a stretch of exact zero
+    // words, where the error would otherwise turn every word into R - 1, all
+    // runs miss by the same carry.  Each pass gets at least one more run
+    // right; after a few, the rest go one after another.
+    for (int pass = 0;; ++pass) {
+      int bad = 1;
+      while (bad < runs && start[bad] == carry[bad - 1]) ++bad;
+      if (bad == runs) break;
+      if (pass == kMaxPasses) {
+        for (int k = bad; k < runs; ++k) {
+          if (start[k] == carry[k - 1]) continue;
+          const int top = hi - k * rw;
+          start[k] = carry[k - 1];
+          carry[k] = CarryRun(radix, h, r2, top - rw, top, s, d, start[k]);
+        }
+        break;
+      }
+      if (pass % 2 == 0) {
+        for (int k = bad; k < runs; ++k) {
+          if (!(start[k] == carry[k - 1])) start[k] = carry[k - 1];
+        }
+      } else {
+        const Carry miss{carry[bad - 1].w - start[bad].w, carry[bad - 1].v - start[bad].v};
+        start[bad] = carry[bad - 1];
+        for (int k = bad + 1; k < runs; ++k) start[k] = {start[k].w + miss.w, start[k].v + miss.v};
+      }
+      // Runs before bad start where they started and write the same words.
+      for (int k = 0; k < runs; ++k) carry[k] = start[k];
+      kernels.advance(radix, h, r2, rw, hi, s, d, carry, nullptr);
+    }
+    c = carry[runs - 1];
+    hi -= runs * rw;
+  }
+  return CarryRun(radix, h, r2, lo, hi, s, d, c);
+}
+
+// Positions of a part of the pass at least, and parts at most.
+constexpr int kMinPartWords = 1 << 14;
+constexpr int kMaxParts = 64;
+
+}  // namespace
+
+// The positions are cut into parts, one a thread, each run side by side as
+// above; every part but the first starts from the guess of a warm-up and is
+// done again from the true carry when its guess was wrong.
+
+Carry CarryPass(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
+                Carry c) {
+  const CarryKernels& kernels = CarryKernelsFor(CurrentContext().level);
+  const WorkPool* pool = CurrentContext().pool;
+  const int threads = pool == nullptr ? 1 : pool->threads();
+  int parts = (hi - lo) / kMinPartWords;
+  if (parts > threads) parts = threads;
+  if (parts > kMaxParts) parts = kMaxParts;
+  if (parts <= 1) return CarrySideBySide(kernels, radix, h, r2, lo, hi, s, d, c);
+  const int size = (hi - lo) / parts;  // part k covers top(k) - size .. top(k), the last to lo
+  auto top = [&](int k) { return hi - k * size; };
+  auto bottom = [&](int k) { return k == parts - 1 ? lo : hi - (k + 1) * size; };
+  Carry guess[kMaxParts];
+  Carry out[kMaxParts];
+  const Carry none{static_cast<std::int64_t>(radix), -1};
+  ParallelFor(parts, [&](int k) {
+    Carry start = c;
+    if (k > 0) {
+      start = none;
+      for (int q = top(k) + kWarmUp - 1; q >= top(k); --q) CarryStep(radix, r2, h * s[q], &start);
+      guess[k] = start;
+    }
+    out[k] = CarrySideBySide(kernels, radix, h, r2, bottom(k), top(k), s, d, start);
+  });
+  Carry truth = out[0];
+  for (int k = 1; k < parts; ++k) {
+    if (!(guess[k] == truth)) {
+      out[k] = CarrySideBySide(kernels, radix, h, r2, bottom(k), top(k), s, d, truth);
+    }
+    truth = out[k];
+  }
+  return truth;
+}
+

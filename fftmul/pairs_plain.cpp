@@ -1,0 +1,30 @@
+// The plain pair passes: the lane of one double, the reference every vector
+// lane rounds exactly as.
+#include "fftmul/pair_kernels.h"
+#include "fftmul/pair_passes.h"
+
+namespace {
+
+struct Plain {
+  using V = double;
+  static constexpr int W = 1;
+  static V Splat(double x) { return x; }
+  static void Load(const double* z, V& re, V& im) {
+    re = z[0];
+    im = z[1];
+  }
+  static void Store(double* z, V re, V im) {
+    z[0] = re;
+    z[1] = im;
+  }
+  static void LoadDown(const double* z, V& re, V& im) { Load(z, re, im); }
+  static void StoreDown(double* z, V re, V im) { Store(z, re, im); }
+  static void Cosines(int nc, const double* cs, int ks, int m, V& c, V& s) {
+    c = cs[m * ks];
+    s = cs[nc - m * ks];
+  }
+};
+
+}  // namespace
+
+const PairKernels& PlainPairKernels() { return pair_passes::PairSet<Plain>::kTable; }
