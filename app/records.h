@@ -7,9 +7,10 @@
 #include <array>
 #include <cstdint>
 
+#include "app/choices.h"
+
 class Window;
 
-constexpr int kChoiceCount = 13;
 constexpr std::int32_t kMaxBestTime = 35999999;  // 9999 h 59 min 59 s
 using BestTimes = std::array<std::int32_t, kChoiceCount>;
 

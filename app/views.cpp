@@ -9,13 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/choices.h"
 #include "app/window.h"
-
-const char* const kDigitLabels[kChoiceCount] = {
-    "    1.6万桁", "    3.2万桁", "    6.5万桁", "     13万桁", "     26万桁",
-    "     52万桁", "    104万桁", "    209万桁", "    419万桁", "    838万桁",
-    "   1677万桁", "   3355万桁", "   6710万桁",
-};
 
 namespace {
 

@@ -8,9 +8,6 @@
 
 class Window;
 
-// The 11-cell label of each digit choice in the records view ("    1.6万桁").
-extern const char* const kDigitLabels[kChoiceCount];
-
 // Resets the output area and writes the 30 lines of the explanation.
 void ShowExplanation(Window& window);
 

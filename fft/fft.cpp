@@ -1,8 +1,28 @@
 // The complex transform: lazy twiddle set-up, bit reversal, butterfly passes.
 #include "fft/fft.h"
 
+#include <cstdlib>
+
 #include "fft/bit_reverse.h"
 #include "fft/stages.h"
+
+namespace {
+
+// Whether the tables hold what ComplexFftPrepare(n, ..) builds: a twiddle
+// part of at least n / 4 doubles and the bit-reversal offsets of n, whose
+// second offset is n / 2 (the offsets of one length are not those of another).
+bool PreparedFor(int n, const std::int32_t* index_table) {
+  if (n <= 4) return true;
+  if (n > 4 * index_table[0]) return false;
+  int l = n, m = 1;
+  while (4 * m < l) {
+    l >>= 1;
+    m <<= 1;
+  }
+  return m < 2 || index_table[3] == n / 2;
+}
+
+}  // namespace
 
 void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table) {
   // The twiddle part only grows: a table built for a longer transform serves
@@ -13,6 +33,9 @@ void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table) {
 
 void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_table,
                         const double* trig_table) {
+  // A transform of another length since the prepare would leave offsets and
+  // twiddles that silently give wrong points: stop instead.
+  if (!PreparedFor(n, index_table)) std::abort();
   const std::int32_t* offsets = index_table + 2;
   if (n > 4) {
     if (sign >= 0) {

@@ -27,8 +27,9 @@ void ComplexFft(int n, int sign, double* a, std::int32_t* index_table, double* t
 void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table);
 
 // Requires the tables as ComplexFftPrepare(n, ..) left them (no transform of
-// another length since).  ComplexFft without writing the tables, so that
-// transforms of length n on distinct arrays may run at once.
+// another length since; the process aborts when they hold another length's
+// offsets or too short a twiddle part).  ComplexFft without writing the
+// tables, so that transforms of length n on distinct arrays may run at once.
 void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_table,
                         const double* trig_table);
 

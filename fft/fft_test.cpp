@@ -125,6 +125,30 @@ TEST(ComplexFft, ATableBuiltForALongerTransformGivesTheSameBits) {
   }
 }
 
+// A prepared transform runs only on tables prepared for its own length: a
+// prepare of another length in between, or none at all, stops the process
+// instead of giving wrong points.
+TEST(ComplexFftDeathTest, PreparedNeedsTheTablesOfItsLength) {
+  struct Case {
+    int prepared;  // 0: tables never prepared
+    int run;
+  };
+  for (const Case c : {Case{1 << 10, 1 << 12}, Case{1 << 12, 1 << 10}, Case{0, 1 << 10}}) {
+    SCOPED_TRACE(testing::Message() << "prepared " << c.prepared << ", run " << c.run);
+    Tables t(1 << 12);
+    if (c.prepared > 0) ComplexFftPrepare(c.prepared, t.index.data(), t.trig.data());
+    std::vector<double> a = RandomData(c.run, 3);
+    EXPECT_DEATH(ComplexFftPrepared(c.run, +1, a.data(), t.index.data(), t.trig.data()), "");
+  }
+  Tables t(1 << 12);
+  ComplexFftPrepare(1 << 12, t.index.data(), t.trig.data());
+  ComplexFftPrepare(1 << 10, t.index.data(), t.trig.data());
+  std::vector<double> a = RandomData(1 << 10, 4), b = a;
+  ComplexFftPrepared(1 << 10, +1, a.data(), t.index.data(), t.trig.data());
+  t.Fft(1 << 10, +1, b);
+  EXPECT_TRUE(SameBits(a, b));
+}
+
 TEST(ComplexFft, SignZeroIsThePositiveExponent) {
   for (int n : {2, 4, 8, 16, 32, 64, 1024, 1 << 15}) {
     SCOPED_TRACE(n);

@@ -1,6 +1,7 @@
-// Products and squares of BigNums through the transform.  Every operation
-// takes n and R first, writes a normalised BigNum, allocates nothing, and may
-// write out over x or y.  Sample buffers hold L + 2 doubles.
+// Products and squares of BigNums through the transform.  Every product
+// takes n and R first, writes a normalised BigNum and allocates nothing; out
+// may be x or y unless a contract says otherwise.  Sample buffers hold L + 2
+// doubles.
 #ifndef TESMORA_FFTMUL_MULTIPLY_H_
 #define TESMORA_FFTMUL_MULTIPLY_H_
 
@@ -38,8 +39,9 @@ void FftSquareKept(int n, int R, double* Sk, BigWord* out, int L, std::int32_t* 
 
 // The pieces of FftMul and FftSquareKept, for a caller that runs the backward
 // transforms of two of them at once.  FftMul = FftMulSpectrum, FftToWords;
-// FftSquareKept = FftSquareKeptSamples, SamplesToWords.  Between the pieces of
-// one product no transform of another length may run.
+// FftSquareKept = FftSquareKeptSamples, SamplesToWords.  The later pieces
+// read the tables prepared by the first; a transform of another length in
+// between stops the process (ComplexFftPrepared) rather than give wrong words.
 
 // As FftMul up to the product's spectrum, which Sb holds; Sa is left holding
 // the split spectrum of head(x).  Prepares the tables for L.
@@ -57,7 +59,7 @@ void FftToWords(int n, int R, int L, double* S, BigWord* out, const std::int32_t
 void FftSquareKeptSamples(int L, double* Sk, const std::int32_t* index_table,
                           const double* trig_table);
 
-// Calls f() and g(): at once, on two threads of the active pool, when
+// Calls f() and g(): at once, on two threads of the current pool, when
 // transforms of length L are long enough to gain from it; else one after
 // the other.  f and g must touch disjoint data.
 template <class F, class G>

@@ -95,7 +95,7 @@ void RunState::ReleaseAll() {
 
 bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   const int choice = window.SelectedChoice();
-  if (choice < 0 || choice > 12) {
+  if (choice < 0 || choice > kLastChoice) {
     window.ShowMessageBox("桁数を設定してください。", BoxKind::kWarning);
     return false;
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/choices.h"
 #include "app/commands.h"
 #include "app/platform.h"
 #include "fft/parallel.h"
@@ -10,12 +11,6 @@
 #ifndef TESMORA_VERSION
 #define TESMORA_VERSION "unknown"
 #endif
-
-const char* const kChoiceItems[13] = {
-    "　１．６万桁", "　３．２万桁", "　６．５万桁", "　　１３万桁", "　　２６万桁",
-    "　　５２万桁", "　１０４万桁", "　２０９万桁", "　４１９万桁", "　８３８万桁",
-    "１６７７万桁", "３３５５万桁", "６７１０万桁",
-};
 
 namespace {
 
@@ -61,7 +56,7 @@ bool ReadLine(std::FILE* in, std::string* line) {
 
 void ShowForm(std::FILE* out) {
   PutLine(out, "求める桁数");
-  for (int i = 0; i < 13; ++i) {
+  for (int i = 0; i < kChoiceCount; ++i) {
     char line[64];
     std::snprintf(line, sizeof line, "  %2d  %s", i, kChoiceItems[i]);
     PutLine(out, line);
@@ -75,8 +70,8 @@ void ShowForm(std::FILE* out) {
 int ParseDigits(std::string_view text) {
   if (IsAllDigits(text)) {
     const std::int64_t value = DecimalValue(text);
-    if (value >= 0 && value <= 12) return static_cast<int>(value);
-    for (int choice = 0; choice <= 12; ++choice) {
+    if (value >= 0 && value <= kLastChoice) return static_cast<int>(value);
+    for (int choice = 0; choice <= kLastChoice; ++choice) {
       if (value == (std::int64_t{1} << (choice + 14))) return choice;
     }
     return -1;
@@ -87,7 +82,7 @@ int ParseDigits(std::string_view text) {
   const std::string_view number = text.substr(0, text.size() - 1);
   if (!IsAllDigits(number) || number[0] == '0') return -1;
   const std::int64_t value = DecimalValue(number);
-  for (int choice = 0; choice <= 12; ++choice) {
+  for (int choice = 0; choice <= kLastChoice; ++choice) {
     const std::int64_t digits = std::int64_t{1} << (choice + 14);
     if (choice <= 5 && (unit == 'K' || unit == 'k') && value * 1024 == digits) return choice;
     if (choice >= 6 && (unit == 'M' || unit == 'm') && value * 1048576 == digits) return choice;

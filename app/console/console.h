@@ -11,9 +11,6 @@
 
 struct Platform;
 
-// The 13 items of the digit-count list, indexed by digit choice.
-extern const char* const kChoiceItems[13];
-
 // The digit choice named by text: the index 0 .. 12, the digit count 16384 ..
 // 67108864, or its shorthand 16K .. 512K, 1M .. 64M; -1 for anything else.
 int ParseDigits(std::string_view text);

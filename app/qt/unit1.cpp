@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include "app/choices.h"
 #include "app/commands.h"
 #include "app/platform.h"
 #include "fft/parallel.h"
@@ -67,13 +68,6 @@ class FixedHeightDelegate : public QStyledItemDelegate {
 
  private:
   int height_;
-};
-
-const char* const kChoiceItems[] = {
-    "\u3000１．６万桁", "\u3000３．２万桁", "\u3000６．５万桁", "\u3000\u3000１３万桁",
-    "\u3000\u3000２６万桁", "\u3000\u3000５２万桁", "\u3000１０４万桁", "\u3000２０９万桁",
-    "\u3000４１９万桁", "\u3000８３８万桁", "１６７７万桁", "３３５５万桁",
-    "６７１０万桁",
 };
 
 // Output lines are exactly as high as the output font, so that the 30 lines

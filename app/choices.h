@@ -1,0 +1,15 @@
+// The digit choices: how many there are and the texts that name them.
+#ifndef TESMORA_APP_CHOICES_H_
+#define TESMORA_APP_CHOICES_H_
+
+// Choices 0 .. kLastChoice compute 2^(choice + 14) digits.
+constexpr int kChoiceCount = 13;
+constexpr int kLastChoice = kChoiceCount - 1;
+
+// The items of the digit-count list ("　１．６万桁"), indexed by choice.
+extern const char* const kChoiceItems[kChoiceCount];
+
+// The 11-cell label of each choice in the records view ("    1.6万桁").
+extern const char* const kDigitLabels[kChoiceCount];
+
+#endif  // TESMORA_APP_CHOICES_H_
