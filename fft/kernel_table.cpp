@@ -1,19 +1,11 @@
 // The choice of the transform kernels by level.
 #include "fft/kernel_table.h"
 
-// The one place that maps a level to its transform kernels.
+// The only place that maps a level to its transform kernels.
 const FftKernels& FftKernelsFor(SimdLevel level) {
 #if TESMORA_X86_VECTORS
-  switch (SupportedSimdLevel(level)) {
-    case SimdLevel::kAvx512:
-      return Avx512FftKernels();
-    case SimdLevel::kAvx2:
-      return Avx2FftKernels();
-    case SimdLevel::kPlain:
-      break;
-  }
+  return TableForLevel(level, PlainFftKernels, Avx2FftKernels, Avx512FftKernels);
 #else
-  (void)level;
+  return TableForLevel(level, PlainFftKernels);
 #endif
-  return PlainFftKernels();
 }

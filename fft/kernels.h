@@ -1,6 +1,6 @@
 // The transform kernels, written once over a lane type V that holds
 // V::kPoints complex points (interleaved re, im), and the table that collects
-// them (KernelSet).  The plain path is the lane of one point in plain C++
+// them (KernelSet, kernel_set.h).  The plain path is the lane of one point in plain C++
 // (kernels_plain.cpp); the vector paths instantiate the same templates in the
 // files compiled for their instruction sets (kernels_avx2.cpp,
 // kernels_avx512.cpp).  Each of those files defines its lane types in an
@@ -27,8 +27,6 @@
 #define TESMORA_FFT_KERNELS_H_
 
 #include <cstdint>
-
-#include "fft/kernel_table.h"
 
 // a + i*b, a - i*b, i*z: adding a negated lane is subtracting it.
 template <class V>
@@ -273,70 +271,5 @@ void Radix2Final(int l, double* a, int c0, int c1) {
     V::Store(a + j + l, MaybeConj<V, kConj>(V::Sub(x0, x1)));
   }
 }
-
-// The exchanges of the bit reversal over rows k0 .. k1 - 1 and columns
-// j0 .. j1 - 1 in 4 x 4 tiles of points (see FftKernels::bit_reverse_tiles):
-// each tile below the diagonal and its mirror are loaded, then each is stored
-// transposed where the other was; diagonal tiles are transposed in place.
-// Tile provides type T and Load(a, v, row0, col0) and StoreTransposed(a, v,
-// row0, col0, tile, conj) for the tile whose rows start at doubles
-// v[row0 ..] + 2 col0.
-template <class Tile>
-void BitReverseTileRange(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1, int g,
-                         bool conj) {
-  for (int half = 0; half < 2; ++half) {
-    double* base = a + half * g;
-    for (int kt = k0; kt < k1; kt += 4) {
-      const int j_end = j1 < kt ? j1 : kt;
-      for (int jt = j0; jt < j_end; jt += 4) {
-        const typename Tile::T x = Tile::Load(base, v, kt, jt);
-        const typename Tile::T y = Tile::Load(base, v, jt, kt);
-        Tile::StoreTransposed(base, v, kt, jt, y, conj);
-        Tile::StoreTransposed(base, v, jt, kt, x, conj);
-      }
-      if (j0 <= kt && kt < j1) {
-        Tile::StoreTransposed(base, v, kt, kt, Tile::Load(base, v, kt, kt), conj);
-      }
-    }
-    if (g == 0) break;
-  }
-}
-
-// The table of the kernels over lane V and bit-reversal tile Tile.
-template <class V, class Tile>
-struct KernelSet {
-  static void Stage(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
-    if constexpr (V::kPoints > 1) {
-      if (l == 2) return FirstStageRange<V>(a, w, r0, r1);
-    }
-    StageRange<V>(l, a, w, r0, r1, c0, c1);
-  }
-  static void Radix8(int l, double* a, const double* w, int c0, int c1, bool conj) {
-    if (conj) {
-      Radix8Final<V, true>(l, a, w, c0, c1);
-    } else {
-      Radix8Final<V, false>(l, a, w, c0, c1);
-    }
-  }
-  static void Radix4(int l, double* a, int c0, int c1, bool conj) {
-    if (conj) {
-      Radix4Final<V, true>(l, a, c0, c1);
-    } else {
-      Radix4Final<V, false>(l, a, c0, c1);
-    }
-  }
-  static void Radix2(int l, double* a, int c0, int c1, bool conj) {
-    if (conj) {
-      Radix2Final<V, true>(l, a, c0, c1);
-    } else {
-      Radix2Final<V, false>(l, a, c0, c1);
-    }
-  }
-  static void BitReverseTiles(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1,
-                              int g, bool conj) {
-    BitReverseTileRange<Tile>(a, v, k0, k1, j0, j1, g, conj);
-  }
-  static constexpr FftKernels kTable = {Stage, Radix8, Radix4, Radix2, BitReverseTiles};
-};
 
 #endif  // TESMORA_FFT_KERNELS_H_

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-#include "fft/kernel_table.h"
-#include "fft/kernels.h"
+#include "fft/kernel_set.h"
 #include "fft/vectors_avx2.h"
 
 namespace {

@@ -2,8 +2,7 @@
 // reference every vector lane rounds exactly as.
 #include <cstdint>
 
-#include "fft/kernel_table.h"
-#include "fft/kernels.h"
+#include "fft/kernel_set.h"
 
 namespace {
 

@@ -17,4 +17,22 @@ SimdLevel DetectedSimdLevel();
 // level, lowered to DetectedSimdLevel() when above it.
 SimdLevel SupportedSimdLevel(SimdLevel level);
 
+// The table a family of kernels has for level, from the family's accessor of
+// each instruction set (the plain one alone where the build has no vector
+// kernels).  Each family maps levels to its tables here and nowhere else.
+template <class Table>
+const Table& TableForLevel(SimdLevel level, const Table& (*plain)(),
+                           const Table& (*avx2)() = nullptr,
+                           const Table& (*avx512)() = nullptr) {
+  switch (SupportedSimdLevel(level)) {
+    case SimdLevel::kAvx512:
+      return avx512();
+    case SimdLevel::kAvx2:
+      return avx2();
+    case SimdLevel::kPlain:
+      break;
+  }
+  return plain();
+}
+
 #endif  // TESMORA_FFT_SIMD_LEVEL_H_

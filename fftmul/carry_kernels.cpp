@@ -1,19 +1,11 @@
 // The choice of the load and carry kernels by level.
 #include "fftmul/carry_kernels.h"
 
-// The one place that maps a level to its load and carry kernels.
+// The only place that maps a level to its load and carry kernels.
 const CarryKernels& CarryKernelsFor(SimdLevel level) {
 #if TESMORA_X86_VECTORS
-  switch (SupportedSimdLevel(level)) {
-    case SimdLevel::kAvx512:
-      return Avx512CarryKernels();
-    case SimdLevel::kAvx2:
-      return Avx2CarryKernels();
-    case SimdLevel::kPlain:
-      break;
-  }
+  return TableForLevel(level, PlainCarryKernels, Avx2CarryKernels, Avx512CarryKernels);
 #else
-  (void)level;
+  return TableForLevel(level, PlainCarryKernels);
 #endif
-  return PlainCarryKernels();
 }
