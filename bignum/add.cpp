@@ -1,5 +1,5 @@
 // Sums and differences of BigNums: a single pass from the last word to the
-// first, the groups of the active level's kernels where they fit.  Every
+// first, the groups of the current level's kernels where they fit.  Every
 // input word is read before its place in the output is written, so the
 // output may be any of the inputs.
 #include "bignum/add.h"

@@ -38,7 +38,7 @@ struct WordKernels {
   int (*halve_groups)(BigWord half, int last, const BigWord* xd, BigWord* od, BigWord* r);
 };
 
-// The kernels of a level (at most DetectedSimdLevel()); the only place that
+// The kernels of a level (lowered to what the processor runs); the only place that
 // maps a level to its word kernels.
 const WordKernels& WordKernelsFor(SimdLevel level);
 

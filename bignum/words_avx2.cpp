@@ -1,11 +1,12 @@
 // The word kernels with AVX2: sums and differences in groups of four words,
-// the runs of a product by a small integer in quads of four-lane registers,
-// halving four words at a time.  Compiled with -mavx2; runs only where
+// the runs of a product by a small integer four to a register, halving four
+// words at a time.  Compiled with -mavx2; runs only where
 // WordKernelsFor picks it.
 #include <immintrin.h>
 
 #include <cstdint>
 
+#include "bignum/mul_runs.h"
 #include "bignum/word_kernels.h"
 #include "bignum/word_steps.h"
 
@@ -74,102 +75,60 @@ int SubGroups(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const
   return i;
 }
 
-// The runs of a block go in quads: four words of each of four runs are
-// loaded and transposed, so that one register holds the same word of all four
-// runs; it goes through the double-precision steps side by side with the
-// other quads, and the digit words are transposed back and stored four at a
-// time.
-//
-// The quotient is taken of t + R rather than t = d * m + cy + 0.5: q + 1 =
-// (t + R) * inv lies strictly between two integers and is at least 1, so
-// adding 2^52 - 0.5 to it rounds to 2^52 + floor(q + 1) = 2^52 + 1 + cy', the
-// truncated quotient, without a round trip through the integer unit.  The
-// carries are kept in this form, C = 2^52 + 1 + cy, and t + R is formed
-// exactly as (d * m + (R - 0.5 - 2^52)) + C: every value is an integer or a
-// half below 2^52 in magnitude (t + R < 2^52 is required).  The digit
-// t - cy' * R = (t + R) - (C' - 2^52) * R lies in 0.5 .. R - 0.5 and
-// truncates to 32 bits.
-constexpr int kQuads = kMulRuns / 4;
-constexpr double kTwo52 = 4503599627370496.0;
+// Four runs to a four-lane register: LoadColumns loads four words of each
+// of four runs and transposes them, so that one register holds the same word
+// of all four runs; StoreColumns transposes back and stores four at a time.
+struct Avx2 {
+  using V = __m256d;
+  static constexpr int kLanes = 4;
+  static constexpr int kGroups = kMulRuns / kLanes;
+  using Columns = __m128i[kGroups][4];
+  static V Set1(double x) { return _mm256_set1_pd(x); }
+  static V LoadU(const double* p) { return _mm256_loadu_pd(p); }
+  static void StoreU(double* p, V a) { _mm256_storeu_pd(p, a); }
+  static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+  static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+  static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  static V Digits(const Columns& col, int g, int j) { return _mm256_cvtepi32_pd(col[g][j]); }
+  static void SetWords(Columns& col, int g, int j, V v) { col[g][j] = _mm256_cvttpd_epi32(v); }
 
-// Loads words t .. t+3 of the four runs of each quad, transposed:
-// col[q][j] holds word t + j of runs 4q .. 4q + 3.
-inline void LoadColumns(const BigWord* xd, int t, __m128i col[kQuads][4]) {
-  constexpr int len = kMulRunWords;
-  for (int q = 0; q < kQuads; ++q) {
-    const BigWord* in = xd + 4 * q * len + t;
-    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + len));
-    const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * len));
-    const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * len));
-    const __m128i u0 = _mm_unpacklo_epi32(a0, a1);
-    const __m128i u1 = _mm_unpacklo_epi32(a2, a3);
-    const __m128i u2 = _mm_unpackhi_epi32(a0, a1);
-    const __m128i u3 = _mm_unpackhi_epi32(a2, a3);
-    col[q][0] = _mm_unpacklo_epi64(u0, u1);
-    col[q][1] = _mm_unpackhi_epi64(u0, u1);
-    col[q][2] = _mm_unpacklo_epi64(u2, u3);
-    col[q][3] = _mm_unpackhi_epi64(u2, u3);
-  }
-}
-
-// The inverse of LoadColumns.
-inline void StoreColumns(const __m128i col[kQuads][4], int t, BigWord* od) {
-  constexpr int len = kMulRunWords;
-  for (int q = 0; q < kQuads; ++q) {
-    BigWord* out = od + 4 * q * len + t;
-    const __m128i v0 = _mm_unpacklo_epi32(col[q][0], col[q][1]);
-    const __m128i v1 = _mm_unpacklo_epi32(col[q][2], col[q][3]);
-    const __m128i v2 = _mm_unpackhi_epi32(col[q][0], col[q][1]);
-    const __m128i v3 = _mm_unpackhi_epi32(col[q][2], col[q][3]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(v0, v1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + len), _mm_unpackhi_epi64(v0, v1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * len), _mm_unpacklo_epi64(v2, v3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * len), _mm_unpackhi_epi64(v2, v3));
-  }
-}
-
-// Four cache lines of the next block (the words just above this one) per
-// group of four words: the interleaved runs defeat the hardware's stream
-// detection.
-inline void PrefetchAbove(const BigWord* xd, const BigWord* od, int t) {
-  for (int k = 0; k < 4; ++k) {
-    _mm_prefetch(reinterpret_cast<const char*>(xd - kMulBlock + 16 * (t + k)), _MM_HINT_T0);
-    if (od != xd) {
-      _mm_prefetch(reinterpret_cast<const char*>(od - kMulBlock + 16 * (t + k)), _MM_HINT_T0);
+  // Loads words t .. t+3 of the four runs of each quad, transposed:
+  // col[q][j] holds word t + j of runs 4q .. 4q + 3.
+  static void LoadColumns(const BigWord* xd, int t, Columns& col) {
+    constexpr int len = kMulRunWords;
+    for (int q = 0; q < kGroups; ++q) {
+      const BigWord* in = xd + 4 * q * len + t;
+      const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + len));
+      const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * len));
+      const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * len));
+      const __m128i u0 = _mm_unpacklo_epi32(a0, a1);
+      const __m128i u1 = _mm_unpacklo_epi32(a2, a3);
+      const __m128i u2 = _mm_unpackhi_epi32(a0, a1);
+      const __m128i u3 = _mm_unpackhi_epi32(a2, a3);
+      col[q][0] = _mm_unpacklo_epi64(u0, u1);
+      col[q][1] = _mm_unpackhi_epi64(u0, u1);
+      col[q][2] = _mm_unpacklo_epi64(u2, u3);
+      col[q][3] = _mm_unpackhi_epi64(u2, u3);
     }
   }
-}
 
-// The runs of one block, one quad per four-lane register.
-void MulRuns(double R, double inv, double m, const BigWord* xd, BigWord* od, double* cy,
-             bool prefetch) {
-  const __m256d vm = _mm256_set1_pd(m);
-  const __m256d vbias = _mm256_set1_pd(R - 0.5 - kTwo52);
-  const __m256d vinv = _mm256_set1_pd(inv);
-  const __m256d vr = _mm256_set1_pd(R);
-  const __m256d vfloor = _mm256_set1_pd(kTwo52 - 0.5);
-  const __m256d vshift = _mm256_set1_pd(kTwo52);
-  const __m256d vstate = _mm256_set1_pd(kTwo52 + 1.0);
-  __m256d c[kQuads];
-  for (int q = 0; q < kQuads; ++q) c[q] = _mm256_add_pd(_mm256_loadu_pd(cy + 4 * q), vstate);
-  for (int t = kMulRunWords - 4; t >= 0; t -= 4) {
-    if (prefetch) PrefetchAbove(xd, od, t);
-    __m128i col[kQuads][4];
-    LoadColumns(xd, t, col);
-    for (int j = 3; j >= 0; --j) {
-      for (int q = 0; q < kQuads; ++q) {
-        const __m256d d = _mm256_cvtepi32_pd(col[q][j]);
-        const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d, vm), vbias), c[q]);
-        c[q] = _mm256_add_pd(_mm256_mul_pd(v, vinv), vfloor);
-        col[q][j] = _mm256_cvttpd_epi32(
-            _mm256_sub_pd(v, _mm256_mul_pd(_mm256_sub_pd(c[q], vshift), vr)));
-      }
+  // The inverse of LoadColumns.
+  static void StoreColumns(const Columns& col, int t, BigWord* od) {
+    constexpr int len = kMulRunWords;
+    for (int q = 0; q < kGroups; ++q) {
+      BigWord* out = od + 4 * q * len + t;
+      const __m128i v0 = _mm_unpacklo_epi32(col[q][0], col[q][1]);
+      const __m128i v1 = _mm_unpacklo_epi32(col[q][2], col[q][3]);
+      const __m128i v2 = _mm_unpackhi_epi32(col[q][0], col[q][1]);
+      const __m128i v3 = _mm_unpackhi_epi32(col[q][2], col[q][3]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(v0, v1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + len), _mm_unpackhi_epi64(v0, v1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * len), _mm_unpacklo_epi64(v2, v3));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * len), _mm_unpackhi_epi64(v2, v3));
     }
-    StoreColumns(col, t, od);
   }
-  for (int q = 0; q < kQuads; ++q) _mm256_storeu_pd(cy + 4 * q, _mm256_sub_pd(c[q], vstate));
-}
+};
 
 // Four words at a time; the remainders come from the words one place to the
 // left, the first of them from the group before.
@@ -190,7 +149,7 @@ int HalveGroups(BigWord half, int last, const BigWord* xd, BigWord* od, BigWord*
   return j;
 }
 
-constexpr WordKernels kAvx2 = {AddGroups, SubGroups, MulRuns, HalveGroups};
+constexpr WordKernels kAvx2 = {AddGroups, SubGroups, MulRuns<Avx2>, HalveGroups};
 
 }  // namespace
 

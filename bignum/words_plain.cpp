@@ -1,7 +1,6 @@
-// The plain word kernels: no groups, and the runs of a product one word of
-// each run after the other.
-#include <cstdint>
-
+// The plain word kernels: no groups, and the runs of a product one run to a
+// lane.
+#include "bignum/mul_runs.h"
 #include "bignum/word_kernels.h"
 
 namespace {
@@ -10,21 +9,35 @@ int NoGroups(BigWord, int, int, int, int hi, const BigWord*, const BigWord*, Big
   return hi;
 }
 
-void MulRuns(double R, double inv, double m, const BigWord* xd, BigWord* od, double* cy, bool) {
-  constexpr int len = kMulRunWords;
-  for (int t = len - 1; t >= 0; --t) {
-    for (int k = 0; k < kMulRuns; ++k) {
-      const int i = k * len + t;
-      const double v = xd[i] * m + cy[k] + 0.5;
-      cy[k] = static_cast<double>(static_cast<std::int64_t>(v * inv));
-      od[i] = static_cast<BigWord>(v - cy[k] * R);
+// One run per lane.
+struct Plain {
+  using V = double;
+  static constexpr int kLanes = 1;
+  static constexpr int kGroups = kMulRuns;
+  using Columns = BigWord[kGroups][4];
+  static V Set1(double x) { return x; }
+  static V LoadU(const double* p) { return *p; }
+  static void StoreU(double* p, V a) { *p = a; }
+  static V Add(V a, V b) { return a + b; }
+  static V Sub(V a, V b) { return a - b; }
+  static V Mul(V a, V b) { return a * b; }
+  static V Digits(const Columns& col, int g, int j) { return col[g][j]; }
+  static void SetWords(Columns& col, int g, int j, V v) { col[g][j] = static_cast<BigWord>(v); }
+  static void LoadColumns(const BigWord* xd, int t, Columns& col) {
+    for (int g = 0; g < kGroups; ++g) {
+      for (int j = 0; j < 4; ++j) col[g][j] = xd[g * kMulRunWords + t + j];
     }
   }
-}
+  static void StoreColumns(const Columns& col, int t, BigWord* od) {
+    for (int g = 0; g < kGroups; ++g) {
+      for (int j = 0; j < 4; ++j) od[g * kMulRunWords + t + j] = col[g][j];
+    }
+  }
+};
 
 int NoHalveGroups(BigWord, int, const BigWord*, BigWord*, BigWord*) { return 0; }
 
-constexpr WordKernels kPlain = {NoGroups, NoGroups, MulRuns, NoHalveGroups};
+constexpr WordKernels kPlain = {NoGroups, NoGroups, MulRuns<Plain>, NoHalveGroups};
 
 }  // namespace
 

@@ -47,7 +47,7 @@ inline void SwapPointsConj(double* a, int p, int q) {
   a[q + 1] = -pi;
 }
 
-// Transforms from this many doubles on share the bit reversal over the active pool.
+// Transforms from this many doubles on share the bit reversal over the current pool.
 constexpr int kParallelMin = 1 << 17;
 // Transforms from this many doubles on exchange blocks of kLongBlock points.
 constexpr int kLongBlockMin = 1 << 21;
@@ -56,7 +56,7 @@ constexpr int kLongBlockMin = 1 << 21;
 constexpr int kTileMin = 4;
 
 // The matrix in square blocks of block x block points, each exchanged with
-// its mirror block in 4 x 4 tiles by the kernels of the active level.  A pair
+// its mirror block in 4 x 4 tiles by the kernels of the current level.  A pair
 // of blocks touches 2 * block rows, block points each: few enough pages and
 // cache lines to stay in the caches and the address translation buffers,
 // whatever the length.  One row of blocks per part, the longest rows first.

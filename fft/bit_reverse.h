@@ -1,6 +1,6 @@
 // The bit-reversal permutation of the points of a transform, in place, with
-// the tiles of the active vector level and, for long transforms, shared over
-// the active pool.  Offsets are in doubles; a point is two doubles (re, im).
+// the tiles of the current vector level and, for long transforms, shared over
+// the current pool.  Offsets are in doubles; a point is two doubles (re, im).
 #ifndef TESMORA_FFT_BIT_REVERSE_H_
 #define TESMORA_FFT_BIT_REVERSE_H_
 

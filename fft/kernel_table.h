@@ -29,7 +29,7 @@ struct FftKernels {
                             int g, bool conj);
 };
 
-// The kernels of a level (at most DetectedSimdLevel()); the only place that
+// The kernels of a level (lowered to what the processor runs); the only place that
 // maps a level to its transform kernels.
 const FftKernels& FftKernelsFor(SimdLevel level);
 

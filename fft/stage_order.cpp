@@ -9,7 +9,7 @@
 // in the first levels of cache run their stages breadth first.  Only the
 // order of independent butterflies changes, never their arithmetic.
 //
-// With an active pool and a long transform, independent blocks of a middle
+// When the context has a pool and the transform is long, blocks of a middle
 // size go to the threads whole; the stages above them and the final pass are
 // shared out by columns.
 #include "fft/stage_order.h"
@@ -22,7 +22,7 @@ namespace {
 
 // Blocks up to this many doubles (64 KiB) run their stages breadth first.
 constexpr int kLeaf = 1 << 13;
-// Transforms from this many doubles on are shared over the active pool.
+// Transforms from this many doubles on are shared over the current pool.
 constexpr int kParallelMin = 1 << 17;
 // Column slices of a shared stage: at least this many doubles (whole cache lines).
 constexpr int kSlice = 16;

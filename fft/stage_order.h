@@ -1,5 +1,5 @@
 // The butterfly stages of a transform run with the kernels of one table, in
-// cache-friendly order and, for long transforms, shared over the active pool.
+// cache-friendly order and, for long transforms, shared over the current pool.
 // The order never changes a bit: only independent butterflies move.
 #ifndef TESMORA_FFT_STAGE_ORDER_H_
 #define TESMORA_FFT_STAGE_ORDER_H_

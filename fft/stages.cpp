@@ -1,4 +1,4 @@
-// The butterfly stages: the kernels of the active level in the order of stage_order.cpp.
+// The butterfly stages: the kernels of the current level in the order of stage_order.cpp.
 #include "fft/stages.h"
 
 #include "fft/kernel_table.h"

@@ -1,5 +1,5 @@
 // The radix-8 butterfly stages behind ComplexFft, with the kernels of the
-// active vector level, shared over the active pool for long transforms; the
+// current vector level, shared over the current pool for long transforms; the
 // result is bit for bit that of the plain level on one thread in every case.
 // Strides are in doubles; a point is two doubles (re, im).
 #ifndef TESMORA_FFT_STAGES_H_

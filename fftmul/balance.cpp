@@ -1,4 +1,4 @@
-// Balanced loads, shared among the threads of the active pool.
+// Balanced loads, shared among the threads of the current pool.
 #include "fftmul/balance.h"
 
 #include "fft/parallel.h"

@@ -9,8 +9,8 @@
 // the words w[2] .. w[k] (w[j] for position j): positions above k are 0, the
 // others balanced from the last word upward, and sample 2 takes the last
 // carry unbalanced (sample 1 stays the exact leading word that the lead slot
-// mirrors).  Runs the kernels of the active level, shared among the threads
-// of the active pool; the samples are the same on every level and thread count.
+// mirrors).  Runs the kernels of the current level, shared among the threads
+// of the current pool; the samples are the same on every level and thread count.
 void BalanceWords(int R, int L, int k, const BigWord* w, double* S);
 
 #endif  // TESMORA_FFTMUL_BALANCE_H_

@@ -23,7 +23,7 @@ struct CarryKernels {
 
 constexpr int kMaxRuns = 32;
 
-// The kernels of a level (at most DetectedSimdLevel()); the only place that
+// The kernels of a level (lowered to what the processor runs); the only place that
 // maps a level to its load and carry kernels.
 const CarryKernels& CarryKernelsFor(SimdLevel level);
 

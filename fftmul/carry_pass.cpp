@@ -1,5 +1,5 @@
 // The carry pass, cut into runs that advance side by side and into parts
-// for the threads of the active pool.
+// for the threads of the current pool.
 #include "fftmul/carry_pass.h"
 
 #include <cstdint>

@@ -23,7 +23,7 @@ struct PairKernels {
   int (*kept_square_merge)(int L, int nc, const double* cs, int first, int last, double* k);
 };
 
-// The passes of a level (at most DetectedSimdLevel()); the only place that
+// The passes of a level (lowered to what the processor runs); the only place that
 // maps a level to its pair passes.
 const PairKernels& PairKernelsFor(SimdLevel level);
 

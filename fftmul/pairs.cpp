@@ -10,8 +10,8 @@
 // rounded to a double; no fused multiply-add is used.
 //
 // The pairs are independent of each other: a pass is cut into stretches of
-// pairs that the threads of the active pool share, each run by the passes of
-// the active level (pair_passes.h), and element L/4 follows on the calling
+// pairs that the threads of the current pool share, each run by the passes of
+// the current level (pair_passes.h), and element L/4 follows on the calling
 // thread.
 #include "fftmul/pairs.h"
 
@@ -27,8 +27,8 @@ namespace {
 // more than the pairs.
 constexpr int kPairsPerStretch = 8192;
 
-// Runs the pass of the active level over the pairs 1 .. L/4 - 1, in
-// stretches shared by the threads of the active pool when there are enough
+// Runs the pass of the current level over the pairs 1 .. L/4 - 1, in
+// stretches shared by the threads of the current pool when there are enough
 // pairs; the plain pass finishes what a wider one leaves of a stretch.
 template <class Pass, class... Regions>
 void RunPairs(int L, int nc, const double* cs, Pass PairKernels::*pass, Regions... regions) {
