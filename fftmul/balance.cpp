@@ -44,11 +44,8 @@ void BalanceWords(int R, int L, int k, const BigWord* w, double* S) {
     // Sample 2 takes the last carry unbalanced: sample 1 stays the exact
     // leading word that the lead slot mirrors.
     const int stop = lo < 3 ? 3 : lo;
-    for (int j = kernels.balance(R, hi, stop, w, S, &carry); j >= stop; --j) {
-      const int f = w[j] + carry;
-      carry = f >= half ? 1 : 0;
-      S[j] = static_cast<double>(f - (R & -carry));
-    }
+    const int j = kernels.balance(R, hi, stop, w, S, &carry);
+    PlainCarryKernels().balance(R, j, stop, w, S, &carry);  // the words left below a group
     if (lo == 2) S[2] = static_cast<double>(w[2] + carry);
   });
 }

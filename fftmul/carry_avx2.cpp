@@ -3,6 +3,9 @@
 // picks it.
 #include <immintrin.h>
 
+#include <cstdint>
+
+#include "fftmul/balance_groups.h"
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
 
@@ -34,41 +37,38 @@ struct Avx2 {
   static V KeepFirst(V a, V first) { return _mm256_blend_pd(a, first, 0x1); }
 };
 
-// CarryKernels::balance eight words at a time.  Within eight words the carry
-// into a position is the one its upper neighbour generates by itself (a word
-// of R/2 or more), unless that neighbour is R/2 - 1, which passes an incoming
-// carry on; such rare groups go word by word.
-int Balance(int R, int hi, int lo, const BigWord* w, double* S, int* carry) {
-  const __m256i below_half = _mm256_set1_epi32(R / 2 - 1);
-  const __m256i radix = _mm256_set1_epi32(R);
-  const __m256i up = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
-  int j = hi;
-  for (; j - 7 >= lo; j -= 8) {
-    const int b = j - 7;  // positions b .. b + 7, lane i holding position b + i
-    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + b));
-    // Lanes 1 .. 7 feed the carries of lanes 0 .. 6.
-    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(words, below_half))) & 0xFE) {
-      for (int q = j; q >= b; --q) {
-        const int f = w[q] + *carry;
-        *carry = f >= R / 2 ? 1 : 0;
-        S[q] = static_cast<double>(f - (R & -*carry));
-      }
-      continue;
-    }
-    const __m256i generate = _mm256_srli_epi32(_mm256_cmpgt_epi32(words, below_half), 31);
-    __m256i in = _mm256_permutevar8x32_epi32(generate, up);
-    in = _mm256_blend_epi32(in, _mm256_set1_epi32(*carry), 0x80);
-    const __m256i f = _mm256_add_epi32(words, in);
-    const __m256i over = _mm256_cmpgt_epi32(f, below_half);
-    const __m256i balanced = _mm256_sub_epi32(f, _mm256_and_si256(radix, over));
-    _mm256_storeu_pd(S + b, _mm256_cvtepi32_pd(_mm256_castsi256_si128(balanced)));
-    _mm256_storeu_pd(S + b + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(balanced, 1)));
-    *carry = _mm256_extract_epi32(over, 0) & 1;
+// Eight words to a group.
+struct Avx2Words {
+  using Words = __m256i;
+  static constexpr int kWidth = 8;
+  static Words LoadReversed(const BigWord* p) {
+    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                       _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
   }
-  return j;
-}
+  static std::uint32_t Greater(Words x, int t) {
+    return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(x, _mm256_set1_epi32(t))));
+  }
+  static std::uint32_t Equal(Words x, int t) {
+    return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(x, _mm256_set1_epi32(t))));
+  }
+  static Words AddOnes(Words x, std::uint32_t bits) {
+    const __m256i lane_bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i set = _mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), lane_bits);
+    return _mm256_sub_epi32(x, _mm256_cmpeq_epi32(set, lane_bits));  // -1 in the set lanes
+  }
+  static Words Reduced(Words x, int t, int R) {
+    const __m256i over = _mm256_cmpgt_epi32(x, _mm256_set1_epi32(t));
+    return _mm256_sub_epi32(x, _mm256_and_si256(_mm256_set1_epi32(R), over));
+  }
+  static void StoreReversed(double* S, Words x) {
+    const __m256i y = _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    _mm256_storeu_pd(S, _mm256_cvtepi32_pd(_mm256_castsi256_si128(y)));
+    _mm256_storeu_pd(S + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(y, 1)));
+  }
+};
 
-constexpr CarryKernels kAvx2 = {Avx2::kVectors * Avx2::kLanes, carry_runs::Advance<Avx2>, Balance};
+constexpr CarryKernels kAvx2 = {Avx2::kVectors * Avx2::kLanes, carry_runs::Advance<Avx2>,
+                                BalanceGroups<Avx2Words>};
 static_assert(kAvx2.runs <= kMaxRuns);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "fftmul/balance_groups.h"
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
 
@@ -51,38 +52,37 @@ struct Avx512 {
   static V KeepFirst(V a, V first) { return _mm512_mask_blend_pd(0x01, a, first); }
 };
 
-// CarryKernels::balance sixteen words at a time, with no word-by-word groups:
-// with the words taken in reverse, so that bit k stands for the k-th position
-// from hi down, g the words of R/2 or more and p those of R/2 - 1, the carry
-// into position k is bit k of (g | p) + g + carry, exclusive-or p (a binary
-// adder's carries), and bit 16 is the carry out of the group.
-int Balance(int R, int hi, int lo, const BigWord* w, double* S, int* carry) {
-  const __m512i reverse =
-      _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m512i below_half = _mm512_set1_epi32(R / 2 - 1);
-  const __m512i radix = _mm512_set1_epi32(R);
-  const __m512i one = _mm512_set1_epi32(1);
-  std::uint32_t c = static_cast<std::uint32_t>(*carry);
-  int j = hi;
-  for (; j - 15 >= lo; j -= 16) {
-    const int b = j - 15;  // positions b .. b + 15
-    const __m512i words = _mm512_permutexvar_epi32(reverse, _mm512_loadu_si512(w + b));
-    const std::uint32_t g = _mm512_cmpgt_epi32_mask(words, below_half);
-    const std::uint32_t p = _mm512_cmpeq_epi32_mask(words, below_half);
-    const std::uint32_t sum = (g | p) + g + c;
-    const __m512i f = _mm512_mask_add_epi32(words, static_cast<__mmask16>(sum ^ p), words, one);
-    const __m512i balanced = _mm512_permutexvar_epi32(
-        reverse, _mm512_mask_sub_epi32(f, _mm512_cmpgt_epi32_mask(f, below_half), f, radix));
-    _mm512_storeu_pd(S + b, _mm512_cvtepi32_pd(_mm512_castsi512_si256(balanced)));
-    _mm512_storeu_pd(S + b + 8, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(balanced, 1)));
-    c = sum >> 16;
+// Sixteen words to a group.
+struct Avx512Words {
+  using Words = __m512i;
+  static constexpr int kWidth = 16;
+  static __m512i Reverse(__m512i x) {
+    return _mm512_permutexvar_epi32(
+        _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), x);
   }
-  *carry = static_cast<int>(c);
-  return j;
-}
+  static Words LoadReversed(const BigWord* p) { return Reverse(_mm512_loadu_si512(p)); }
+  static std::uint32_t Greater(Words x, int t) {
+    return _mm512_cmpgt_epi32_mask(x, _mm512_set1_epi32(t));
+  }
+  static std::uint32_t Equal(Words x, int t) {
+    return _mm512_cmpeq_epi32_mask(x, _mm512_set1_epi32(t));
+  }
+  static Words AddOnes(Words x, std::uint32_t bits) {
+    return _mm512_mask_add_epi32(x, static_cast<__mmask16>(bits), x, _mm512_set1_epi32(1));
+  }
+  static Words Reduced(Words x, int t, int R) {
+    return _mm512_mask_sub_epi32(x, _mm512_cmpgt_epi32_mask(x, _mm512_set1_epi32(t)), x,
+                                 _mm512_set1_epi32(R));
+  }
+  static void StoreReversed(double* S, Words x) {
+    const __m512i y = Reverse(x);
+    _mm512_storeu_pd(S, _mm512_cvtepi32_pd(_mm512_castsi512_si256(y)));
+    _mm512_storeu_pd(S + 8, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(y, 1)));
+  }
+};
 
 constexpr CarryKernels kAvx512 = {Avx512::kVectors * Avx512::kLanes,
-                                  carry_runs::Advance<Avx512>, Balance};
+                                  carry_runs::Advance<Avx512>, BalanceGroups<Avx512Words>};
 static_assert(kAvx512.runs <= kMaxRuns);
 
 }  // namespace

@@ -15,9 +15,10 @@ struct CarryKernels {
   void (*advance)(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
                   carry_runs::Carry* carry, carry_runs::Carry* guess);
   // Balances the words w[j] of positions j = hi down to lo, a group of the
-  // level's width at a time, into S[j]; *carry is the carry into position hi
-  // before and the carry out of the last position done after.  Returns the
-  // position below the last one done; the words below it are the caller's.
+  // level's width at a time (balance_groups.h), into S[j]; *carry is the carry
+  // into position hi before and the carry out of the last position done
+  // after.  Returns the position below the last one done; the words below it
+  // are the caller's.
   int (*balance)(int R, int hi, int lo, const BigWord* w, double* S, int* carry);
 };
 

@@ -1,7 +1,9 @@
 // The plain load and carry kernels: one run of one lane, which is the single
-// chain of the carries, and no balancing in groups.
+// chain of the carries, and groups of one word.
 #include <cmath>
+#include <cstdint>
 
+#include "fftmul/balance_groups.h"
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
 
@@ -24,11 +26,20 @@ struct Plain {
   static V KeepFirst(V, V first) { return first; }
 };
 
-// No group is balanced at once: every word goes through the caller's step.
-int Balance(int, int hi, int, const BigWord*, double*, int*) { return hi; }
+// One word to a group.
+struct PlainWords {
+  using Words = BigWord;
+  static constexpr int kWidth = 1;
+  static Words LoadReversed(const BigWord* p) { return *p; }
+  static std::uint32_t Greater(Words x, int t) { return x > t ? 1 : 0; }
+  static std::uint32_t Equal(Words x, int t) { return x == t ? 1 : 0; }
+  static Words AddOnes(Words x, std::uint32_t bits) { return x + static_cast<Words>(bits & 1); }
+  static Words Reduced(Words x, int t, int R) { return x > t ? x - R : x; }
+  static void StoreReversed(double* S, Words x) { *S = static_cast<double>(x); }
+};
 
 constexpr CarryKernels kPlain = {Plain::kVectors * Plain::kLanes, carry_runs::Advance<Plain>,
-                                 Balance};
+                                 BalanceGroups<PlainWords>};
 
 }  // namespace
 
