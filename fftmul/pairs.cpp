@@ -47,16 +47,28 @@ void RunPairs(int L, int nc, const double* cs, Pass PairKernels::*pass, Regions.
   });
 }
 
-// Element L/4 of a product: p = a * b.
+// The complex product p = a * b.
 inline void Mul(double ar, double ai, double br, double bi, double& pr, double& pi) {
   pr = ar * br - ai * bi;
   pi = ar * bi + ai * br;
 }
 
-// Element L/4 of a square: p = a^2.
-inline void Sqr(double ar, double ai, double& pr, double& pi) {
-  pr = ar * ar - ai * ai;
-  pi = (2.0 * ar) * ai;
+// Element L/4 (doubles L/2 and L/2 + 1) of the regions: out = x * y; out may be x or y.
+inline void MulCenter(int L, const double* x, const double* y, double* out) {
+  const int half = L >> 1;
+  double pr, pi;
+  Mul(x[half], x[half + 1], y[half], y[half + 1], pr, pi);
+  out[half] = pr;
+  out[half + 1] = pi;
+}
+
+// Element L/4 of the region squared in place.
+inline void SquareCenter(int L, double* x) {
+  const int half = L >> 1;
+  const double pr = x[half] * x[half] - x[half + 1] * x[half + 1];
+  const double pi = (2.0 * x[half]) * x[half + 1];
+  x[half] = pr;
+  x[half + 1] = pi;
 }
 
 }  // namespace
@@ -64,49 +76,25 @@ inline void Sqr(double ar, double ai, double& pr, double& pi) {
 // a: raw, split and stored back.  b: raw, split, receives the merged product.
 void SplitMulMerge(int L, double* a, double* b, int nc, const double* cs) {
   RunPairs(L, nc, cs, &PairKernels::split_mul_merge, a, b);
-  const int half = L >> 1;
-  double* ac = a + half;
-  double* bc = b + half;
-  double pr, pi;
-  Mul(ac[0], ac[1], bc[0], bc[1], pr, pi);
-  bc[0] = pr;
-  bc[1] = pi;
+  MulCenter(L, a, b, b);
 }
 
 // k: split spectrum, read only.  b: raw, split, receives the merged product.
 void KeptMulMerge(int L, const double* k, double* b, int nc, const double* cs) {
   RunPairs(L, nc, cs, &PairKernels::kept_mul_merge, k, b);
-  const int half = L >> 1;
-  const double* kc = k + half;
-  double* bc = b + half;
-  double pr, pi;
-  Mul(kc[0], kc[1], bc[0], bc[1], pr, pi);
-  bc[0] = pr;
-  bc[1] = pi;
+  MulCenter(L, k, b, b);
 }
 
 // a: raw, split and stored back.  k: split spectrum, receives the merged product.
 void SplitMulMergeIntoKept(int L, double* a, double* k, int nc, const double* cs) {
   RunPairs(L, nc, cs, &PairKernels::split_mul_merge_into_kept, a, k);
-  const int half = L >> 1;
-  double* ac = a + half;
-  double* kc = k + half;
-  double pr, pi;
-  Mul(ac[0], ac[1], kc[0], kc[1], pr, pi);
-  kc[0] = pr;
-  kc[1] = pi;
+  MulCenter(L, a, k, k);
 }
 
 // a: raw, split and stored back.  b: raw, split, receives the product unmerged.
 void SplitMulOpen(int L, double* a, double* b, int nc, const double* cs) {
   RunPairs(L, nc, cs, &PairKernels::split_mul_open, a, b);
-  const int half = L >> 1;
-  double* ac = a + half;
-  double* bc = b + half;
-  double pr, pi;
-  Mul(ac[0], ac[1], bc[0], bc[1], pr, pi);
-  bc[0] = pr;
-  bc[1] = pi;
+  MulCenter(L, a, b, b);
 }
 
 // k: split spectrum, read only.  a: raw, split, left raw.  p: open product,
@@ -126,21 +114,11 @@ void KeptMulAddMerge(int L, const double* k, const double* a, double* p, int nc,
 // a: raw, split, receives its merged square.
 void SplitSquareMerge(int L, double* a, int nc, const double* cs) {
   RunPairs(L, nc, cs, &PairKernels::split_square_merge, a);
-  const int half = L >> 1;
-  double* ac = a + half;
-  double pr, pi;
-  Sqr(ac[0], ac[1], pr, pi);
-  ac[0] = pr;
-  ac[1] = pi;
+  SquareCenter(L, a);
 }
 
 // k: split spectrum, receives its merged square.
 void KeptSquareMerge(int L, double* k, int nc, const double* cs) {
   RunPairs(L, nc, cs, &PairKernels::kept_square_merge, k);
-  const int half = L >> 1;
-  double* kc = k + half;
-  double pr, pi;
-  Sqr(kc[0], kc[1], pr, pi);
-  kc[0] = pr;
-  kc[1] = pi;
+  SquareCenter(L, k);
 }
