@@ -24,266 +24,154 @@
 namespace pair_passes {
 namespace {
 
-template <class V>
-inline void Split(V wr, V wi, V& ar, V& ai, V& br, V& bi) {
-  const V xr = ar - br;
-  const V xi = ai + bi;
+// Pairs m .. m + W - 1 of a region: (mr, mi) the elements m + j, (qr, qi)
+// the elements L/2 - m - j, lane j each.
+template <class T>
+struct Pair {
+  typename T::V mr, mi, qr, qi;
+};
+
+template <class T>
+inline Pair<T> LoadPair(const double* region, int half, int m) {
+  Pair<T> x;
+  T::Load(region + 2 * m, x.mr, x.mi);
+  T::LoadDown(region + 2 * (half - m), x.qr, x.qi);
+  return x;
+}
+
+template <class T>
+inline void StorePair(double* region, int half, int m, const Pair<T>& x) {
+  T::Store(region + 2 * m, x.mr, x.mi);
+  T::StoreDown(region + 2 * (half - m), x.qr, x.qi);
+}
+
+// The real split of a raw pair: y = (wr + i wi)(a - conj b), a - y, b + conj y.
+template <class T, class V = typename T::V>
+inline Pair<T> Split(V wr, V wi, const Pair<T>& x) {
+  const V xr = x.mr - x.qr;
+  const V xi = x.mi + x.qi;
   const V yr = wr * xr - wi * xi;
   const V yi = wr * xi + wi * xr;
-  ar = ar - yr;
-  ai = ai - yi;
-  br = br + yr;
-  bi = bi - yi;
+  return {x.mr - yr, x.mi - yi, x.qr + yr, x.qi - yi};
 }
 
-// The merged pair: (er, ei) at m, (fr, fi) at L/2 - m.
-template <class V>
-inline void Merge(V wr, V wi, V pr, V pi, V qr, V qi, V& er, V& ei, V& fr, V& fi) {
-  const V xr = pr - qr;
-  const V xi = pi + qi;
+// The inverse of the split with the conjugate weight.
+template <class T, class V = typename T::V>
+inline Pair<T> Merge(V wr, V wi, const Pair<T>& p) {
+  const V xr = p.mr - p.qr;
+  const V xi = p.mi + p.qi;
   const V yr = wr * xr + wi * xi;
   const V yi = wr * xi - wi * xr;
-  er = pr - yr;
-  ei = pi - yi;
-  fr = qr + yr;
-  fi = qi - yi;
+  return {p.mr - yr, p.mi - yi, p.qr + yr, p.qi - yi};
 }
 
-template <class V>
-inline void Mul(V ar, V ai, V br, V bi, V& pr, V& pi) {
-  pr = ar * br - ai * bi;
-  pi = ar * bi + ai * br;
+// Elementwise complex product and square, and sum.
+template <class T>
+inline Pair<T> Mul(const Pair<T>& a, const Pair<T>& b) {
+  return {a.mr * b.mr - a.mi * b.mi, a.mr * b.mi + a.mi * b.mr,
+          a.qr * b.qr - a.qi * b.qi, a.qr * b.qi + a.qi * b.qr};
 }
 
 template <class T>
-inline void Sqr(typename T::V ar, typename T::V ai, typename T::V& pr, typename T::V& pi) {
-  pr = ar * ar - ai * ai;
-  pi = (T::Splat(2.0) * ar) * ai;
+inline Pair<T> Sqr(const Pair<T>& a) {
+  const typename T::V two = T::Splat(2.0);
+  return {a.mr * a.mr - a.mi * a.mi, (two * a.mr) * a.mi,
+          a.qr * a.qr - a.qi * a.qi, (two * a.qr) * a.qi};
 }
 
-// The weights of the pairs m .. m + W - 1: wr = 0.5 - cs[nc - k], wi = cs[k].
 template <class T>
-inline void Weights(int nc, const double* cs, int ks, int m, typename T::V& wr, typename T::V& wi) {
-  typename T::V s;
-  T::Cosines(nc, cs, ks, m, wi, s);
-  wr = T::Splat(0.5) - s;
+inline Pair<T> Add(const Pair<T>& a, const Pair<T>& b) {
+  return {a.mr + b.mr, a.mi + b.mi, a.qr + b.qr, a.qi + b.qi};
+}
+
+// Calls step(half, m, wr, wi) for m = first, first + W, .. while a whole step
+// fits before last, with the weights of the pairs m .. m + W - 1:
+// wr = 0.5 - cs[nc - k], wi = cs[k], k = (m + j) * 4 nc / L.  Returns the
+// pair it stopped at.
+template <class T, class Step>
+inline int ForEachStep(int L, int nc, const double* cs, int first, int last, Step step) {
+  const int half = L >> 1;
+  const int ks = 4 * nc / L;
+  int m = first;
+  for (; m + T::W <= last; m += T::W) {
+    typename T::V wi, s;
+    T::Cosines(nc, cs, ks, m, wi, s);
+    step(half, m, T::Splat(0.5) - s, wi);
+  }
+  return m;
 }
 
 template <class T>
 int SplitMulMerge(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
   using V = typename T::V;
-  const int half = L >> 1;
-  const int ks = 4 * nc / L;
-  int m = first;
-  for (; m + T::W <= last; m += T::W) {
-    V wr, wi;
-    Weights<T>(nc, cs, ks, m, wr, wi);
-    double* am = a + 2 * m;
-    double* aq = a + 2 * (half - m);
-    double* bm = b + 2 * m;
-    double* bq = b + 2 * (half - m);
-    V a0, a1, a2, a3;
-    T::Load(am, a0, a1);
-    T::LoadDown(aq, a2, a3);
-    Split(wr, wi, a0, a1, a2, a3);
-    T::Store(am, a0, a1);
-    T::StoreDown(aq, a2, a3);
-    V b0, b1, b2, b3;
-    T::Load(bm, b0, b1);
-    T::LoadDown(bq, b2, b3);
-    Split(wr, wi, b0, b1, b2, b3);
-    V pr, pi, qr, qi;
-    Mul(a0, a1, b0, b1, pr, pi);
-    Mul(a2, a3, b2, b3, qr, qi);
-    V er, ei, fr, fi;
-    Merge(wr, wi, pr, pi, qr, qi, er, ei, fr, fi);
-    T::Store(bm, er, ei);
-    T::StoreDown(bq, fr, fi);
-  }
-  return m;
+  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
+    const Pair<T> x = Split(wr, wi, LoadPair<T>(a, half, m));
+    StorePair<T>(a, half, m, x);
+    const Pair<T> y = Split(wr, wi, LoadPair<T>(b, half, m));
+    StorePair<T>(b, half, m, Merge(wr, wi, Mul(x, y)));
+  });
 }
 
 template <class T>
 int KeptMulMerge(int L, int nc, const double* cs, int first, int last, const double* k, double* b) {
   using V = typename T::V;
-  const int half = L >> 1;
-  const int ks = 4 * nc / L;
-  int m = first;
-  for (; m + T::W <= last; m += T::W) {
-    V wr, wi;
-    Weights<T>(nc, cs, ks, m, wr, wi);
-    double* bm = b + 2 * m;
-    double* bq = b + 2 * (half - m);
-    V k0, k1, k2, k3;
-    T::Load(k + 2 * m, k0, k1);
-    T::LoadDown(k + 2 * (half - m), k2, k3);
-    V b0, b1, b2, b3;
-    T::Load(bm, b0, b1);
-    T::LoadDown(bq, b2, b3);
-    Split(wr, wi, b0, b1, b2, b3);
-    V pr, pi, qr, qi;
-    Mul(k0, k1, b0, b1, pr, pi);
-    Mul(k2, k3, b2, b3, qr, qi);
-    V er, ei, fr, fi;
-    Merge(wr, wi, pr, pi, qr, qi, er, ei, fr, fi);
-    T::Store(bm, er, ei);
-    T::StoreDown(bq, fr, fi);
-  }
-  return m;
+  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
+    const Pair<T> kept = LoadPair<T>(k, half, m);
+    const Pair<T> y = Split(wr, wi, LoadPair<T>(b, half, m));
+    StorePair<T>(b, half, m, Merge(wr, wi, Mul(kept, y)));
+  });
 }
 
 template <class T>
 int SplitMulMergeIntoKept(int L, int nc, const double* cs, int first, int last, double* a,
                           double* k) {
   using V = typename T::V;
-  const int half = L >> 1;
-  const int ks = 4 * nc / L;
-  int m = first;
-  for (; m + T::W <= last; m += T::W) {
-    V wr, wi;
-    Weights<T>(nc, cs, ks, m, wr, wi);
-    double* am = a + 2 * m;
-    double* aq = a + 2 * (half - m);
-    double* km = k + 2 * m;
-    double* kq = k + 2 * (half - m);
-    V a0, a1, a2, a3;
-    T::Load(am, a0, a1);
-    T::LoadDown(aq, a2, a3);
-    Split(wr, wi, a0, a1, a2, a3);
-    T::Store(am, a0, a1);
-    T::StoreDown(aq, a2, a3);
-    V k0, k1, k2, k3;
-    T::Load(km, k0, k1);
-    T::LoadDown(kq, k2, k3);
-    V pr, pi, qr, qi;
-    Mul(a0, a1, k0, k1, pr, pi);
-    Mul(a2, a3, k2, k3, qr, qi);
-    V er, ei, fr, fi;
-    Merge(wr, wi, pr, pi, qr, qi, er, ei, fr, fi);
-    T::Store(km, er, ei);
-    T::StoreDown(kq, fr, fi);
-  }
-  return m;
+  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
+    const Pair<T> x = Split(wr, wi, LoadPair<T>(a, half, m));
+    StorePair<T>(a, half, m, x);
+    const Pair<T> kept = LoadPair<T>(k, half, m);
+    StorePair<T>(k, half, m, Merge(wr, wi, Mul(x, kept)));
+  });
 }
 
 template <class T>
 int SplitMulOpen(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
   using V = typename T::V;
-  const int half = L >> 1;
-  const int ks = 4 * nc / L;
-  int m = first;
-  for (; m + T::W <= last; m += T::W) {
-    V wr, wi;
-    Weights<T>(nc, cs, ks, m, wr, wi);
-    double* am = a + 2 * m;
-    double* aq = a + 2 * (half - m);
-    double* bm = b + 2 * m;
-    double* bq = b + 2 * (half - m);
-    V a0, a1, a2, a3;
-    T::Load(am, a0, a1);
-    T::LoadDown(aq, a2, a3);
-    Split(wr, wi, a0, a1, a2, a3);
-    T::Store(am, a0, a1);
-    T::StoreDown(aq, a2, a3);
-    V b0, b1, b2, b3;
-    T::Load(bm, b0, b1);
-    T::LoadDown(bq, b2, b3);
-    Split(wr, wi, b0, b1, b2, b3);
-    V pr, pi, qr, qi;
-    Mul(a0, a1, b0, b1, pr, pi);
-    Mul(a2, a3, b2, b3, qr, qi);
-    T::Store(bm, pr, pi);
-    T::StoreDown(bq, qr, qi);
-  }
-  return m;
+  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
+    const Pair<T> x = Split(wr, wi, LoadPair<T>(a, half, m));
+    StorePair<T>(a, half, m, x);
+    const Pair<T> y = Split(wr, wi, LoadPair<T>(b, half, m));
+    StorePair<T>(b, half, m, Mul(x, y));
+  });
 }
 
 template <class T>
 int KeptMulAddMerge(int L, int nc, const double* cs, int first, int last, const double* k,
                     const double* a, double* p) {
   using V = typename T::V;
-  const int half = L >> 1;
-  const int ks = 4 * nc / L;
-  int m = first;
-  for (; m + T::W <= last; m += T::W) {
-    V wr, wi;
-    Weights<T>(nc, cs, ks, m, wr, wi);
-    double* pm = p + 2 * m;
-    double* pq = p + 2 * (half - m);
-    V k0, k1, k2, k3;
-    T::Load(k + 2 * m, k0, k1);
-    T::LoadDown(k + 2 * (half - m), k2, k3);
-    V a0, a1, a2, a3;
-    T::Load(a + 2 * m, a0, a1);
-    T::LoadDown(a + 2 * (half - m), a2, a3);
-    Split(wr, wi, a0, a1, a2, a3);
-    V tr, ti, ur, ui;
-    Mul(k0, k1, a0, a1, tr, ti);
-    Mul(k2, k3, a2, a3, ur, ui);
-    V p0, p1, p2, p3;
-    T::Load(pm, p0, p1);
-    T::LoadDown(pq, p2, p3);
-    const V pr = tr + p0;
-    const V pi = ti + p1;
-    const V qr = ur + p2;
-    const V qi = ui + p3;
-    V er, ei, fr, fi;
-    Merge(wr, wi, pr, pi, qr, qi, er, ei, fr, fi);
-    T::Store(pm, er, ei);
-    T::StoreDown(pq, fr, fi);
-  }
-  return m;
+  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
+    const Pair<T> kept = LoadPair<T>(k, half, m);
+    const Pair<T> x = Split(wr, wi, LoadPair<T>(a, half, m));
+    const Pair<T> sum = Add(Mul(kept, x), LoadPair<T>(p, half, m));
+    StorePair<T>(p, half, m, Merge(wr, wi, sum));
+  });
 }
 
 template <class T>
 int SplitSquareMerge(int L, int nc, const double* cs, int first, int last, double* a) {
   using V = typename T::V;
-  const int half = L >> 1;
-  const int ks = 4 * nc / L;
-  int m = first;
-  for (; m + T::W <= last; m += T::W) {
-    V wr, wi;
-    Weights<T>(nc, cs, ks, m, wr, wi);
-    double* am = a + 2 * m;
-    double* aq = a + 2 * (half - m);
-    V a0, a1, a2, a3;
-    T::Load(am, a0, a1);
-    T::LoadDown(aq, a2, a3);
-    Split(wr, wi, a0, a1, a2, a3);
-    V pr, pi, qr, qi;
-    Sqr<T>(a0, a1, pr, pi);
-    Sqr<T>(a2, a3, qr, qi);
-    V er, ei, fr, fi;
-    Merge(wr, wi, pr, pi, qr, qi, er, ei, fr, fi);
-    T::Store(am, er, ei);
-    T::StoreDown(aq, fr, fi);
-  }
-  return m;
+  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
+    const Pair<T> x = Split(wr, wi, LoadPair<T>(a, half, m));
+    StorePair<T>(a, half, m, Merge(wr, wi, Sqr(x)));
+  });
 }
 
 template <class T>
 int KeptSquareMerge(int L, int nc, const double* cs, int first, int last, double* k) {
   using V = typename T::V;
-  const int half = L >> 1;
-  const int ks = 4 * nc / L;
-  int m = first;
-  for (; m + T::W <= last; m += T::W) {
-    V wr, wi;
-    Weights<T>(nc, cs, ks, m, wr, wi);
-    double* km = k + 2 * m;
-    double* kq = k + 2 * (half - m);
-    V k0, k1, k2, k3;
-    T::Load(km, k0, k1);
-    T::LoadDown(kq, k2, k3);
-    V pr, pi, qr, qi;
-    Sqr<T>(k0, k1, pr, pi);
-    Sqr<T>(k2, k3, qr, qi);
-    V er, ei, fr, fi;
-    Merge(wr, wi, pr, pi, qr, qi, er, ei, fr, fi);
-    T::Store(km, er, ei);
-    T::StoreDown(kq, fr, fi);
-  }
-  return m;
+  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
+    StorePair<T>(k, half, m, Merge(wr, wi, Sqr(LoadPair<T>(k, half, m))));
+  });
 }
 
 // The table of the passes over lane set T.
