@@ -61,15 +61,14 @@ Carry CarrySideBySide(const CarryKernels& kernels, double radix, double h, doubl
     Carry start[kMaxRuns];
     start[0] = carry[0] = c;
     kernels.advance(radix, h, r2, rw, hi, s, d, carry, start);
-    // Where a guess was wrong, the runs from there on are done again side by
-    // side from new guesses, two kinds in turn.  First every run whose guess
-    // disagrees with the carry out of the run before it takes that carry:
-    // right wherever the misses stay within their runs, as the lone misses by
-    // one in long stretches of 9999 words do.  Then each guess from the first
-    // wrong one on is moved by that run's error: in a stretch of exact zero
-    // words, where the error would otherwise turn every word into R - 1, all
-    // runs miss by the same carry.  Each pass gets at least one more run
-    // right; after a few, the rest go one after another.
+    // Runs from the first wrong guess on are done again side by side from new
+    // guesses of two kinds in turn: every run whose guess disagrees with the
+    // carry out of the run before it takes that carry (right where the misses
+    // stay within their runs, as lone misses by one in stretches of R - 1
+    // words do), or every guess from the first wrong one on moves by that
+    // run's error (right where all runs miss by the same carry, as in a
+    // stretch of zero words).  Each pass gets at least one more run right;
+    // after kMaxPasses the rest go one after another.
     for (int pass = 0;; ++pass) {
       int bad = 1;
       while (bad < runs && start[bad] == carry[bad - 1]) ++bad;
