@@ -6,27 +6,25 @@
 
 namespace {
 
-// One complex point.
+// One complex point as a pair of doubles in the compiler's generic vectors
+// (no instruction set named): the lane of the plain path.
 struct P1 {
-  struct R {
-    double re;
-    double im;
-  };
+  typedef double R __attribute__((vector_size(16)));
   static constexpr int kPoints = 1;
-  static R Load(const double* p) { return {p[0], p[1]}; }
+  static R Load(const double* p) { return R{p[0], p[1]}; }
   static void Store(double* p, R z) {
-    p[0] = z.re;
-    p[1] = z.im;
+    p[0] = z[0];
+    p[1] = z[1];
   }
-  static R Set1(double x) { return {x, x}; }
-  static R Add(R a, R b) { return {a.re + b.re, a.im + b.im}; }
-  static R Sub(R a, R b) { return {a.re - b.re, a.im - b.im}; }
-  static R Mul(R a, R b) { return {a.re * b.re, a.im * b.im}; }
-  static R Swap(R z) { return {z.im, z.re}; }
-  static R NegRe(R z) { return {-z.re, z.im}; }
-  static R NegIm(R z) { return {z.re, -z.im}; }
-  static R DupRe(R z) { return {z.re, z.re}; }
-  static R DupIm(R z) { return {z.im, z.im}; }
+  static R Set1(double x) { return R{x, x}; }
+  static R Add(R a, R b) { return a + b; }
+  static R Sub(R a, R b) { return a - b; }
+  static R Mul(R a, R b) { return a * b; }
+  static R Swap(R z) { return __builtin_shufflevector(z, z, 1, 0); }
+  static R NegRe(R z) { return R{-z[0], z[1]}; }
+  static R NegIm(R z) { return R{z[0], -z[1]}; }
+  static R DupRe(R z) { return __builtin_shufflevector(z, z, 0, 0); }
+  static R DupIm(R z) { return __builtin_shufflevector(z, z, 1, 1); }
 };
 
 // A 4 x 4 tile of points, point (i, j) at p[i][j].
