@@ -96,8 +96,8 @@ ReadOutcome ReadRecords(BestTimes* best, bool* too_short, std::string* problem) 
   *too_short = false;
   const OpenedFile opened = OpenRegularFile(kFileName, O_RDONLY);
   if (!opened.ok()) {
-    if (opened.other != 0) {
-      *problem = NotRegular(opened.other);
+    if (opened.other != 0 || opened.error == EISDIR) {
+      *problem = NotRegular(opened.other != 0 ? opened.other : S_IFDIR);
       return ReadOutcome::kUnusable;
     }
     if (opened.error == ENOENT) return ReadOutcome::kMissing;

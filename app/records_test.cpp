@@ -272,6 +272,7 @@ TEST_F(RecordsTest, WhatIsNoRegularFileIsNeitherReadNorReplaced) {
        "シンボリックリンク"},
       {"a FIFO that nobody writes to", [] { ASSERT_EQ(mkfifo("kiroku.dat", 0666), 0); },
        "名前付きパイプ"},
+      {"a directory", [] { fs::create_directory("kiroku.dat"); }, "ディレクトリ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
