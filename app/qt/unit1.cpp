@@ -285,9 +285,9 @@ void TForm1::RunCommand(const std::function<void()>& command) {
 
   // The command runs on its own thread so that this one can keep painting
   // the window and answering the window system while a run takes hours.
-  // The user's input to the window is dropped (see eventFilter); everything
-  // else, close requests included, is handled as it comes.
-  QCoreApplication::instance()->installEventFilter(this);
+  // Every event is handled as it comes (a close request must not wait behind
+  // the closing box of the run, which would drop it); the disabled controls
+  // take no input meanwhile.
   bool done = false;
   QString error;
   std::thread worker([&] {
@@ -302,7 +302,6 @@ void TForm1::RunCommand(const std::function<void()>& command) {
   });
   while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   worker.join();
-  QCoreApplication::instance()->removeEventFilter(this);
 
   QApplication::restoreOverrideCursor();
   SetControlsEnabled(true);
@@ -313,25 +312,6 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     close_pending_ = false;
     close();
     if (window_gone_) QCoreApplication::quit();
-  }
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* e) {
-  switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu: {
-      // Only the input to this window; its message boxes are windows of their own.
-      auto* widget = qobject_cast<QWidget*>(watched);
-      return busy_ && widget != nullptr && (widget == this || isAncestorOf(widget));
-    }
-    default:
-      return false;
   }
 }
 

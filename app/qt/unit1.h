@@ -50,8 +50,7 @@ class TForm1 : public QWidget, public Window {
 
  protected:
   // Runs a command to its end on a worker thread while this thread keeps the
-  // window painted; the controls are disabled and the user's input to the
-  // window is ignored meanwhile.  A close request during the command is
+  // window painted; the controls are disabled meanwhile.  A close request during the command is
   // remembered (the caption says so) and carried out when it is over; so is
   // the end of the program when the window system destroys the window.
   void RunCommand(const std::function<void()>& command);
@@ -62,7 +61,6 @@ class TForm1 : public QWidget, public Window {
   virtual void ShowError(const QString& text);
 
   bool event(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:

@@ -412,20 +412,6 @@ class Unit1Test : public QObject {
     QVERIFY(!form.isVisible());
   }
 
-  // Input to the window during a command is dropped, not kept for later.
-  void InputDuringACommandIsIgnored() {
-    TestForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.RunCommand([&] {
-      QMetaObject::invokeMethod(
-          &form, [&] { QTest::mouseClick(form.Button3, Qt::LeftButton); },
-          Qt::BlockingQueuedConnection);
-    });
-    QApplication::processEvents();
-    QVERIFY(MemoLines(form).isEmpty());
-  }
-
   void ARunInADirectoryHeldByAnotherRunIsRefused() {
     const int fd = open(".tesmora.lock", O_RDWR | O_CREAT, 0644);
     QVERIFY(fd >= 0);
