@@ -246,11 +246,12 @@ std::string UsageText() {
          "16K 32K 64K 128K 256K 512K 1M 2M 4M 8M 16M 32M 64M (K = 1024, M = 1048576 digits).\n"
          "\n"
          "In the console form, a DIGITS line selects an item, and compute (計算), records (記録),\n"
-         "explain (説明) and exit (終了) give the commands.  Exit ends with status 1, the end of\n"
-         "the input with status 0.\n"
+         "explain (説明) and exit (終了) give the commands; other lines are reported.  Exit ends\n"
+         "with status 1, the end of the input with status 0 when every line was understood and\n"
+         "every command ended normally.\n"
          "\n"
-         "Exit status: 0 when the command ended normally, 1 when it ended with a warning,\n"
-         "2 for a usage error.\n";
+         "Exit status: 0 when the command ended normally, 1 when it ended with a warning or the\n"
+         "input or output failed, 2 for a usage error.\n";
 }
 
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
