@@ -136,7 +136,7 @@ std::string OpenProblem(const char* name, const char* what, const OpenedFile& op
   return std::string(name) + what + "（" + std::strerror(opened.error) + "）";
 }
 
-int CreateTemporaryFile(const char* prefix, char (&name)[kTempNameSize]) {
+int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempNameSize]) {
   const std::size_t length = std::strlen(prefix);
   constexpr int kRandom = 12;
   if (length + 1 + kRandom >= kTempNameSize) {
@@ -148,17 +148,23 @@ int CreateTemporaryFile(const char* prefix, char (&name)[kTempNameSize]) {
   name[length + 1 + kRandom] = '\0';
   for (int attempt = 0; attempt < 100; ++attempt) {
     RandomLetters(name + length + 1, kRandom);
+    RemoveOnSignal(slot, name);
     const int fd = open(name, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
     if (fd >= 0) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       return fd;
     }
+    ForgetOnSignal(slot);
     if (errno != EEXIST) return -1;
   }
   return -1;
 }
 
-int CreateFreshFile(const char* name, std::string* problem) {
+int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem) {
+  // Marked first: a signal between the creation and a later mark would leave
+  // the file.  Whatever else stands under the name until then is not the
+  // handler's to remove, except a leftover that is removed anyway below.
+  RemoveOnSignal(slot, name);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int fd = open(name, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
     if (fd >= 0) {
@@ -169,6 +175,7 @@ int CreateFreshFile(const char* name, std::string* problem) {
     struct stat st {};
     if (lstat(name, &st) != 0) continue;  // gone meanwhile
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      ForgetOnSignal(slot);
       OpenedFile opened = NotRegular(st.st_mode);
       *problem = OpenProblem(name, "を作成できませんでした。", opened);
       return -1;
@@ -178,6 +185,7 @@ int CreateFreshFile(const char* name, std::string* problem) {
   }
   OpenedFile failed;
   failed.error = errno;
+  ForgetOnSignal(slot);
   *problem = OpenProblem(name, "を作成できませんでした。", failed);
   return -1;
 }

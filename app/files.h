@@ -34,21 +34,24 @@ std::string OpenProblem(const char* name, const char* what, const OpenedFile& op
 // Longest name of a temporary file, with its terminating zero.
 constexpr int kTempNameSize = 64;
 
-// Creates "<prefix>.XXXXXXXXXXXX" (twelve random letters and digits, so no
-// one can guess the name beforehand) exclusively and without following a
-// symbolic link, for reading and writing with permissions 0666 less the
-// umask.  Returns the descriptor and the name in name, or -1 with errno set.
-int CreateTemporaryFile(const char* prefix, char (&name)[kTempNameSize]);
-
-// Creates name exclusively for reading and writing, without following a
-// symbolic link.  A regular file or a symbolic link already there (left by
-// a run that was cut off) is removed first; the target of a link is never
-// touched.  Anything else there is left alone: -1 with *problem set.
-int CreateFreshFile(const char* name, std::string* problem);
-
 // The names removed by the handler of SIGINT, SIGTERM and SIGHUP while a run
 // holds its directory: the lock file and the temporaries of the run.
 enum class SignalSlot { kLock, kRaw, kDigits, kRecords, kCount };
+
+// Creates "<prefix>.XXXXXXXXXXXX" (twelve random letters and digits, so no
+// one can guess the name beforehand) exclusively and without following a
+// symbolic link, for reading and writing with permissions 0666 less the
+// umask.  The name is marked for removal on a signal in slot before the file
+// exists, so that no signal can leave it behind.  Returns the descriptor and
+// the name in name, or -1 with errno set and the mark taken back.
+int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempNameSize]);
+
+// Creates name exclusively for reading and writing, without following a
+// symbolic link, marked for removal on a signal in slot as above.  A regular
+// file or a symbolic link already there (left by a run that was cut off) is
+// removed first; the target of a link is never touched.  Anything else there
+// is left alone: -1 with *problem set.
+int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem);
 
 // Marks name (shorter than kTempNameSize) for removal on a terminating
 // signal; ForgetOnSignal takes the mark back.  Cheap; safe to call when no

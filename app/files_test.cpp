@@ -134,7 +134,7 @@ TEST_F(FilesTest, CreateFreshFileRemovesOnlyWhatARunLeaves) {
     fs::remove_all("name");
     kOccupants[i].make();
     std::string problem;
-    const int fd = CreateFreshFile("name", &problem);
+    const int fd = CreateFreshFile("name", SignalSlot::kRaw, &problem);
     EXPECT_EQ(fd >= 0, expected[i].created);
     EXPECT_EQ(problem, expected[i].problem);
     if (fd >= 0) {
@@ -146,6 +146,7 @@ TEST_F(FilesTest, CreateFreshFileRemovesOnlyWhatARunLeaves) {
     EXPECT_EQ(Read("../outside"), "precious\n");
     EXPECT_FALSE(fs::exists("../nowhere"));
   }
+  ForgetOnSignal(SignalSlot::kRaw);
 }
 
 TEST_F(FilesTest, TemporaryFilesHaveUnguessableFreshNames) {
@@ -153,7 +154,7 @@ TEST_F(FilesTest, TemporaryFilesHaveUnguessableFreshNames) {
   std::set<std::string> names;
   for (int i = 0; i < 20; ++i) {
     char name[kTempNameSize];
-    const int fd = CreateTemporaryFile("pi.dat", name);
+    const int fd = CreateTemporaryFile("pi.dat", SignalSlot::kDigits, name);
     ASSERT_GE(fd, 0);
     close(fd);
     const std::string text = name;
@@ -165,6 +166,7 @@ TEST_F(FilesTest, TemporaryFilesHaveUnguessableFreshNames) {
                   fs::perms::others_read);
   }
   umask(mask);
+  ForgetOnSignal(SignalSlot::kDigits);
   EXPECT_EQ(names.size(), 20u);
   EXPECT_EQ(Names().size(), 20u);
 }

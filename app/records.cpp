@@ -166,12 +166,11 @@ bool WriteRecords(const BestTimes& best, std::string* problem) {
   // The new file is written beside the old one and renamed over it only when
   // complete, so a crash or a full disk never leaves a half-written file.
   char temp[kTempNameSize];
-  const int fd = CreateTemporaryFile(kFileName, temp);
+  const int fd = CreateTemporaryFile(kFileName, SignalSlot::kRecords, temp);
   if (fd < 0) {
     *problem = WriteProblem(Reason(errno));
     return false;
   }
-  RemoveOnSignal(SignalSlot::kRecords, temp);
   if (exists) ::fchmod(fd, old.st_mode & 07777);  // keep the permissions the user gave it
 
   int error = 0;

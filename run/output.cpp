@@ -153,9 +153,8 @@ std::string LogLine(std::int64_t digits, std::int32_t e, const std::string& date
 }
 
 bool WriteRawFile(const char* text, std::string* problem) {
-  const int fd = CreateFreshFile(kRawFile, problem);
+  const int fd = CreateFreshFile(kRawFile, SignalSlot::kRaw, problem);
   if (fd < 0) return false;
-  RemoveOnSignal(SignalSlot::kRaw, kRawFile);
   std::FILE* f = Stream(fd, "wb");
   if (f == nullptr) {
     *problem = Problem(kRawFile, "を作成できませんでした。", errno);
@@ -187,10 +186,9 @@ bool CopyToDigitFile(std::string* problem) {
     return false;
   }
   char temp[kTempNameSize];
-  const int temp_fd = CreateTemporaryFile(kDigitFile, temp);
+  const int temp_fd = CreateTemporaryFile(kDigitFile, SignalSlot::kDigits, temp);
   std::FILE* out = nullptr;
   if (temp_fd >= 0) {
-    RemoveOnSignal(SignalSlot::kDigits, temp);
     out = Stream(temp_fd, "wb");
     if (out == nullptr) {
       const int err = errno;

@@ -408,7 +408,9 @@ TEST_F(ConsoleTest, HostileDirectories) {
     // belong to that user.
     const std::string as_user =
         c.unprivileged && root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    if (!c.setup.empty()) ASSERT_EQ(Shell("cd work && " + as_user + "sh -c \"" + c.setup + "\""), 0);
+    if (!c.setup.empty()) {
+      ASSERT_EQ(Shell("cd work && " + as_user + "sh -c \"" + c.setup + "\""), 0);
+    }
     int lock_fd = -1;
     if (c.locked) {
       lock_fd = open("work/.tesmora.lock", O_RDWR | O_CREAT, 0644);
@@ -457,16 +459,21 @@ TEST_F(ConsoleTest, InterruptDuringTheOutputLeavesNoTemporaries) {
     }
     if (WIFSIGNALED(status)) {
       caught = WTERMSIG(status);
+      // No temporary file and no lock is left; the digit file is the old one
+      // or, when the signal came just after the output, the whole new one.
       std::vector<std::string> names;
       for (const auto& entry : fs::directory_iterator(".")) {
-        names.push_back(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name != "pi.log") names.push_back(name);
       }
       std::sort(names.begin(), names.end());
       EXPECT_EQ(names, (std::vector<std::string>{"kiroku.dat", "pi.dat"}));
-      EXPECT_EQ(Slurp("pi.dat"), "old digits\r\n");
+      const std::string digits = Slurp("pi.dat");
+      EXPECT_TRUE(digits == "old digits\r\n" || digits.size() > 1048576) << digits.size();
     } else {
-      // Too quick to catch: the run finished; start from the old file again.
+      // Too quick to catch: the run finished; start again from the old files.
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      fs::remove("pi.log");
       std::ofstream("pi.dat") << "old digits\r\n";
     }
   }
