@@ -229,32 +229,29 @@ TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
     const char* name;
     std::function<void()> prepare;
     rlim_t size_limit;  // bytes a file may grow to; 0: no limit
-    bool one_descriptor;
     const char* box;
     bool digits_done;  // pi.dat was replaced before the failure
   };
   const Case cases[] = {
-      {"no descriptor left for the temporary file", [] {}, 0, true,
-       "pi.datを作成できませんでした。（Too many open files）", false},
-      {"temporary file on a full disk", [] {}, 17000, false,
+      {"temporary file on a full disk", [] {}, 17000,
        "pi.datに書き込めませんでした。（File too large）", false},
-      {"raw file is a directory", [] { fs::create_directory("pai.dat"); }, 0, false,
+      {"raw file is a directory", [] { fs::create_directory("pai.dat"); }, 0,
        "pai.datを作成できませんでした。（Is a directory）", false},
-      {"raw file is a FIFO", [] { ASSERT_EQ(mkfifo("pai.dat", 0666), 0); }, 0, false,
+      {"raw file is a FIFO", [] { ASSERT_EQ(mkfifo("pai.dat", 0666), 0); }, 0,
        "pai.datは通常のファイルではありません。（名前付きパイプ）", false},
-      {"raw file on a full disk", [] {}, 10000, false,
+      {"raw file on a full disk", [] {}, 10000,
        "pai.datに書き込めませんでした。（File too large）", false},
       {"digit file cannot be replaced",
        [] {
          fs::remove("pi.dat");
          fs::create_directories("pi.dat/inside");
        },
-       0, false, "pi.datを置き換えられませんでした。（Is a directory）", false},
-      {"log is a directory", [] { fs::create_directory("pi.log"); }, 0, false,
+       0, "pi.datを置き換えられませんでした。（Is a directory）", false},
+      {"log is a directory", [] { fs::create_directory("pi.log"); }, 0,
        "pi.logを開けませんでした。（Is a directory）", true},
-      {"log is a FIFO", [] { ASSERT_EQ(mkfifo("pi.log", 0666), 0); }, 0, false,
+      {"log is a FIFO", [] { ASSERT_EQ(mkfifo("pi.log", 0666), 0); }, 0,
        "pi.logは通常のファイルではありません。（名前付きパイプ）", true},
-      {"log on a full disk", [&] { WriteFile("pi.log", full_log); }, 20000, false,
+      {"log on a full disk", [&] { WriteFile("pi.log", full_log); }, 20000,
        "pi.logに書き込めませんでした。（File too large）", true},
   };
   for (const Case& c : cases) {
@@ -267,7 +264,6 @@ TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
     TestWindow window;
     {
       const FileSizeLimit size_limit(c.size_limit);
-      const OneMoreDescriptor descriptors(c.one_descriptor);
       EXPECT_FALSE(WriteResult(window, Clock(5), &s));
     }
 
@@ -443,6 +439,21 @@ TEST_F(OutputTest, AFullFileSystemKeepsTheOldDigitFile) {
   EXPECT_EQ(window.boxes[0].first, "pi.datに書き込めませんでした。（No space left on device）");
   EXPECT_EQ(digits, "old digits\r\n");
   EXPECT_EQ(names, std::vector<std::string>{"pi.dat"});
+}
+
+TEST_F(OutputTest, NoDescriptorLeftForTheTemporaryFile) {
+  WriteFile("pi.dat", "old digits\r\n");
+  std::string problem;
+  ASSERT_TRUE(WriteRawFile("3.14159e0", &problem)) << problem;
+  bool copied;
+  {
+    const OneMoreDescriptor descriptors(true);  // "pai.dat" alone can be opened
+    copied = CopyToDigitFile(&problem);
+  }
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(problem, "pi.datを作成できませんでした。（Too many open files）");
+  EXPECT_EQ(ReadFileBytes("pi.dat"), "old digits\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 TEST_F(OutputTest, RawFileWithoutItsEnd) {
