@@ -73,15 +73,19 @@ void RemoveRawFile() {
 }  // namespace
 
 bool CheckResultFiles(std::string* problem) {
-  struct stat st {};
-  if (::lstat(kRawFile, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+  // What stands under a name that is no regular file, as opening it reports.
+  auto occupied = [](mode_t mode) {
     OpenedFile there;
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(mode)) {
       there.error = EISDIR;
     } else {
-      there.other = st.st_mode & S_IFMT;
+      there.other = mode & S_IFMT;
     }
-    *problem = OpenProblem(kRawFile, "を作成できませんでした。", there);
+    return there;
+  };
+  struct stat st {};
+  if (::lstat(kRawFile, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    *problem = OpenProblem(kRawFile, "を作成できませんでした。", occupied(st.st_mode));
     return false;
   }
   if (::lstat(kDigitFile, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -89,13 +93,7 @@ bool CheckResultFiles(std::string* problem) {
     return false;
   }
   if (::lstat(kLogFile, &st) == 0 && !S_ISREG(st.st_mode)) {
-    OpenedFile there;
-    if (S_ISDIR(st.st_mode)) {
-      there.error = EISDIR;
-    } else {
-      there.other = st.st_mode & S_IFMT;
-    }
-    *problem = OpenProblem(kLogFile, "を開けませんでした。", there);
+    *problem = OpenProblem(kLogFile, "を開けませんでした。", occupied(st.st_mode));
     return false;
   }
   return true;

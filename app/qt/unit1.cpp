@@ -5,7 +5,6 @@
 #include <thread>
 #include <type_traits>
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
