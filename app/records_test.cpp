@@ -298,18 +298,18 @@ TEST_F(RecordsTest, WhatIsNoRegularFileIsNeitherReadNorReplaced) {
 // Runs body in a child process as an unprivileged user (nobody, when the
 // test runs as the superuser, whom permission bits do not stop), in the
 // test's directory, which that user then owns.  Failures inside body are
-// printed by the child; the test fails when the child reports any.
-void AsUnprivileged(const fs::path& dir, const std::function<void()>& body) {
+// printed by the child.  Returns the child's status: 0 when body saw no
+// failure, 1 when it did, 3 when the child could not become nobody.
+constexpr int kNoUnprivilegedUser = 3;
+int AsUnprivileged(const fs::path& dir, const std::function<void()>& body) {
   constexpr uid_t kNobody = 65534;
   const bool root = geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
-  }
+  if (root && chown(dir.c_str(), kNobody, kNobody) != 0) return kNoUnprivilegedUser;
   const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return kNoUnprivilegedUser;
   if (pid == 0) {
     if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-      _exit(3);
+      _exit(kNoUnprivilegedUser);
     }
     body();
     std::fflush(stdout);
@@ -317,8 +317,7 @@ void AsUnprivileged(const fs::path& dir, const std::function<void()>& body) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not become an unprivileged user";
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 TEST_F(RecordsTest, FilesThatCannotBeReadOrWrittenAreNeverReplaced) {
@@ -354,7 +353,7 @@ TEST_F(RecordsTest, FilesThatCannotBeReadOrWrittenAreNeverReplaced) {
     }
     fs::permissions("kiroku.dat", c.file);
     fs::permissions(dir_, c.directory);
-    AsUnprivileged(dir_, [&c] {
+    const int status = AsUnprivileged(dir_, [&c] {
       TestWindow window;
       BestTimes best = LoadBestTimes(window);
       EXPECT_EQ(window.problems.size(), *c.load_problem == '\0' ? 0u : 1u);
@@ -368,6 +367,10 @@ TEST_F(RecordsTest, FilesThatCannotBeReadOrWrittenAreNeverReplaced) {
       EXPECT_EQ(problem, c.offer_problem);
     });
     fs::permissions(dir_, rwx);
+    if (status == kNoUnprivilegedUser) {
+      GTEST_SKIP() << "this machine cannot run a process as an unprivileged user";
+    }
+    EXPECT_EQ(status, 0);
     fs::permissions("kiroku.dat", fs::perms::owner_read);
     EXPECT_EQ(Read(), c.before);
     EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
