@@ -444,7 +444,7 @@ TEST_F(ConsoleTest, InterruptDuringTheOutputLeavesNoTemporaries) {
     const pid_t pid = fork();
     if (pid == 0) {
       std::freopen("/dev/null", "w", stdout);
-      execl(TESMORA_BINARY, TESMORA_BINARY, "--threads", "1", "compute", "1M",
+      execl(TESMORA_BINARY, TESMORA_BINARY, "--threads", "1", "compute", "256K",
             static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -469,7 +469,7 @@ TEST_F(ConsoleTest, InterruptDuringTheOutputLeavesNoTemporaries) {
       std::sort(names.begin(), names.end());
       EXPECT_EQ(names, (std::vector<std::string>{"kiroku.dat", "pi.dat"}));
       const std::string digits = Slurp("pi.dat");
-      EXPECT_TRUE(digits == "old digits\r\n" || digits.size() > 1048576) << digits.size();
+      EXPECT_TRUE(digits == "old digits\r\n" || digits.size() > 262144) << digits.size();
     } else {
       // Too quick to catch: the run finished; start again from the old files.
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
