@@ -3,18 +3,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/records.h"
 #include "app/views.h"
 #include "app/window.h"
 #include "fft/parallel.h"
+#include "run/directory.h"
 #include "run/iteration.h"
 #include "run/output.h"
 #include "run/plan.h"
 
 void Button1Click(Window& window, const Platform& platform, int threads) {
-  // The records are loaded (and the file created or repaired) before the
-  // choice is looked at.  Each stage releases the buffers when it ends early.
+  // The run holds its directory from here to its end; a directory that
+  // another run holds, or that cannot be written, ends the command before
+  // anything is touched.  The records are then loaded (and the file created
+  // or repaired) before the choice is looked at.  Each stage releases the
+  // buffers when it ends early.
+  DirectoryLock lock;
+  std::string problem;
+  if (!lock.Acquire(&problem) || !CheckResultFiles(&problem)) {
+    window.ShowMessageBox(problem, BoxKind::kWarning);
+    return;
+  }
   RunState state;
   state.best = LoadBestTimes(window);
   if (!PlanRun(window, platform, &state)) return;
@@ -24,8 +35,8 @@ void Button1Click(Window& window, const Platform& platform, int threads) {
   if (threads > 1) {
     pool = std::make_unique<WorkPool>(threads);
     if (pool->threads() < threads) {
-      std::fprintf(stderr, "tesmora: スレッドを %d 個しか作れないため、%d スレッドで計算します。\n",
-                   pool->threads(), pool->threads());
+      std::fprintf(stderr, "tesmora: スレッドを作れないため、%d スレッドではなく %d スレッドで計算します。\n",
+                   threads, pool->threads());
     }
   }
   const ContextBinding bind({DetectedSimdLevel(), pool.get()});

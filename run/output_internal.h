@@ -15,16 +15,19 @@ bool Utf8ToCp932(const std::string& utf8, std::string* cp932);
 // CR LF.
 std::string LogLine(std::int64_t digits, std::int32_t e, const std::string& date);
 
-// Writes text and CR LF to "pai.dat".  On failure removes what it created and
-// returns false with the message for the warning box in *problem.
+// Writes text and CR LF to "pai.dat", created afresh (a regular file or a
+// symbolic link there is removed first).  On failure removes what it created
+// and returns false with the message for the warning box in *problem.
 bool WriteRawFile(const char* text, std::string* problem);
 
-// Copies "pai.dat" into "pi.dat" in groups of ten digits, through "pi.dat.tmp"
-// renamed over "pi.dat" only when everything succeeded, and removes "pai.dat"
-// in every case.  Returns false with the warning text in *problem.
+// Copies "pai.dat" into "pi.dat" in groups of ten digits, through a temporary
+// file of a random name renamed over "pi.dat" only when everything succeeded,
+// and removes "pai.dat" in every case.  Returns false with the warning text in
+// *problem.
 bool CopyToDigitFile(std::string* problem);
 
-// Appends a line already in code page 932 to "pi.log"; a line cut short is
+// Appends a line already in code page 932 to "pi.log", created when missing
+// and otherwise written only when it is a regular file; a line cut short is
 // taken back.  Returns false with the warning text in *problem.
 bool AppendLogLine(const std::string& line, std::string* problem);
 
