@@ -2,6 +2,8 @@
 // as an escape so that it cannot be mistaken for a look-alike.
 #include "app/choices.h"
 
+namespace tesmora {
+
 const char* const kChoiceItems[kChoiceCount] = {
     "\u3000１．６万桁", "\u3000３．２万桁", "\u3000６．５万桁", "\u3000\u3000１３万桁",
     "\u3000\u3000２６万桁", "\u3000\u3000５２万桁", "\u3000１０４万桁", "\u3000２０９万桁",
@@ -14,3 +16,5 @@ const char* const kDigitLabels[kChoiceCount] = {
     "     52万桁", "    104万桁", "    209万桁", "    419万桁", "    838万桁",
     "   1677万桁", "   3355万桁", "   6710万桁",
 };
+
+}  // namespace tesmora

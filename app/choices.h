@@ -2,6 +2,8 @@
 #ifndef TESMORA_APP_CHOICES_H_
 #define TESMORA_APP_CHOICES_H_
 
+namespace tesmora {
+
 // Choices 0 .. kLastChoice compute 2^(choice + 14) digits.
 constexpr int kChoiceCount = 13;
 constexpr int kLastChoice = kChoiceCount - 1;
@@ -11,5 +13,7 @@ extern const char* const kChoiceItems[kChoiceCount];
 
 // The 11-cell label of each choice in the records view ("    1.6万桁").
 extern const char* const kDigitLabels[kChoiceCount];
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_CHOICES_H_

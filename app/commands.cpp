@@ -14,6 +14,8 @@
 #include "run/output.h"
 #include "run/plan.h"
 
+namespace tesmora {
+
 void Button1Click(Window& window, const Platform& platform, int threads) {
   // The run holds its directory from here to its end; a directory that
   // another run holds, or that cannot be written, ends the command before
@@ -49,3 +51,5 @@ void Button2Click() { std::exit(1); }
 void Button3Click(Window& window) { ShowExplanation(window); }
 
 void Button4Click(Window& window) { ShowRecords(window, LoadBestTimes(window)); }
+
+}  // namespace tesmora

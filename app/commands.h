@@ -2,6 +2,8 @@
 #ifndef TESMORA_APP_COMMANDS_H_
 #define TESMORA_APP_COMMANDS_H_
 
+namespace tesmora {
+
 class Window;
 struct Platform;
 
@@ -16,5 +18,7 @@ void Button1Click(Window& window, const Platform& platform, int threads);
 void Button3Click(Window& window);
 // "記録": loads the records file (creating or repairing it) and shows it.
 void Button4Click(Window& window);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_COMMANDS_H_

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tesmora {
+
 namespace {
 
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -224,3 +226,5 @@ void RestoreSignals() {
     installed[i] = false;
   }
 }
+
+}  // namespace tesmora

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace tesmora {
+
 // The outcome of opening a name: a descriptor, or why there is none.
 struct OpenedFile {
   int fd = -1;
@@ -65,5 +67,7 @@ void ForgetOnSignal(SignalSlot slot);
 // RestoreSignals puts the earlier dispositions back.
 void InstallSignalCleanup();
 void RestoreSignals();
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_FILES_H_

@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 
+namespace tesmora {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -221,3 +223,5 @@ TEST_F(FilesTest, ATerminatingSignalRemovesTheMarkedNamesAndEndsTheProcess) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

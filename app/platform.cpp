@@ -9,6 +9,8 @@
 
 #include "app/system_platform.h"
 
+namespace tesmora {
+
 std::string FormatDateText(const std::tm& t) {
   static const char* const kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -97,3 +99,5 @@ Platform SystemPlatform() {
   };
   return platform;
 }
+
+}  // namespace tesmora

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace tesmora {
+
 struct MemoryStatus {
   std::uint64_t total_bytes = 0;      // total physical memory
   std::uint64_t available_bytes = 0;  // physical memory available now
@@ -24,5 +26,7 @@ struct Platform {
 
 // The real machine: time(), localtime_r and /proc/meminfo (MemTotal, MemAvailable).
 Platform SystemPlatform();
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_PLATFORM_H_

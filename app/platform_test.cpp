@@ -9,6 +9,8 @@
 
 #include "app/system_platform.h"
 
+namespace tesmora {
+
 namespace {
 
 TEST(DateTextTest, EnglishNamesZeroPaddedDayAndFinalLineFeed) {
@@ -109,3 +111,5 @@ TEST(MeminfoTest, FallsBackToMemFreeAndRefusesTextWithoutTotal) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -12,6 +12,8 @@
 #include "app/files.h"
 #include "app/window.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr char kFileName[] = "kiroku.dat";
@@ -250,3 +252,5 @@ bool OfferBestTime(BestTimes* best, int choice, std::int32_t t, std::string* pro
   *best = current;
   return WriteRecords(current, problem);
 }
+
+}  // namespace tesmora

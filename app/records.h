@@ -10,6 +10,8 @@
 
 #include "app/choices.h"
 
+namespace tesmora {
+
 class Window;
 
 constexpr std::int32_t kMaxBestTime = 35999999;  // 9999 h 59 min 59 s
@@ -33,5 +35,7 @@ bool SaveBestTimes(const BestTimes& best, Window& window);
 // file's entries.  Otherwise nothing is written.  Returns false with the
 // warning text in *problem when the file could not be read or written.
 bool OfferBestTime(BestTimes* best, int choice, std::int32_t t, std::string* problem);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_RECORDS_H_

@@ -19,6 +19,8 @@
 
 #include "app/test_window.h"
 
+namespace tesmora {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -378,3 +380,5 @@ TEST_F(RecordsTest, FilesThatCannotBeReadOrWrittenAreNeverReplaced) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

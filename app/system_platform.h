@@ -9,6 +9,8 @@
 
 #include "app/platform.h"
 
+namespace tesmora {
+
 // "Thu Mar 02 21:07:45 2000\n": English weekday and month names, the day with a
 // leading zero, whatever the locale.
 std::string FormatDateText(const std::tm& t);
@@ -17,5 +19,7 @@ std::string FormatDateText(const std::tm& t);
 // text of /proc/meminfo, in bytes.  False when MemTotal or both free figures
 // are missing.
 bool ParseMeminfo(std::string_view text, MemoryStatus* status);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_SYSTEM_PLATFORM_H_

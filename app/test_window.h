@@ -9,6 +9,8 @@
 
 #include "app/window.h"
 
+namespace tesmora {
+
 class TestWindow : public Window {
  public:
   explicit TestWindow(int choice = -1) : choice(choice) {}
@@ -30,5 +32,7 @@ class TestWindow : public Window {
   std::vector<std::string> problems;
   int clears = 0;
 };
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_TEST_WINDOW_H_

@@ -12,6 +12,8 @@
 #include "app/choices.h"
 #include "app/window.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr const char* kExplanation[] = {
@@ -70,3 +72,5 @@ void ShowRecords(Window& window, const BestTimes& best) {
     window.AppendLine(line);
   }
 }
+
+}  // namespace tesmora

@@ -6,6 +6,8 @@
 
 #include "app/records.h"
 
+namespace tesmora {
+
 class Window;
 
 // Resets the output area and writes the 30 lines of the explanation.
@@ -13,5 +15,7 @@ void ShowExplanation(Window& window);
 
 // Resets the output area and writes one line per digit choice from best.
 void ShowRecords(Window& window, const BestTimes& best);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_VIEWS_H_

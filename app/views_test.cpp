@@ -9,6 +9,8 @@
 
 #include "app/test_window.h"
 
+namespace tesmora {
+
 namespace {
 
 // Decodes UTF-8 into code points.
@@ -159,3 +161,5 @@ TEST(RecordsTest, StoredTimesAsHoursMinutesSeconds) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

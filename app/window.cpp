@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tesmora {
+
 void Window::ResetOutputArea() {
   // The area is filled once with blank lines and emptied again, so that a
   // command's text always starts on a freshly laid-out area.
@@ -37,3 +39,5 @@ ElapsedText FormatElapsed(std::int32_t seconds) {
   out.seconds = TwoDigits(seconds % 60);
   return out;
 }
+
+}  // namespace tesmora

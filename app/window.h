@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tesmora {
+
 enum class BoxKind { kWarning, kPlain };
 
 class Window {
@@ -37,5 +39,7 @@ struct ElapsedText {
   std::string seconds;
 };
 ElapsedText FormatElapsed(std::int32_t seconds);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_WINDOW_H_

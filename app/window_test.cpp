@@ -6,6 +6,8 @@
 
 #include "app/test_window.h"
 
+namespace tesmora {
+
 namespace {
 
 TEST(FormatElapsedTest, SplitsIntoHoursAndTwoDigitMinutesAndSeconds) {
@@ -50,3 +52,5 @@ TEST(ResetOutputAreaTest, FillsWithThirtyFiveBlankLinesAndLeavesTheAreaEmpty) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -12,6 +12,8 @@
 #include "bignum/word_steps.h"
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 namespace {
 
 // Word shift for an exponent difference; any difference of n or more drops
@@ -125,3 +127,5 @@ int WordsSubShifted(int n, int R, int s, const BigWord* x, const BigWord* y, Big
   }
   return j;
 }
+
+}  // namespace tesmora

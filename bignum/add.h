@@ -4,6 +4,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 // out = a + b at n words, truncated.
 void BigAdd(int n, int R, const BigWord* a, const BigWord* b, BigWord* out);
 
@@ -17,5 +19,7 @@ int WordsAddShifted(int n, int R, int s, const BigWord* x, const BigWord* y, Big
 // Requires x >= (y >> s).  z = x - (y >> s), normalised; returns the number of
 // leading zero words removed (n when the difference is zero).
 int WordsSubShifted(int n, int R, int s, const BigWord* x, const BigWord* y, BigWord* z);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_BIGNUM_ADD_H_

@@ -9,6 +9,8 @@
 #include "bignum/word_kernels.h"
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 void BigZero(int n, int /*R*/, BigWord* x) {
   std::memset(x, 0, sizeof(BigWord) * (static_cast<std::size_t>(n) + 2));
 }
@@ -67,3 +69,5 @@ void BigHalve(int n, int R, const BigWord* x, BigWord* out) {
   out[0] = sign;
   out[1] = exponent;
 }
+
+}  // namespace tesmora

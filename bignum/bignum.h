@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace tesmora {
+
 using BigWord = std::int32_t;
 
 // Writes x = 0 (all n + 2 words).
@@ -30,6 +32,8 @@ int BigCompareAbs(int n, const BigWord* x, const BigWord* y);
 
 // out = x / 2; a final odd half unit is dropped when no word moves.
 void BigHalve(int n, int R, const BigWord* x, BigWord* out);
+
+}  // namespace tesmora
 
 // The operations with long carries, in files of their own.
 #include "bignum/add.h"

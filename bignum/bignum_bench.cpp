@@ -10,6 +10,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr int kN = (1 << 24) + 2;
@@ -96,5 +98,7 @@ BENCHMARK(BM_BigMulInt)->Arg(3)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigHalve)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace tesmora
 
 BENCHMARK_MAIN();

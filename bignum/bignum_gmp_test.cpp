@@ -17,6 +17,8 @@
 #include "bignum/bignum.h"
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 namespace {
 
 // n digit words as one integer, sum d[i] * R^(n-1-i), split in halves so
@@ -300,3 +302,5 @@ TEST_P(Oracle, HalvesAndRounding) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

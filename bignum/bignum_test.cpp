@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tesmora {
+
 namespace {
 
 constexpr int kR = 10000;
@@ -391,3 +393,5 @@ TEST(WordsShifted, ReturnCarryAndLeadingZeroCount) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -23,6 +23,8 @@
 
 #include "bignum/word_kernels.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr double kTwo52 = 4503599627370496.0;
@@ -67,5 +69,7 @@ void MulRuns(double R, double inv, double m, const BigWord* xd, BigWord* od, dou
 }
 
 }  // namespace
+
+}  // namespace tesmora
 
 #endif  // TESMORA_BIGNUM_MUL_RUNS_H_

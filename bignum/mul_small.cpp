@@ -7,6 +7,8 @@
 #include "bignum/word_kernels.h"
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 namespace {
 
 // Products by a small integer: the carry chain runs through a double-precision
@@ -117,3 +119,5 @@ void WordsMulSmall(int n, double R, const BigWord* x, double m, BigWord* out) {
     cy = q;
   }
 }
+
+}  // namespace tesmora

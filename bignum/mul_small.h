@@ -6,11 +6,15 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 // Requires |m| <= 2^31 - 1.  out = x * m at n words, truncated.
 void BigMulInt(int n, int R, const BigWord* x, std::int32_t m, BigWord* out);
 
 // x and out from their exponent word on; m >= 0.  Writes the exponent and n
 // digit words of out = x * m, not its sign.
 void WordsMulSmall(int n, double R, const BigWord* x, double m, BigWord* out);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_BIGNUM_MUL_SMALL_H_

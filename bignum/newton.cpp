@@ -16,6 +16,8 @@
 #include "fftmul/multiply.h"
 #include "fftmul/samples.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr int kSign = 0;
@@ -220,3 +222,5 @@ int BigSqrt(int n, int R, const BigWord* x, BigWord* s, BigWord* y, BigWord* t, 
   RunSchedule(Newton::kSqrt, n, R, x, s, y, t, nullptr, L, S1, S2, index_table, trig_table);
   return 0;
 }
+
+}  // namespace tesmora

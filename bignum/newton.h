@@ -7,6 +7,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 // Returns -1 for x = 0 (y untouched); else y = 1/x at min(n, L + 2) words, returns 0.
 int BigInverse(int n, int R, const BigWord* x, BigWord* y, BigWord* t1, BigWord* t2, int L,
                double* S1, double* S2, std::int32_t* index_table, double* trig_table);
@@ -40,5 +42,7 @@ int InverseStep(int m, int R, const BigWord* x, BigWord* y, BigWord* t1, BigWord
 // length at which S1 holds the split spectrum of y (0: none).
 int SqrtStep(int m, int R, const BigWord* x, BigWord* s, BigWord* y, BigWord* t, int k,
              double* S1, double* S2, std::int32_t* index_table, double* trig_table, int* kept);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_BIGNUM_NEWTON_H_

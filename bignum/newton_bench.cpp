@@ -18,6 +18,8 @@
 #include "bignum/newton.h"
 #include "fftmul/multiply.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr int kR = 10000;
@@ -146,7 +148,10 @@ class KeepingReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+}  // namespace tesmora
+
 int main(int argc, char** argv) {
+  using namespace tesmora;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   KeepingReporter reporter;

@@ -19,6 +19,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr int kR = 10000;
@@ -560,3 +562,5 @@ TEST(NewtonSchedule, OperationsRunTheSameSteps) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tesmora {
+
 namespace {
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -183,3 +185,5 @@ void BigFromText(int n, int D, const char* text, BigWord* out) {
     out[1] = static_cast<BigWord>(word_exp);
   }
 }
+
+}  // namespace tesmora

@@ -4,6 +4,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 // Requires count >= 1 and room for D * count + 15 bytes at text.  Writes x's
 // first count digit words as "[-]d.ddd...e<exp>" and a terminating NUL.
 void BigToText(int count, int D, const BigWord* x, char* text);
@@ -11,5 +13,7 @@ void BigToText(int count, int D, const BigWord* x, char* text);
 // Requires a NUL-terminated text.  Writes sign, exponent and all n digit words
 // of out from the text; digits beyond n words are dropped without rounding.
 void BigFromText(int n, int D, const char* text, BigWord* out);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_BIGNUM_TEXT_H_

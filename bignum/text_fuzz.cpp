@@ -12,6 +12,8 @@
 #include "bignum/bignum.h"
 #include "bignum/text.h"
 
+namespace tesmora {
+
 namespace {
 
 void Fail(const char* what, const char* text) {
@@ -71,3 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (back != want) Fail("round trip changed the number", written.data());
   return 0;
 }
+
+}  // namespace tesmora

@@ -11,6 +11,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr BigWord kGuard = 0x5a5a5a5a;
@@ -198,3 +200,5 @@ TEST(BigText, RoundTripAtEveryDigitsPerWord) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

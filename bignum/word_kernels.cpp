@@ -1,6 +1,8 @@
 // The choice of the word kernels by level.
 #include "bignum/word_kernels.h"
 
+namespace tesmora {
+
 // The only place that maps a level to its word kernels.
 const WordKernels& WordKernelsFor(SimdLevel level) {
 #if TESMORA_X86_VECTORS
@@ -9,3 +11,5 @@ const WordKernels& WordKernelsFor(SimdLevel level) {
   return TableForLevel(level, PlainWordKernels);
 #endif
 }
+
+}  // namespace tesmora

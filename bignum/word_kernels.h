@@ -7,6 +7,8 @@
 #include "bignum/bignum.h"
 #include "fft/simd_level.h"
 
+namespace tesmora {
+
 // A product by a small integer goes in blocks of kMulRuns runs of
 // kMulRunWords words that advance side by side.
 constexpr int kMulRuns = 16;
@@ -48,5 +50,7 @@ const WordKernels& PlainWordKernels();
 const WordKernels& Avx2WordKernels();
 const WordKernels& Avx512WordKernels();
 #endif
+
+}  // namespace tesmora
 
 #endif  // TESMORA_BIGNUM_WORD_KERNELS_H_

@@ -5,6 +5,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 // One step of a sum: *z = v + cy reduced below R for 0 <= v + cy < 2R;
 // returns the carry.
 inline BigWord AddStep(BigWord R, BigWord v, BigWord cy, BigWord* z) {
@@ -22,5 +24,7 @@ inline BigWord SubStep(BigWord R, BigWord v, BigWord b, BigWord* z) {
   *z = t + (R & negative);
   return -negative;
 }
+
+}  // namespace tesmora
 
 #endif  // TESMORA_BIGNUM_WORD_STEPS_H_

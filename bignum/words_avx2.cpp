@@ -10,6 +10,8 @@
 #include "bignum/word_kernels.h"
 #include "bignum/word_steps.h"
 
+namespace tesmora {
+
 namespace {
 
 // Within a group of four words the carry into a word is the one that its
@@ -154,3 +156,5 @@ constexpr WordKernels kAvx2 = {AddGroups, SubGroups, MulRuns<Avx2>, HalveGroups}
 }  // namespace
 
 const WordKernels& Avx2WordKernels() { return kAvx2; }
+
+}  // namespace tesmora

@@ -8,6 +8,8 @@
 
 #include "bignum/word_kernels.h"
 
+namespace tesmora {
+
 namespace {
 
 // The groups are sixteen words and the carries inside a group come from one
@@ -60,3 +62,5 @@ const WordKernels& Avx512WordKernels() {
                                       Avx2WordKernels().halve_groups};
   return kernels;
 }
+
+}  // namespace tesmora

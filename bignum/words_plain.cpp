@@ -3,6 +3,8 @@
 #include "bignum/mul_runs.h"
 #include "bignum/word_kernels.h"
 
+namespace tesmora {
+
 namespace {
 
 int NoGroups(BigWord, int, int, int, int hi, const BigWord*, const BigWord*, BigWord*, BigWord*) {
@@ -42,3 +44,5 @@ constexpr WordKernels kPlain = {NoGroups, NoGroups, MulRuns<Plain>, NoHalveGroup
 }  // namespace
 
 const WordKernels& PlainWordKernels() { return kPlain; }
+
+}  // namespace tesmora

@@ -7,6 +7,8 @@
 #include "fft/kernel_table.h"
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 namespace {
 
 // The number m of reversed offsets of a transform of n doubles (n >= 2);
@@ -149,3 +151,5 @@ void BitReverseConj(int n, std::int32_t* v, double* a) {
   BitReverseIndex(n, v);
   BitReverseConjBuilt(n, v, a);
 }
+
+}  // namespace tesmora

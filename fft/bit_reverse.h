@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tesmora {
+
 // Requires n a power of two >= 2 and 2^floor((log2 n - 1) / 2) words at v.
 // Permutes the n / 2 points of a into bit-reversed order; v is rewritten.
 void BitReverse(int n, std::int32_t* v, double* a);
@@ -23,5 +25,7 @@ void BitReverseBuilt(int n, const std::int32_t* v, double* a);
 
 // Requires v as BitReverseIndex(n, v) left it.  BitReverseConj without writing v.
 void BitReverseConjBuilt(int n, const std::int32_t* v, double* a);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_BIT_REVERSE_H_

@@ -5,6 +5,8 @@
 
 #include "fft/bit_reverse.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr std::int32_t kUnwritten = -7;
@@ -82,3 +84,5 @@ TEST(BitReverseConj, PermutesLikeBitReverseAndConjugatesEveryPointOnce) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

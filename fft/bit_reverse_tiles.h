@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tesmora {
+
 // The exchanges of the bit reversal over rows k0 .. k1 - 1 and columns
 // j0 .. j1 - 1 in 4 x 4 tiles of points (see FftKernels::bit_reverse_tiles):
 // each tile below the diagonal and its mirror are loaded, then each is stored
@@ -31,5 +33,7 @@ void BitReverseTileRange(double* a, const std::int32_t* v, int k0, int k1, int j
     if (g == 0) break;
   }
 }
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_BIT_REVERSE_TILES_H_

@@ -6,6 +6,8 @@
 #include "fft/bit_reverse.h"
 #include "fft/stages.h"
 
+namespace tesmora {
+
 namespace {
 
 // Whether the tables hold what ComplexFftPrepare(n, ..) builds: a twiddle
@@ -57,3 +59,5 @@ void ComplexFft(int n, int sign, double* a, std::int32_t* index_table, double* t
   ComplexFftPrepare(n, index_table, trig_table);
   ComplexFftPrepared(n, sign, a, index_table, trig_table);
 }
+
+}  // namespace tesmora

@@ -16,6 +16,8 @@
 
 #include "fft/tables.h"
 
+namespace tesmora {
+
 // Requires n a power of two >= 2, tables sized for n.  Transforms the n / 2
 // interleaved complex points of a in place, unscaled, natural order:
 // X_k = sum_j x_j exp(s * 2 pi i j k / (n / 2)), s = +1 for sign >= 0, else -1.
@@ -32,5 +34,7 @@ void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table);
 // tables, so that transforms of length n on distinct arrays may run at once.
 void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_table,
                         const double* trig_table);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_FFT_H_

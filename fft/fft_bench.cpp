@@ -28,6 +28,8 @@
 #include "fft/fft.h"
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 namespace {
 
 double ThreadSeconds() {
@@ -192,7 +194,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+}  // namespace tesmora
+
 int main(int argc, char** argv) {
+  using namespace tesmora;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -10,6 +10,8 @@
 #include "fft/fft.h"
 #include "fft/test_support.h"
 
+namespace tesmora {
+
 namespace {
 
 using fft_test::RandomData;
@@ -231,3 +233,5 @@ TEST(ComplexFft, OnlyALongerTransformEmptiesTheCosinePart) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -9,6 +9,8 @@
 #include "fft/kernel_table.h"
 #include "fft/kernels.h"
 
+namespace tesmora {
+
 // The table of the kernels over lane V and bit-reversal tile Tile.
 template <class V, class Tile>
 struct KernelSet {
@@ -45,5 +47,7 @@ struct KernelSet {
   }
   static constexpr FftKernels kTable = {Stage, Radix8, Radix4, Radix2, BitReverseTiles};
 };
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_KERNEL_SET_H_

@@ -1,6 +1,8 @@
 // The choice of the transform kernels by level.
 #include "fft/kernel_table.h"
 
+namespace tesmora {
+
 // The only place that maps a level to its transform kernels.
 const FftKernels& FftKernelsFor(SimdLevel level) {
 #if TESMORA_X86_VECTORS
@@ -9,3 +11,5 @@ const FftKernels& FftKernelsFor(SimdLevel level) {
   return TableForLevel(level, PlainFftKernels);
 #endif
 }
+
+}  // namespace tesmora

@@ -9,6 +9,8 @@
 
 #include "fft/simd_level.h"
 
+namespace tesmora {
+
 struct FftKernels {
   // Radix-8 stage of stride l (l >= 2 a power of two) over blocks r0 .. r1 - 1
   // (block r at 8l*r); columns c0 .. c1 - 2 of each block (multiples of 16,
@@ -39,5 +41,7 @@ const FftKernels& PlainFftKernels();
 const FftKernels& Avx2FftKernels();
 const FftKernels& Avx512FftKernels();
 #endif
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_KERNEL_TABLE_H_

@@ -28,6 +28,8 @@
 
 #include <cstdint>
 
+namespace tesmora {
+
 // a + i*b, a - i*b, i*z: adding a negated lane is subtracting it.
 template <class V>
 inline typename V::R AddI(typename V::R a, typename V::R b) {
@@ -271,5 +273,7 @@ void Radix2Final(int l, double* a, int c0, int c1) {
     V::Store(a + j + l, MaybeConj<V, kConj>(V::Sub(x0, x1)));
   }
 }
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_KERNELS_H_

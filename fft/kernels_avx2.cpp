@@ -7,6 +7,8 @@
 #include "fft/kernel_set.h"
 #include "fft/vectors_avx2.h"
 
+namespace tesmora {
+
 namespace {
 
 // A 4 x 4 tile of points: row i is lo[i] (points 0, 1) and hi[i] (points 2, 3).
@@ -49,3 +51,5 @@ struct Tile2 {
 }  // namespace
 
 const FftKernels& Avx2FftKernels() { return KernelSet<V2, Tile2>::kTable; }
+
+}  // namespace tesmora

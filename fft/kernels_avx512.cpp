@@ -9,6 +9,8 @@
 #include "fft/kernel_set.h"
 #include "fft/vectors_avx2.h"
 
+namespace tesmora {
+
 namespace {
 
 struct V4 {
@@ -91,3 +93,5 @@ struct Tile4 {
 }  // namespace
 
 const FftKernels& Avx512FftKernels() { return KernelSet<V4, Tile4>::kTable; }
+
+}  // namespace tesmora

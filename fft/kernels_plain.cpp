@@ -4,6 +4,8 @@
 
 #include "fft/kernel_set.h"
 
+namespace tesmora {
+
 namespace {
 
 // One complex point as a pair of doubles in the compiler's generic vectors
@@ -56,3 +58,5 @@ struct Tile1 {
 }  // namespace
 
 const FftKernels& PlainFftKernels() { return KernelSet<P1, Tile1>::kTable; }
+
+}  // namespace tesmora

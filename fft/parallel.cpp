@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+namespace tesmora {
+
 namespace {
 
 // The context bound to this thread, or the context of the pool call part this
@@ -182,3 +184,5 @@ void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
   }
   busy_.store(false, std::memory_order_release);
 }
+
+}  // namespace tesmora

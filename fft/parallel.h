@@ -15,6 +15,8 @@
 
 #include "fft/simd_level.h"
 
+namespace tesmora {
+
 class WorkPool;
 
 // What the arithmetic of one computation uses.
@@ -148,5 +150,7 @@ void ParallelPair(F&& f, G&& g) {
     }
   });
 }
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_PARALLEL_H_

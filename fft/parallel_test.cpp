@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace tesmora {
+
 namespace {
 
 // Runs ParallelFor on pool for many part counts, three rounds each, and checks
@@ -155,3 +157,5 @@ TEST(WorkPoolTest, ASecondCallerRunsItsOwnParts) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -15,6 +15,8 @@
 #include "fft/bit_reverse.h"
 #include "fft/stages.h"
 
+namespace tesmora {
+
 namespace {
 
 using fft_test::RandomData;
@@ -134,3 +136,5 @@ TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -1,6 +1,8 @@
 // The vector level of the processor.
 #include "fft/simd_level.h"
 
+namespace tesmora {
+
 namespace {
 
 SimdLevel Detect() {
@@ -25,3 +27,5 @@ SimdLevel SupportedSimdLevel(SimdLevel level) {
   const SimdLevel detected = DetectedSimdLevel();
   return static_cast<int>(level) > static_cast<int>(detected) ? detected : level;
 }
+
+}  // namespace tesmora

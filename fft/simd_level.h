@@ -9,6 +9,8 @@
 #define TESMORA_X86_VECTORS 0
 #endif
 
+namespace tesmora {
+
 enum class SimdLevel { kPlain = 0, kAvx2 = 1, kAvx512 = 2 };
 
 // The best level this processor and this build run.
@@ -34,5 +36,7 @@ const Table& TableForLevel(SimdLevel level, const Table& (*plain)(),
   }
   return plain();
 }
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_SIMD_LEVEL_H_

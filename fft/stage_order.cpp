@@ -18,6 +18,8 @@
 
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 namespace {
 
 // Blocks up to this many doubles (64 KiB) run their stages breadth first.
@@ -202,3 +204,5 @@ void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w) {
   const Final last = n > 4 * l ? Final::kRadix8 : n == 4 * l ? Final::kRadix4 : Final::kRadix2;
   RunPasses(k, n, a, w, top, last, l, true);
 }
+
+}  // namespace tesmora

@@ -6,6 +6,8 @@
 
 #include "fft/kernel_table.h"
 
+namespace tesmora {
+
 // Requires n >= 16, l >= 2 a power of two, 8l <= n.  One radix-8 stage of stride l.
 void RunStage(const FftKernels& k, int n, int l, double* a, const double* w);
 
@@ -15,5 +17,7 @@ void RunForwardStages(const FftKernels& k, int n, double* a, const double* w);
 // Requires n >= 4, a conjugated and bit-reversed.  All passes of the
 // negative-exponent transform, the last one conjugating.
 void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_STAGE_ORDER_H_

@@ -5,6 +5,8 @@
 #include "fft/parallel.h"
 #include "fft/stage_order.h"
 
+namespace tesmora {
+
 void FftFirstStage(int n, double* a, const double* w) { FftMiddleStage(n, 2, a, w); }
 
 void FftMiddleStage(int n, int l, double* a, const double* w) {
@@ -22,3 +24,5 @@ void FftForwardStages(int n, double* a, const double* w) {
 void FftBackwardStages(int n, double* a, const double* w) {
   RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, w);
 }
+
+}  // namespace tesmora

@@ -5,6 +5,8 @@
 #ifndef TESMORA_FFT_STAGES_H_
 #define TESMORA_FFT_STAGES_H_
 
+namespace tesmora {
+
 // Requires n >= 16.  The radix-8 stage of stride 2; bit for bit FftMiddleStage(n, 2, ..).
 void FftFirstStage(int n, double* a, const double* w);
 
@@ -17,5 +19,7 @@ void FftForwardStages(int n, double* a, const double* w);
 // Requires n >= 4, a conjugated and bit-reversed.  All passes of the
 // negative-exponent transform; bit for bit the conjugate of FftForwardStages.
 void FftBackwardStages(int n, double* a, const double* w);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_STAGES_H_

@@ -10,6 +10,8 @@
 #include "fft/test_support.h"
 #include "fft/stages.h"
 
+namespace tesmora {
+
 namespace {
 
 using fft_test::RandomData;
@@ -218,3 +220,5 @@ TEST(FftForwardStages, TwoPointsGiveSumAndDifference) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

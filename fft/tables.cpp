@@ -6,6 +6,8 @@
 
 #include "fft/bit_reverse.h"
 
+namespace tesmora {
+
 // Requires T a power of two (or 0) and T doubles at w.  Builds the twiddle part:
 // block r holds exp(i rho(r) pi/T) and exp(2i rho(r) pi/T), block 0 holds 1 and
 // (cos pi/4, cos pi/4); rho reverses the log2(T/4) low bits of r.
@@ -57,3 +59,5 @@ void InitCosineTable(int Q, std::int32_t* index_table, double* cs) {
     cs[Q - j] = 0.5 * std::sin(j * delta);
   }
 }
+
+}  // namespace tesmora

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tesmora {
+
 // Builds the twiddle part for T doubles into w (bit-reversed block order) and
 // sets index_table[0] = T, index_table[1] = 1.  Writes nothing to w when T <= 2.
 void InitTwiddleTable(int T, std::int32_t* index_table, double* w);
@@ -11,5 +13,7 @@ void InitTwiddleTable(int T, std::int32_t* index_table, double* w);
 // Builds the cosine part for Q doubles into cs and sets index_table[1] = Q:
 // cs[0] = cos(pi/4), cs[k] = cos(k pi / (2Q)) / 2 for 0 < k < Q.
 void InitCosineTable(int Q, std::int32_t* index_table, double* cs);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_TABLES_H_

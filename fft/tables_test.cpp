@@ -9,6 +9,8 @@
 
 #include "fft/fft.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
@@ -114,3 +116,5 @@ TEST(InitCosineTable, OneMarksThePartEmptyAndWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

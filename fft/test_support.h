@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tesmora {
+
 namespace fft_test {
 
 // Uniform doubles in [-1, 1) from a 64-bit xorshift generator (cheap enough
@@ -27,5 +29,7 @@ inline bool SameBits(const std::vector<double>& x, const std::vector<double>& y)
 }
 
 }  // namespace fft_test
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_TEST_SUPPORT_H_

@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+namespace tesmora {
+
 namespace {
 
 // One point per register (the VEX form of the SSE2 operations).
@@ -63,5 +65,7 @@ struct V2 {
 };
 
 }  // namespace
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFT_VECTORS_AVX2_H_

@@ -16,6 +16,8 @@
 #include "fftmul/samples.h"
 #include "fftmul/spectral.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr int kRadix = 10000;
@@ -91,7 +93,10 @@ void Print(int log_l, Kind kind, const char* what, const Measure& m) {
 
 }  // namespace
 
+}  // namespace tesmora
+
 int main(int argc, char** argv) {
+  using namespace tesmora;
   const int min_log = argc > 1 ? std::atoi(argv[1]) : 12;
   const int max_log = argc > 2 ? std::atoi(argv[2]) : 24;
   const int max_len = 1 << max_log;

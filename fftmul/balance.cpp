@@ -4,6 +4,8 @@
 #include "fft/parallel.h"
 #include "fftmul/carry_kernels.h"
 
+namespace tesmora {
+
 namespace {
 
 // Fewest positions worth a part of their own.
@@ -50,3 +52,4 @@ void BalanceWords(int R, int L, int k, const BigWord* w, double* S) {
   });
 }
 
+}  // namespace tesmora

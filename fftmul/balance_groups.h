@@ -21,6 +21,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 namespace {
 
 template <class L>
@@ -43,5 +45,7 @@ int BalanceGroups(int R, int hi, int lo, const BigWord* w, double* S, int* carry
 }
 
 }  // namespace
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_BALANCE_GROUPS_H_

@@ -9,6 +9,8 @@
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
 
+namespace tesmora {
+
 namespace {
 
 struct Avx2 {
@@ -74,3 +76,5 @@ static_assert(kAvx2.runs <= kMaxRuns);
 }  // namespace
 
 const CarryKernels& Avx2CarryKernels() { return kAvx2; }
+
+}  // namespace tesmora

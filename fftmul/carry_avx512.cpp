@@ -9,6 +9,8 @@
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
 
+namespace tesmora {
+
 namespace {
 
 struct Avx512 {
@@ -88,3 +90,5 @@ static_assert(kAvx512.runs <= kMaxRuns);
 }  // namespace
 
 const CarryKernels& Avx512CarryKernels() { return kAvx512; }
+
+}  // namespace tesmora

@@ -7,6 +7,8 @@
 #include "fft/simd_level.h"
 #include "fftmul/carry_runs.h"
 
+namespace tesmora {
+
 struct CarryKernels {
   // Runs that advance moves side by side, at most kMaxRuns; 1 for the plain
   // level, whose single run is the one chain of the carries.
@@ -34,5 +36,7 @@ const CarryKernels& PlainCarryKernels();
 const CarryKernels& Avx2CarryKernels();
 const CarryKernels& Avx512CarryKernels();
 #endif
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_CARRY_KERNELS_H_

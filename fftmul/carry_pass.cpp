@@ -7,6 +7,8 @@
 #include "fft/parallel.h"
 #include "fftmul/carry_kernels.h"
 
+namespace tesmora {
+
 using carry_runs::Carry;
 using carry_runs::kRunWords;
 using carry_runs::kWarmUp;
@@ -145,3 +147,4 @@ Carry CarryPass(double radix, double h, double r2, int lo, int hi, const double*
   return truth;
 }
 
+}  // namespace tesmora

@@ -6,6 +6,8 @@
 #include "bignum/bignum.h"
 #include "fftmul/carry_runs.h"
 
+namespace tesmora {
+
 // d[q] for q = hi - 1 down to lo from the samples s[q], times h, starting
 // from carry c (w into position hi - 1, v into the one above); returns the
 // carry out of d[lo].  Runs the kernels of the current level, shared among
@@ -13,5 +15,7 @@
 // of carries on every level and thread count.
 carry_runs::Carry CarryPass(double radix, double h, double r2, int lo, int hi, const double* s,
                             BigWord* d, carry_runs::Carry c);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_CARRY_PASS_H_

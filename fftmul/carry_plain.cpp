@@ -7,6 +7,8 @@
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
 
+namespace tesmora {
+
 namespace {
 
 struct Plain {
@@ -44,3 +46,5 @@ constexpr CarryKernels kPlain = {Plain::kVectors * Plain::kLanes, carry_runs::Ad
 }  // namespace
 
 const CarryKernels& PlainCarryKernels() { return kPlain; }
+
+}  // namespace tesmora

@@ -10,6 +10,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 namespace carry_runs {
 
 // The carries of the conversion: w into the position being built, v into the
@@ -136,5 +138,7 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
 }
 
 }  // namespace carry_runs
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_CARRY_RUNS_H_

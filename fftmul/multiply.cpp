@@ -13,6 +13,8 @@
 #include "fftmul/samples.h"
 #include "fftmul/spectral.h"
 
+namespace tesmora {
+
 namespace {
 
 inline const BigWord* Digits(const BigWord* x) { return x + 2; }
@@ -140,3 +142,5 @@ void FftSquareKept(int n, int R, double* Sk, BigWord* out, int L, std::int32_t* 
   SpectralSquareKept(L, Sk, index_table, trig_table);
   SamplesToWords(n, R, L, Sk, out);
 }
+
+}  // namespace tesmora

@@ -10,6 +10,8 @@
 #include "bignum/bignum.h"
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 // Requires n <= L + 2, scratch distinct from out and x.  out = x * y at n words.
 void BigMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, BigWord* scratch,
             int L, double* S1, double* S2, double* S3, std::int32_t* index_table,
@@ -73,5 +75,7 @@ void FftPair(int L, F&& f, G&& g) {
     g();
   }
 }
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_MULTIPLY_H_

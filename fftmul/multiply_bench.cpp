@@ -25,6 +25,8 @@
 #include "fftmul/samples.h"
 #include "fftmul/spectral.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr int kRadix = 10000;
@@ -327,7 +329,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+}  // namespace tesmora
+
 int main(int argc, char** argv) {
+  using namespace tesmora;
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -18,6 +18,8 @@
 #include "fft/parallel.h"
 #include "fftmul/test_support.h"
 
+namespace tesmora {
+
 namespace {
 
 using tesmora_test::ErrorUlps;
@@ -436,3 +438,5 @@ TEST(FullProducts, TwoThreadsGiveTheOneThreadWords) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -1,6 +1,8 @@
 // The choice of the pair passes by level.
 #include "fftmul/pair_kernels.h"
 
+namespace tesmora {
+
 // The only place that maps a level to its pair passes.
 const PairKernels& PairKernelsFor(SimdLevel level) {
 #if TESMORA_X86_VECTORS
@@ -9,3 +11,5 @@ const PairKernels& PairKernelsFor(SimdLevel level) {
   return TableForLevel(level, PlainPairKernels);
 #endif
 }
+
+}  // namespace tesmora

@@ -8,6 +8,8 @@
 
 #include "fft/simd_level.h"
 
+namespace tesmora {
+
 struct PairKernels {
   int (*split_mul_merge)(int L, int nc, const double* cs, int first, int last, double* a,
                          double* b);
@@ -33,5 +35,7 @@ const PairKernels& PlainPairKernels();
 const PairKernels& Avx2PairKernels();
 const PairKernels& Avx512PairKernels();
 #endif
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_PAIR_KERNELS_H_

@@ -20,6 +20,8 @@
 
 #include "fftmul/pair_kernels.h"
 
+namespace tesmora {
+
 // Internal to each including file, which compiles it for its own instructions.
 namespace pair_passes {
 namespace {
@@ -184,5 +186,7 @@ struct PairSet {
 
 }  // namespace
 }  // namespace pair_passes
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_PAIR_PASSES_H_

@@ -21,6 +21,8 @@
 #include "fft/parallel.h"
 #include "fftmul/pair_kernels.h"
 
+namespace tesmora {
+
 namespace {
 
 // Fewest pairs worth handing to another thread: below this the wake-up costs
@@ -122,3 +124,5 @@ void KeptSquareMerge(int L, double* k, int nc, const double* cs) {
   RunPairs(L, nc, cs, &PairKernels::kept_square_merge, k);
   SquareCenter(L, k);
 }
+
+}  // namespace tesmora

@@ -7,6 +7,8 @@
 #ifndef TESMORA_FFTMUL_PAIRS_H_
 #define TESMORA_FFTMUL_PAIRS_H_
 
+namespace tesmora {
+
 // a: raw, split and stored back.  b: raw, split, receives the merged product.
 void SplitMulMerge(int L, double* a, double* b, int nc, const double* cs);
 
@@ -28,5 +30,7 @@ void SplitSquareMerge(int L, double* a, int nc, const double* cs);
 
 // k: split spectrum, receives its merged square.
 void KeptSquareMerge(int L, double* k, int nc, const double* cs);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_PAIRS_H_

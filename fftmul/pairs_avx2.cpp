@@ -5,6 +5,8 @@
 #include "fftmul/pair_kernels.h"
 #include "fftmul/pair_passes.h"
 
+namespace tesmora {
+
 namespace {
 
 struct Avx2 {
@@ -59,3 +61,5 @@ struct Avx2 {
 }  // namespace
 
 const PairKernels& Avx2PairKernels() { return pair_passes::PairSet<Avx2>::kTable; }
+
+}  // namespace tesmora

@@ -5,6 +5,8 @@
 #include "fftmul/pair_kernels.h"
 #include "fftmul/pair_passes.h"
 
+namespace tesmora {
+
 namespace {
 
 struct Avx512 {
@@ -59,3 +61,5 @@ struct Avx512 {
 }  // namespace
 
 const PairKernels& Avx512PairKernels() { return pair_passes::PairSet<Avx512>::kTable; }
+
+}  // namespace tesmora

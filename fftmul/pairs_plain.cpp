@@ -3,6 +3,8 @@
 #include "fftmul/pair_kernels.h"
 #include "fftmul/pair_passes.h"
 
+namespace tesmora {
+
 namespace {
 
 struct Plain {
@@ -28,3 +30,5 @@ struct Plain {
 }  // namespace
 
 const PairKernels& PlainPairKernels() { return pair_passes::PairSet<Plain>::kTable; }
+
+}  // namespace tesmora

@@ -18,6 +18,8 @@
 #include "fft/fft.h"
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 namespace {
 
 using Regions = std::vector<double*>;
@@ -124,3 +126,5 @@ TEST(PairsTest, EveryLevelAndThreadCountGivesThePlainBits) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

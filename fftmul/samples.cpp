@@ -8,6 +8,8 @@
 #include "fftmul/balance.h"
 #include "fftmul/carry_pass.h"
 
+namespace tesmora {
+
 namespace {
 
 // Truncation toward zero, as every float-to-integer step of the conversion does.
@@ -106,3 +108,5 @@ void SamplesToWords(int count, int R, int L, double* S, BigWord* out) {
     out[1] = 0;
   }
 }
+
+}  // namespace tesmora

@@ -7,6 +7,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 // Requires L a power of two >= 2, S of L + 2 doubles.  Loads
 // k = min(L/2 + 1, n - start) digit words of x from word start as balanced
 // samples (none when start >= n) and writes all of S.
@@ -16,5 +18,7 @@ void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S)
 // words 0 .. count + 1 of out: the product rounded to count digit words.
 // Samples 1 and L + 1 of S are rewritten.
 void SamplesToWords(int count, int R, int L, double* S, BigWord* out);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_SAMPLES_H_

@@ -13,6 +13,8 @@
 #include "fft/parallel.h"
 #include "fftmul/test_support.h"
 
+namespace tesmora {
+
 namespace {
 
 using tesmora_test::ErrorUlps;
@@ -295,3 +297,5 @@ TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -8,6 +8,8 @@
 #include "fft/fft.h"
 #include "fftmul/pairs.h"
 
+namespace tesmora {
+
 namespace {
 
 // The forward transforms may have rebuilt the twiddle part, which moves the
@@ -152,3 +154,5 @@ void SpectralSquareKept(int L, double* K, std::int32_t* index_table, double* tri
   SpectralSquareKeptPairs(L, K, index_table, trig_table);
   ComplexFft(L, -1, K + 1, index_table, trig_table);
 }
+
+}  // namespace tesmora

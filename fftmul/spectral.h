@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace tesmora {
+
 // B = A * B as samples; A keeps its split spectrum.
 void SpectralMul(int L, double* A, double* B, std::int32_t* index_table, double* trig_table);
 
@@ -44,5 +46,7 @@ void SpectralMulOpenPairs(int L, double* A, double* B, std::int32_t* index_table
 // SpectralSquareKept = SpectralSquareKeptPairs, backward K.  Reads the tables only.
 void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
                              const double* trig_table);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_SPECTRAL_H_

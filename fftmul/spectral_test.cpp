@@ -17,6 +17,8 @@
 #include "fftmul/samples.h"
 #include "fftmul/test_support.h"
 
+namespace tesmora {
+
 namespace {
 
 using tesmora_test::kRadix;
@@ -294,3 +296,5 @@ TEST(Spectral, FastestPathWithTwoThreadsGivesThePlainBits) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

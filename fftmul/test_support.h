@@ -16,6 +16,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 namespace tesmora_test {
 
 constexpr int kRadix = 10000;
@@ -239,5 +241,7 @@ inline double ErrorUlps(int count, int R, const BigWord* result, const Exact& ex
 }
 
 }  // namespace tesmora_test
+
+}  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_TEST_SUPPORT_H_

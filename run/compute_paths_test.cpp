@@ -14,6 +14,8 @@
 #include "run/plan.h"
 #include "run/test_support.h"
 
+namespace tesmora {
+
 namespace {
 
 // Under the address sanitizer the larger choices take minutes; the smaller
@@ -56,3 +58,5 @@ TEST_P(ComputePathsTest, FastestPathWithTwoThreadsWritesThePlainDigits) {
 INSTANTIATE_TEST_SUITE_P(Choices, ComputePathsTest, ::testing::Range(0, kLastChoice + 1));
 
 }  // namespace
+
+}  // namespace tesmora

@@ -13,6 +13,8 @@
 #include "run/plan.h"
 #include "run/test_support.h"
 
+namespace tesmora {
+
 namespace {
 
 class ComputeTest : public InTempDirTest, public ::testing::WithParamInterface<int> {};
@@ -67,3 +69,5 @@ TEST_P(ComputeTest, EveryDigitOfPi) {
 INSTANTIATE_TEST_SUITE_P(Choices0To4, ComputeTest, ::testing::Range(0, 5));
 
 }  // namespace
+
+}  // namespace tesmora

@@ -16,6 +16,8 @@
 
 #include "app/files.h"
 
+namespace tesmora {
+
 namespace {
 
 // Files the output stage holds open at once, beyond the lock itself.
@@ -125,3 +127,5 @@ DirectoryLock::~DirectoryLock() {
   close(fd_);
   RestoreSignals();
 }
+
+}  // namespace tesmora

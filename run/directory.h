@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tesmora {
+
 // The lock file, present while a run holds the directory.
 constexpr char kLockFile[] = ".tesmora.lock";
 
@@ -29,5 +31,7 @@ class DirectoryLock {
  private:
   int fd_ = -1;
 };
+
+}  // namespace tesmora
 
 #endif  // TESMORA_RUN_DIRECTORY_H_

@@ -15,6 +15,8 @@
 
 #include "run/test_support.h"
 
+namespace tesmora {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -128,3 +130,5 @@ TEST_F(DirectoryLockTest, ASignalDuringTheRunRemovesTheLockFile) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

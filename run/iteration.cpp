@@ -19,6 +19,8 @@
 #include "run/iteration_hook.h"
 #include "run/plan.h"
 
+namespace tesmora {
+
 namespace {
 
 // "%4d時間 %s分 %s秒  " followed by what, with the time elapsed since the start.
@@ -124,3 +126,5 @@ bool RunIterationWithHook(Window& window, const Platform& platform, RunState* st
 bool RunIteration(Window& window, const Platform& platform, RunState* state) {
   return RunIterationWithHook(window, platform, state, NewYHook());
 }
+
+}  // namespace tesmora

@@ -3,6 +3,8 @@
 #ifndef TESMORA_RUN_ITERATION_H_
 #define TESMORA_RUN_ITERATION_H_
 
+namespace tesmora {
+
 class Window;
 struct Platform;
 struct RunState;
@@ -10,5 +12,7 @@ struct RunState;
 // Returns false when the convergence test failed (the warning box was shown
 // and every buffer released).
 bool RunIteration(Window& window, const Platform& platform, RunState* state);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_RUN_ITERATION_H_

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace tesmora {
+
 class Window;
 struct Platform;
 struct RunState;
@@ -15,5 +17,7 @@ using NewYHook = std::function<void(int loop, RunState* state)>;
 // RunIteration with a hook called once per loop after y_{k+1} is in Y.
 bool RunIterationWithHook(Window& window, const Platform& platform, RunState* state,
                           const NewYHook& new_y);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_RUN_ITERATION_HOOK_H_

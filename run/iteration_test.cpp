@@ -12,6 +12,8 @@
 #include "run/plan.h"
 #include "run/test_support.h"
 
+namespace tesmora {
+
 namespace {
 
 // "%4d時間 %02d分 %02d秒  " and what, for e seconds.
@@ -131,3 +133,5 @@ TEST_F(IterationTest, ConvergenceFailures) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -31,6 +31,8 @@
 #include "run/output_internal.h"
 #include "run/plan.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr char kRawFile[] = "pai.dat";
@@ -358,3 +360,5 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
   window.ShowMessageBox("計算が終了しました。", BoxKind::kPlain);
   return true;
 }
+
+}  // namespace tesmora

@@ -7,6 +7,8 @@
 
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 class Window;
 struct Platform;
 struct RunState;
@@ -24,5 +26,7 @@ void PatchTailWords(int n, int choice, BigWord* x);
 // Returns true after the plain box "計算が終了しました。"; false after a warning
 // box that names the file that failed and the system's reason.
 bool WriteResult(Window& window, const Platform& platform, RunState* state);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_RUN_OUTPUT_H_

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tesmora {
+
 // Converts UTF-8 text to code page 932 (U+FF0D becomes 0x81 0x7C).  Returns
 // false, with errno set, when some character has no code.
 bool Utf8ToCp932(const std::string& utf8, std::string* cp932);
@@ -30,5 +32,7 @@ bool CopyToDigitFile(std::string* problem);
 // and otherwise written only when it is a regular file; a line cut short is
 // taken back.  Returns false with the warning text in *problem.
 bool AppendLogLine(const std::string& line, std::string* problem);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_RUN_OUTPUT_INTERNAL_H_

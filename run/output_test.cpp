@@ -28,6 +28,8 @@
 #include "run/plan.h"
 #include "run/test_support.h"
 
+namespace tesmora {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -513,3 +515,5 @@ TEST(PatchTailWordsTest, DISABLED_LargeRowsMatchPi) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tesmora {
+
 // "3" followed by the first count decimals of pi, truncated.
 inline std::string PiDigits(long count) {
   mpfr_t pi;
@@ -52,5 +54,7 @@ class PiOracle {
  private:
   mpfr_t pi_;
 };
+
+}  // namespace tesmora
 
 #endif  // TESMORA_RUN_PI_ORACLE_H_

@@ -10,6 +10,8 @@
 #include "app/platform.h"
 #include "app/window.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr std::uint64_t kMemoryMargin = 20971520;  // 20 MiB
@@ -157,3 +159,5 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   state->start_time = platform.now();
   return true;
 }
+
+}  // namespace tesmora

@@ -10,6 +10,8 @@
 #include "app/records.h"
 #include "bignum/bignum.h"
 
+namespace tesmora {
+
 class Window;
 struct Platform;
 
@@ -57,5 +59,7 @@ struct RunState {
 // into state->best.  Returns false when the run ended with a message box (no
 // choice, no memory); all buffers are then released.
 bool PlanRun(Window& window, const Platform& platform, RunState* state);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_RUN_PLAN_H_

@@ -9,6 +9,8 @@
 #include "app/platform.h"
 #include "app/test_window.h"
 
+namespace tesmora {
+
 namespace {
 
 constexpr std::uint64_t kMiB = 1048576;
@@ -225,3 +227,5 @@ TEST(ObtainAlignedTest, PutsTheLeadDoubleOnALineAndLongBuffersOnHugePages) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -14,7 +14,12 @@
 #include "run/pi_oracle.h"
 #include "run/plan.h"
 
+namespace tesmora {
+
+}  // namespace tesmora
+
 int main(int argc, char** argv) {
+  using namespace tesmora;
   const int first = argc > 1 ? std::atoi(argv[1]) : 0;
   const int last = argc > 2 ? std::atoi(argv[2]) : argc > 1 ? first : 10;
   const Platform platform = SystemPlatform();

@@ -16,6 +16,8 @@
 
 #include "app/platform.h"
 
+namespace tesmora {
+
 // Each test runs in an empty directory of its own, removed afterwards.
 class InTempDirTest : public ::testing::Test {
  protected:
@@ -54,5 +56,7 @@ inline std::string ReadFileBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+}  // namespace tesmora
 
 #endif  // TESMORA_RUN_TEST_SUPPORT_H_

@@ -10,6 +10,8 @@
 #include "app/platform.h"
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 #ifndef TESMORA_VERSION
 #define TESMORA_VERSION "unknown"
 #endif
@@ -358,3 +360,5 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
   first_write_error = 0;
   return status;
 }
+
+}  // namespace tesmora

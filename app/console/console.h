@@ -9,6 +9,8 @@
 
 #include "app/window.h"
 
+namespace tesmora {
+
 struct Platform;
 
 // The digit choice named by text: the index 0 .. 12, the digit count 16384 ..
@@ -81,5 +83,7 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
 // written to out is reported on err and makes the status at least 1.
 int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err,
                   const Platform& platform, bool interactive);
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_CONSOLE_CONSOLE_H_

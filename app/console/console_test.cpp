@@ -20,6 +20,8 @@
 
 #include "app/platform.h"
 
+namespace tesmora {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -482,3 +484,5 @@ TEST_F(ConsoleTest, InterruptDuringTheOutputLeavesNoTemporaries) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

@@ -7,7 +7,7 @@
 #include "app/platform.h"
 
 int main(int argc, char** argv) {
-  const Invocation invocation = ParseArguments(argc, argv);
-  return RunInvocation(invocation, stdin, stdout, stderr, SystemPlatform(),
-                       isatty(fileno(stdin)) != 0);
+  const tesmora::Invocation invocation = tesmora::ParseArguments(argc, argv);
+  return tesmora::RunInvocation(invocation, stdin, stdout, stderr, tesmora::SystemPlatform(),
+                                isatty(fileno(stdin)) != 0);
 }

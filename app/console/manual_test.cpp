@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tesmora {
+
 namespace {
 
 using Words = std::set<std::string>;
@@ -232,3 +234,5 @@ TEST(ManualTest, ListsTheOptionsOfHelp) {
 }
 
 }  // namespace
+
+}  // namespace tesmora

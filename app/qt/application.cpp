@@ -8,6 +8,8 @@
 
 #include "app/qt/unit1.h"
 
+namespace tesmora {
+
 int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& started) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tesmora"));
@@ -22,3 +24,5 @@ int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& s
   }
   return 0;
 }
+
+}  // namespace tesmora

@@ -5,11 +5,15 @@
 
 #include <functional>
 
+namespace tesmora {
+
 class TForm1;
 
 // Runs the window until it is closed and returns 0; the Exit command ends the
 // process with status 1 instead.  started, when given, is called once the
 // window is shown (tests drive the window through it).
 int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& started = {});
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_QT_APPLICATION_H_

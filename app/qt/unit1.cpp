@@ -27,6 +27,8 @@
 #include "app/platform.h"
 #include "fft/parallel.h"
 
+namespace tesmora {
+
 TForm1* Form1 = nullptr;
 
 const char kClosingCaption[] = "Tesmora（計算が終わると閉じます）";
@@ -256,17 +258,17 @@ void TForm1::ShowError(const QString& text) {
 
 void TForm1::Button1Click() {
   // The window computes on every core.
-  RunCommand([this] { ::Button1Click(*this, SystemPlatform(), UsableCores()); });
+  RunCommand([this] { tesmora::Button1Click(*this, SystemPlatform(), UsableCores()); });
 }
 
-void TForm1::Button2Click() { ::Button2Click(); }
+void TForm1::Button2Click() { tesmora::Button2Click(); }
 
 void TForm1::Button3Click() {
-  RunCommand([this] { ::Button3Click(*this); });
+  RunCommand([this] { tesmora::Button3Click(*this); });
 }
 
 void TForm1::Button4Click() {
-  RunCommand([this] { ::Button4Click(*this); });
+  RunCommand([this] { tesmora::Button4Click(*this); });
 }
 
 void TForm1::RunCommand(const std::function<void()>& command) {
@@ -356,3 +358,5 @@ void TForm1::closeEvent(QCloseEvent* e) {
   }
   QWidget::closeEvent(e);
 }
+
+}  // namespace tesmora

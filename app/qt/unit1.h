@@ -17,6 +17,8 @@ class QMessageBox;
 class QPushButton;
 class QTextEdit;
 
+namespace tesmora {
+
 class TForm1 : public QWidget, public Window {
   Q_OBJECT
 
@@ -86,5 +88,7 @@ extern const char kClosingCaption[];
 
 // The one window of the program.
 extern TForm1* Form1;
+
+}  // namespace tesmora
 
 #endif  // TESMORA_APP_QT_UNIT1_H_

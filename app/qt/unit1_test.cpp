@@ -40,6 +40,7 @@
 #include "app/records.h"
 #include "app/views.h"
 
+namespace tesmora {
 namespace {
 
 struct SeenBox {
@@ -511,7 +512,10 @@ class Unit1Test : public QObject {
   QString old_dir_;
 };
 
+}  // namespace tesmora
+
 int main(int argc, char** argv) {
+  using namespace tesmora;
   // The two child modes run the program's own entry point; the parent test
   // reads their exit statuses.
   if (argc == 3 && std::strcmp(argv[1], "--exit-child") == 0) {
