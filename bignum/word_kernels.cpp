@@ -5,11 +5,7 @@ namespace tesmora {
 
 // The only place that maps a level to its word kernels.
 const WordKernels& WordKernelsFor(SimdLevel level) {
-#if TESMORA_X86_VECTORS
-  return TableForLevel(level, PlainWordKernels, Avx2WordKernels, Avx512WordKernels);
-#else
-  return TableForLevel(level, PlainWordKernels);
-#endif
+  return TableForLevel(level, TESMORA_LEVEL_TABLES(WordKernels));
 }
 
 }  // namespace tesmora

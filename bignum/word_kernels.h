@@ -44,12 +44,11 @@ struct WordKernels {
 // maps a level to its word kernels.
 const WordKernels& WordKernelsFor(SimdLevel level);
 
-// One table per instruction set, each defined in the file compiled for it.
+// The table of each instruction set, defined in the file compiled for it;
+// the vector ones exist only where the build has the vector kernels.
 const WordKernels& PlainWordKernels();
-#if TESMORA_X86_VECTORS
 const WordKernels& Avx2WordKernels();
 const WordKernels& Avx512WordKernels();
-#endif
 
 }  // namespace tesmora
 

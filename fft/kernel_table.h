@@ -35,12 +35,11 @@ struct FftKernels {
 // maps a level to its transform kernels.
 const FftKernels& FftKernelsFor(SimdLevel level);
 
-// One table per instruction set, each defined in the file compiled for it.
+// The table of each instruction set, defined in the file compiled for it;
+// the vector ones exist only where the build has the vector kernels.
 const FftKernels& PlainFftKernels();
-#if TESMORA_X86_VECTORS
 const FftKernels& Avx2FftKernels();
 const FftKernels& Avx512FftKernels();
-#endif
 
 }  // namespace tesmora
 

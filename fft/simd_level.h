@@ -37,6 +37,14 @@ const Table& TableForLevel(SimdLevel level, const Table& (*plain)(),
   return plain();
 }
 
+// The accessors of a family's tables for TableForLevel: Plain<Family>, and
+// Avx2<Family> and Avx512<Family> where the build has the vector kernels.
+#if TESMORA_X86_VECTORS
+#define TESMORA_LEVEL_TABLES(Family) Plain##Family, Avx2##Family, Avx512##Family
+#else
+#define TESMORA_LEVEL_TABLES(Family) Plain##Family
+#endif
+
 }  // namespace tesmora
 
 #endif  // TESMORA_FFT_SIMD_LEVEL_H_

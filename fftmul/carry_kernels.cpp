@@ -5,11 +5,7 @@ namespace tesmora {
 
 // The only place that maps a level to its load and carry kernels.
 const CarryKernels& CarryKernelsFor(SimdLevel level) {
-#if TESMORA_X86_VECTORS
-  return TableForLevel(level, PlainCarryKernels, Avx2CarryKernels, Avx512CarryKernels);
-#else
-  return TableForLevel(level, PlainCarryKernels);
-#endif
+  return TableForLevel(level, TESMORA_LEVEL_TABLES(CarryKernels));
 }
 
 }  // namespace tesmora

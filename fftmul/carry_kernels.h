@@ -30,12 +30,11 @@ constexpr int kMaxRuns = 32;
 // maps a level to its load and carry kernels.
 const CarryKernels& CarryKernelsFor(SimdLevel level);
 
-// One table per instruction set, each defined in the file compiled for it.
+// The table of each instruction set, defined in the file compiled for it;
+// the vector ones exist only where the build has the vector kernels.
 const CarryKernels& PlainCarryKernels();
-#if TESMORA_X86_VECTORS
 const CarryKernels& Avx2CarryKernels();
 const CarryKernels& Avx512CarryKernels();
-#endif
 
 }  // namespace tesmora
 

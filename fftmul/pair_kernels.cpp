@@ -5,11 +5,7 @@ namespace tesmora {
 
 // The only place that maps a level to its pair passes.
 const PairKernels& PairKernelsFor(SimdLevel level) {
-#if TESMORA_X86_VECTORS
-  return TableForLevel(level, PlainPairKernels, Avx2PairKernels, Avx512PairKernels);
-#else
-  return TableForLevel(level, PlainPairKernels);
-#endif
+  return TableForLevel(level, TESMORA_LEVEL_TABLES(PairKernels));
 }
 
 }  // namespace tesmora

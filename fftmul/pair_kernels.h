@@ -29,12 +29,11 @@ struct PairKernels {
 // maps a level to its pair passes.
 const PairKernels& PairKernelsFor(SimdLevel level);
 
-// One table per instruction set, each defined in the file compiled for it.
+// The table of each instruction set, defined in the file compiled for it;
+// the vector ones exist only where the build has the vector kernels.
 const PairKernels& PlainPairKernels();
-#if TESMORA_X86_VECTORS
 const PairKernels& Avx2PairKernels();
 const PairKernels& Avx512PairKernels();
-#endif
 
 }  // namespace tesmora
 
