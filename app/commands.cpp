@@ -36,9 +36,9 @@ void Button1Click(Window& window, const Platform& platform, int threads) {
   std::unique_ptr<WorkPool> pool;
   if (threads > 1) {
     pool = std::make_unique<WorkPool>(threads);
-    if (pool->threads() < threads) {
+    if (pool->created() < threads) {
       std::fprintf(stderr, "tesmora: スレッドを作れないため、%d スレッドではなく %d スレッドで計算します。\n",
-                   threads, pool->threads());
+                   threads, pool->created());
     }
   }
   const ContextBinding bind({DetectedSimdLevel(), pool.get()});

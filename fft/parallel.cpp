@@ -3,6 +3,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -75,19 +76,19 @@ std::thread WorkPool::StartThread(WorkPool* pool, int index) {
 }
 
 WorkPool::WorkPool(int threads, Starter start)
-    : threads_(threads < 1 ? 1 : threads), spin_(threads_ <= UsableCores()), shares_(threads_) {
-  workers_.reserve(threads_ - 1);
-  for (int i = 1; i < threads_; ++i) {
+    : active_(std::min(std::max(threads, 1), UsableCores())), shares_(active_) {
+  const int asked = std::max(threads, 1);
+  workers_.reserve(asked - 1);
+  for (int i = 1; i < asked; ++i) {
     try {
       workers_.push_back(start(this, i));
     } catch (const std::system_error&) {
       break;  // no thread left: the workers so far share the calls
     }
   }
-  // Workers read threads_ only once a call is published, after this store.
-  threads_ = static_cast<int>(workers_.size()) + 1;
-  const int cores = UsableCores();
-  wake_count_ = (threads_ < cores ? threads_ : cores) - 1;
+  // Workers read sharing_ only once a call is published, after these stores.
+  created_ = static_cast<int>(workers_.size()) + 1;
+  sharing_ = std::min(created_, active_);
 }
 
 WorkPool::~WorkPool() {
@@ -96,6 +97,7 @@ WorkPool::~WorkPool() {
     stop_.store(true);
   }
   wake_.notify_all();
+  idle_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -116,8 +118,8 @@ void WorkPool::Drain(int self) {
        part = Take(shares_[self].span, true)) {
     RunPart(part);
   }
-  for (int i = 1; i < threads_; ++i) {
-    Share& other = shares_[(self + i) % threads_];
+  for (int i = 1; i < sharing_; ++i) {
+    Share& other = shares_[(self + i) % sharing_];
     for (int part = Take(other.span, false); part >= 0; part = Take(other.span, false)) {
       RunPart(part);
     }
@@ -125,10 +127,15 @@ void WorkPool::Drain(int self) {
 }
 
 void WorkPool::Work(int self) {
+  if (self >= active_) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [&] { return stop_.load(); });
+    return;
+  }
   std::uint64_t seen = 0;
   for (;;) {
     int spins = 0;
-    while (spin_ && generation_.load(std::memory_order_acquire) == seen && !stop_.load() &&
+    while (generation_.load(std::memory_order_acquire) == seen && !stop_.load() &&
            spins < kSpins) {
       Pause();
       ++spins;
@@ -150,7 +157,7 @@ void WorkPool::Work(int self) {
 
 void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
   if (parts <= 0) return;
-  if (workers_.empty() || parts == 1 || busy_.exchange(true, std::memory_order_acquire)) {
+  if (sharing_ == 1 || parts == 1 || busy_.exchange(true, std::memory_order_acquire)) {
     for (int part = 0; part < parts; ++part) task(context, part);
     return;
   }
@@ -158,25 +165,21 @@ void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
   context_ = context;
   part_context_ = {CurrentContext().level, nullptr};
   done_.store(0, std::memory_order_relaxed);
-  for (int i = 0; i < threads_; ++i) {
+  for (int i = 0; i < sharing_; ++i) {
     const auto edge = [&](int t) {
-      return static_cast<std::uint32_t>(static_cast<std::int64_t>(parts) * t / threads_);
+      return static_cast<std::uint32_t>(static_cast<std::int64_t>(parts) * t / sharing_);
     };
     shares_[i].span.store(Span(edge(i), edge(i + 1)), std::memory_order_release);
   }
   generation_.fetch_add(1);  // publishes the call to the workers
   if (sleepers_.load() > 0) {
     { std::lock_guard<std::mutex> lock(mutex_); }
-    if (spin_) {
-      wake_.notify_all();
-    } else {
-      for (int i = 0; i < wake_count_; ++i) wake_.notify_one();
-    }
+    wake_.notify_all();
   }
   Drain(0);
   // Nothing is left to take: the workers are at most finishing their last parts.
   for (int spins = 0; done_.load(std::memory_order_acquire) != parts; ++spins) {
-    if (spin_ && spins < kSpins) {
+    if (spins < kSpins) {
       Pause();
     } else {
       std::this_thread::yield();

@@ -52,8 +52,10 @@ class ContextBinding {
 // what "every core" means here.
 int UsableCores();
 
-// A fork-join pool: threads - 1 workers that wait between calls, and the
-// caller, which takes its share of every call.  Created once per run; Run
+// A fork-join pool: threads - 1 workers and the caller, which takes its share
+// of every call.  As many of them as there are usable cores share the calls,
+// waiting between calls; the others sleep until the pool ends, so that more
+// threads than cores never compete for them.  Created once per run; Run
 // allocates nothing.
 class WorkPool {
  public:
@@ -62,28 +64,29 @@ class WorkPool {
   using Starter = std::thread (*)(WorkPool* pool, int index);
 
   // Requires threads >= 1.  A worker that cannot be created (no memory or
-  // thread left) is done without: threads() then tells how many there are.
+  // thread left) is done without: created() then tells how many there are.
   explicit WorkPool(int threads, Starter start = StartThread);
   ~WorkPool();
   WorkPool(const WorkPool&) = delete;
   WorkPool& operator=(const WorkPool&) = delete;
 
-  int threads() const { return threads_; }
-  // Whether the workers spin between calls: only when the threads asked for
-  // fit on the usable cores.
-  bool spins() const { return spin_; }
+  // The threads that share the calls, the caller included: what callers cut
+  // their work for.
+  int threads() const { return sharing_; }
+  // The threads of the pool, the caller included.
+  int created() const { return created_; }
 
   // Calls task(context, part) once for every part in 0 .. parts - 1, spread
-  // over the threads; returns when all are done.  Thread i first takes the
-  // i-th of `threads` equal runs of consecutive parts, from its front, so
-  // that calls cut the same way keep each stretch of memory on one core;
+  // over the sharing threads; returns when all are done.  Thread i first
+  // takes the i-th of threads() equal runs of consecutive parts, from its
+  // front, so that calls cut the same way keep each stretch of memory on one core;
   // a thread out of work then takes parts from the back of the others'
   // runs.  A part runs with the caller's level and no pool.  One call at a
   // time: a call from a second thread while one runs, or from inside a part,
   // runs its parts in order on the calling thread.
   void Run(int parts, void (*task)(void*, int), void* context);
 
-  // The body of worker index (1 .. threads - 1).
+  // The body of worker index (1 .. created() - 1).
   void Work(int index);
 
  private:
@@ -97,12 +100,11 @@ class WorkPool {
   void Drain(int self);
   void RunPart(int part);
 
-  int threads_;
-  // Whether the threads asked for fit on the usable cores.  Workers spin
-  // between calls only then; otherwise they sleep at once, the caller wakes
-  // only one fewer than there are cores and waits for the parts by yielding.
-  const bool spin_;
-  int wake_count_ = 0;
+  // Workers from index active_ on sleep until the pool ends; active_ is fixed
+  // before any worker starts.
+  const int active_;
+  int created_ = 1;
+  int sharing_ = 1;
   std::vector<std::thread> workers_;
   // A call is announced by a new generation.  Spinning workers watch it for a
   // while after each call, since the next one usually follows within
@@ -110,6 +112,7 @@ class WorkPool {
   // wakes sleepers.
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;  // the workers that never share a call
   std::atomic<std::uint64_t> generation_{0};
   std::atomic<int> sleepers_{0};
   std::atomic<bool> stop_{false};

@@ -41,32 +41,54 @@ std::thread StartSome(WorkPool* pool, int index) {
   return std::thread([pool, index] { pool->Work(index); });
 }
 
-// Threads asked for, workers the starter allows (-1: all), the threads the
-// pool ends up with, and whether its workers may spin between calls.
+// Threads asked for, the starter (nullptr: the real one), and the threads
+// the pool ends up with: all of them, and those that share the calls (no
+// more than the usable cores).
 struct PoolCase {
   int threads;
   WorkPool::Starter start;
-  int expected_threads;
-  bool oversubscribed;
+  int created;
+  int sharing;
 };
 
 TEST(WorkPoolTest, EveryPartRunsOnceWhateverThreadsItGets) {
   const int cores = UsableCores();
+  const auto at_most_cores = [cores](int n) { return n < cores ? n : cores; };
   const PoolCase cases[] = {
-      {1, nullptr, 1, false},
-      {2, nullptr, 2, 2 > cores},
-      {3, nullptr, 3, 3 > cores},
-      {8 * cores + 1, nullptr, 8 * cores + 1, true},  // more threads than cores
-      {8, StartSome<3>, 4, 8 > cores},                // the fifth thread cannot be created
-      {4, StartSome<0>, 1, 4 > cores},                // no worker at all
+      {1, nullptr, 1, 1},
+      {2, nullptr, 2, at_most_cores(2)},
+      {3, nullptr, 3, at_most_cores(3)},
+      {8 * cores + 1, nullptr, 8 * cores + 1, cores},  // more threads than cores
+      {8, StartSome<3>, 4, at_most_cores(4)},          // the fifth thread cannot be created
+      {4, StartSome<0>, 1, 1},                         // no worker at all
   };
   for (const PoolCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.threads << " threads asked for");
     WorkPool pool = c.start != nullptr ? WorkPool(c.threads, c.start) : WorkPool(c.threads);
-    EXPECT_EQ(pool.threads(), c.expected_threads);
-    EXPECT_EQ(pool.spins(), !c.oversubscribed);
+    EXPECT_EQ(pool.created(), c.created);
+    EXPECT_EQ(pool.threads(), c.sharing);
     ExpectEveryPartOnce(pool);
   }
+}
+
+// With one usable core, more threads share nothing: every call runs on the
+// caller, and the parts still run once each.
+TEST(WorkPoolTest, OneCoreRunsTheCallsOnTheCaller) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  {
+    WorkPool pool(4);
+    EXPECT_EQ(pool.created(), 4);
+    EXPECT_EQ(pool.threads(), 1);
+    ExpectEveryPartOnce(pool);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }
 
 TEST(WorkPoolTest, UsableCoresFollowsTheAffinity) {
