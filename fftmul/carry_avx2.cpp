@@ -16,6 +16,10 @@ struct Avx2 {
   static V Add(V a, V b) { return _mm256_add_pd(a, b); }
   static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
   static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  static V Max(V a, V b) { return _mm256_max_pd(a, b); }
+  static V Nearest(V a) {
+    return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  }
   static V Trunc(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
   static void StoreWordsU(BigWord* p, V a) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_cvttpd_epi32(a));
@@ -37,9 +41,9 @@ namespace carry_runs {
 
 static_assert(kAvx2Runs == 4 * Avx2::kLanes);
 
-void AdvanceAvx2(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
-                 Carry* carry, Carry* guess) {
-  Advance<Avx2>(radix, h, r2, rw, hi, s, d, carry, guess);
+double AdvanceAvx2(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
+                   Carry* carry, Carry* guess, double peak) {
+  return Advance<Avx2>(radix, h, r2, rw, hi, s, d, carry, guess, peak);
 }
 
 }  // namespace carry_runs

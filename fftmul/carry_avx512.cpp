@@ -17,6 +17,10 @@ struct Avx512 {
   static V Add(V a, V b) { return _mm512_add_pd(a, b); }
   static V Sub(V a, V b) { return _mm512_sub_pd(a, b); }
   static V Mul(V a, V b) { return _mm512_mul_pd(a, b); }
+  static V Max(V a, V b) { return _mm512_max_pd(a, b); }
+  static V Nearest(V a) {
+    return _mm512_maskz_roundscale_pd(0xFF, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  }
   static V Trunc(V a) {
     return _mm512_maskz_roundscale_pd(0xFF, a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   }
@@ -53,9 +57,9 @@ namespace carry_runs {
 
 static_assert(kAvx512Runs == 4 * Avx512::kLanes);
 
-void AdvanceAvx512(double radix, double h, double r2, int rw, int hi, const double* s,
-                   BigWord* d, Carry* carry, Carry* guess) {
-  Advance<Avx512>(radix, h, r2, rw, hi, s, d, carry, guess);
+double AdvanceAvx512(double radix, double h, double r2, int rw, int hi, const double* s,
+                     BigWord* d, Carry* carry, Carry* guess, double peak) {
+  return Advance<Avx512>(radix, h, r2, rw, hi, s, d, carry, guess, peak);
 }
 
 }  // namespace carry_runs

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "bignum/bignum.h"
+#include "fftmul/roundoff.h"
 
 namespace carry_runs {
 
@@ -29,28 +30,30 @@ constexpr int kWarmUp = 4;
 // words d[q].  With guess set, run 0 starts from carry[0] and every other run k
 // from the guess that kWarmUp positions above it give when started from
 // carry[0] (written to guess[k]); with guess null, run k starts from carry[k].
-// Leaves the carry out of run k in carry[k].
-using AdvanceFn = void (*)(double radix, double h, double r2, int rw, int hi, const double* s,
-                           BigWord* d, Carry* carry, Carry* guess);
+// Leaves the carry out of run k in carry[k].  Returns the larger of peak and
+// the round-off distance (RoundoffDistance) of every scaled sample of the runs.
+using AdvanceFn = double (*)(double radix, double h, double r2, int rw, int hi, const double* s,
+                             BigWord* d, Carry* carry, Carry* guess, double peak);
 
 // Runs in a call: 32 with AVX-512, 16 with AVX2 (four vectors each).
 constexpr int kAvx512Runs = 32;
 constexpr int kAvx2Runs = 16;
-void AdvanceAvx512(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
-                   Carry* carry, Carry* guess);
-void AdvanceAvx2(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
-                 Carry* carry, Carry* guess);
+double AdvanceAvx512(double radix, double h, double r2, int rw, int hi, const double* s,
+                     BigWord* d, Carry* carry, Carry* guess, double peak);
+double AdvanceAvx2(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
+                   Carry* carry, Carry* guess, double peak);
 
 // The kernel over T: T::V a vector of T::kLanes doubles with Set1, Load
-// (aligned), LoadU, Store, Add, Sub, Mul, Trunc (toward zero, exact),
+// (aligned), LoadU, Store, Add, Sub, Mul, Max, Trunc (toward zero, exact),
+// Nearest (to the nearest integer, ties to even, exact),
 // Transpose (of kLanes vectors as a kLanes x kLanes matrix), StoreWordsU (the
 // lanes, integral, as BigWords, unaligned) and KeepFirst (lane 0 of the second
 // operand, the rest of the first).  Four vectors of runs advance side by side.
 // The carries are held as doubles, which hold their integers exactly, so every
 // value is the one the scalar step computes through its integer conversions.
 template <class T>
-void Advance(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
-             Carry* carry, Carry* guess) {
+double Advance(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
+               Carry* carry, Carry* guess, double peak) {
   using V = typename T::V;
   constexpr int kLanes = T::kLanes;
   constexpr int kVectors = 4;
@@ -60,6 +63,7 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
   const V H = T::Set1(h);
   const V half = T::Set1(0.5);
   const V one = T::Set1(1.0);
+  const V zero = T::Set1(0.0);
   alignas(64) double wv[2][kRuns];
   for (int k = 0; k < kRuns; ++k) {
     const Carry& from = guess != nullptr ? carry[0] : carry[k];
@@ -82,15 +86,25 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
     for (int j = -kWarmUp; j < 0 && guess != nullptr; ++j) {
       x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
     }
-    for (int j = whole; j < rw; ++j) x[kWarmUp + j][k] = h * run[-j];
+    for (int j = whole; j < rw; ++j) {
+      x[kWarmUp + j][k] = h * run[-j];
+      const double distance = RoundoffDistance(x[kWarmUp + j][k]);
+      if (distance > peak) peak = distance;
+    }
   }
+  // The round-off watch beside the scaling: |x - nearest(x)| as the larger
+  // of the difference and its negation, the largest kept lane by lane.
+  V far = T::Set1(peak);
   for (int k0 = 0; k0 < kRuns; k0 += kLanes) {
     for (int j0 = 0; j0 < whole; j0 += kLanes) {
       V rows[kLanes];
       for (int i = 0; i < kLanes; ++i) rows[i] = T::LoadU(s + hi - (k0 + i) * rw - j0 - kLanes);
       T::Transpose(rows);  // rows[e]: step j0 + kLanes - 1 - e of each run
       for (int e = 0; e < kLanes; ++e) {
-        T::Store(&x[kWarmUp + j0 + kLanes - 1 - e][k0], T::Mul(H, rows[e]));
+        const V scaled = T::Mul(H, rows[e]);
+        T::Store(&x[kWarmUp + j0 + kLanes - 1 - e][k0], scaled);
+        const V off = T::Sub(scaled, T::Nearest(scaled));
+        far = T::Max(far, T::Max(off, T::Sub(zero, off)));
       }
     }
   }
@@ -142,6 +156,12 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
   for (int k = 0; k < kRuns; ++k) {
     carry[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
   }
+  alignas(64) double lanes[kLanes];
+  T::Store(lanes, far);
+  for (double lane : lanes) {
+    if (lane > peak) peak = lane;
+  }
+  return peak;
 }
 
 }  // namespace carry_runs

@@ -4,6 +4,7 @@
 
 #include "fft/parallel.h"
 #include "fftmul/carry_runs.h"
+#include "fftmul/roundoff.h"
 
 #include <cmath>
 #include <cstdint>
@@ -35,10 +36,18 @@ inline BigWord CarryStep(double radix, double r2, double x, Carry* c) {
 }
 
 // d[q] for q = hi - 1 down to lo from samples s[q] (position q's sample),
-// starting from carry c; returns the carry out of d[lo].
+// starting from carry c; returns the carry out of d[lo].  Raises *peak to the
+// round-off distance of every scaled sample.
 Carry CarryRun(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
-               Carry c) {
-  for (int q = hi - 1; q >= lo; --q) d[q] = CarryStep(radix, r2, h * s[q], &c);
+               Carry c, double* peak) {
+  double far = *peak;
+  for (int q = hi - 1; q >= lo; --q) {
+    const double x = h * s[q];
+    const double distance = RoundoffDistance(x);
+    if (distance > far) far = distance;
+    d[q] = CarryStep(radix, r2, x, &c);
+  }
+  *peak = far;
   return c;
 }
 
@@ -128,7 +137,7 @@ __attribute__((target("avx512f"))) int BalanceAvx512(int R, int hi, int lo, cons
 
 template <int kRuns>
 Carry CarrySideBySide(carry_runs::AdvanceFn advance, double radix, double h, double r2, int lo,
-                      int hi, const double* s, BigWord* d, Carry c) {
+                      int hi, const double* s, BigWord* d, Carry c, double* peak) {
   for (;;) {
     // Full blocks, then one of shorter runs, then the last words one by one.
     int rw = kRunWords;
@@ -137,7 +146,7 @@ Carry CarrySideBySide(carry_runs::AdvanceFn advance, double radix, double h, dou
     Carry carry[kRuns];
     Carry start[kRuns];
     start[0] = carry[0] = c;
-    advance(radix, h, r2, rw, hi, s, d, carry, start);
+    *peak = advance(radix, h, r2, rw, hi, s, d, carry, start, *peak);
     // Where a guess was wrong, the runs from there on are done again side by
     // side from new guesses, two kinds in turn.  First every run whose guess
     // disagrees with the carry out of the run before it takes that carry:
@@ -156,7 +165,7 @@ Carry CarrySideBySide(carry_runs::AdvanceFn advance, double radix, double h, dou
           if (start[k] == carry[k - 1]) continue;
           const int top = hi - k * rw;
           start[k] = carry[k - 1];
-          carry[k] = CarryRun(radix, h, r2, top - rw, top, s, d, start[k]);
+          carry[k] = CarryRun(radix, h, r2, top - rw, top, s, d, start[k], peak);
         }
         break;
       }
@@ -171,29 +180,29 @@ Carry CarrySideBySide(carry_runs::AdvanceFn advance, double radix, double h, dou
       }
       // Runs before bad start where they started and write the same words.
       for (int k = 0; k < kRuns; ++k) carry[k] = start[k];
-      advance(radix, h, r2, rw, hi, s, d, carry, nullptr);
+      *peak = advance(radix, h, r2, rw, hi, s, d, carry, nullptr, *peak);
     }
     c = carry[kRuns - 1];
     hi -= kRuns * rw;
   }
-  return CarryRun(radix, h, r2, lo, hi, s, d, c);
+  return CarryRun(radix, h, r2, lo, hi, s, d, c, peak);
 }
 
 // The fastest form of the side-by-side pass that the active level allows;
 // the single chain where the processor has no vector kernel.
 Carry CarryFast(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
-                Carry c) {
+                Carry c, double* peak) {
 #if defined(TESMORA_VECTOR_CARRY)
   if (ActiveSimdLevel() == SimdLevel::kAvx512) {
     return CarrySideBySide<carry_runs::kAvx512Runs>(carry_runs::AdvanceAvx512, radix, h, r2, lo,
-                                                    hi, s, d, c);
+                                                    hi, s, d, c, peak);
   }
   if (ActiveSimdLevel() == SimdLevel::kAvx2) {
     return CarrySideBySide<carry_runs::kAvx2Runs>(carry_runs::AdvanceAvx2, radix, h, r2, lo, hi,
-                                                  s, d, c);
+                                                  s, d, c, peak);
   }
 #endif
-  return CarryRun(radix, h, r2, lo, hi, s, d, c);
+  return CarryRun(radix, h, r2, lo, hi, s, d, c, peak);
 }
 
 // The carry pass shared among the threads of the active pool: the positions
@@ -203,19 +212,20 @@ Carry CarryFast(double radix, double h, double r2, int lo, int hi, const double*
 constexpr int kMinPartWords = 1 << 14;
 
 Carry CarryInParts(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
-                   Carry c) {
+                   Carry c, double* peak) {
   const WorkPool* pool = ActivePool();
   const int threads = pool == nullptr ? 1 : pool->threads();
   constexpr int kMaxParts = 64;
   int parts = (hi - lo) / kMinPartWords;
   if (parts > threads) parts = threads;
   if (parts > kMaxParts) parts = kMaxParts;
-  if (parts <= 1) return CarryFast(radix, h, r2, lo, hi, s, d, c);
+  if (parts <= 1) return CarryFast(radix, h, r2, lo, hi, s, d, c, peak);
   const int size = (hi - lo) / parts;  // part k covers top(k) - size .. top(k), the last to lo
   auto top = [&](int k) { return hi - k * size; };
   auto bottom = [&](int k) { return k == parts - 1 ? lo : hi - (k + 1) * size; };
   Carry guess[kMaxParts];
   Carry out[kMaxParts];
+  double far[kMaxParts];
   const Carry none{static_cast<std::int64_t>(radix), -1};
   ParallelFor(parts, [&](int k) {
     Carry start = c;
@@ -224,12 +234,18 @@ Carry CarryInParts(double radix, double h, double r2, int lo, int hi, const doub
       for (int q = top(k) + kWarmUp - 1; q >= top(k); --q) CarryStep(radix, r2, h * s[q], &start);
       guess[k] = start;
     }
-    out[k] = CarryFast(radix, h, r2, bottom(k), top(k), s, d, start);
+    far[k] = *peak;
+    out[k] = CarryFast(radix, h, r2, bottom(k), top(k), s, d, start, &far[k]);
   });
   Carry truth = out[0];
   for (int k = 1; k < parts; ++k) {
-    if (!(guess[k] == truth)) out[k] = CarryFast(radix, h, r2, bottom(k), top(k), s, d, truth);
+    if (!(guess[k] == truth)) {
+      out[k] = CarryFast(radix, h, r2, bottom(k), top(k), s, d, truth, &far[k]);
+    }
     truth = out[k];
+  }
+  for (int k = 0; k < parts; ++k) {
+    if (far[k] > *peak) *peak = far[k];
   }
   return truth;
 }
@@ -322,7 +338,8 @@ void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S)
 
 // Requires S to hold a back-transformed spectral product, count >= 1.  Writes
 // words 0 .. count + 1 of out: the product rounded to count digit words.
-// Samples 1 and L + 1 of S are rewritten.
+// Samples 1 and L + 1 of S are rewritten.  Raises the round-off watch to the
+// largest distance of a scaled sample it reads from its nearest integer.
 void SamplesToWords(int count, int R, int L, double* S, BigWord* out) {
   BigWord* d = out + 2;
   const double radix = static_cast<double>(R);
@@ -350,7 +367,10 @@ void SamplesToWords(int count, int R, int L, double* S, BigWord* out) {
   // Dropped positions, summed only while their weight still counts in a double.
   double sum = 0.0;
   double g = 1.0;
+  double peak = 0.0;  // the round-off watch of this conversion
   for (int j = len + 1 - f; j <= L + 1; ++j) {
+    const double distance = RoundoffDistance(h * S[j]);
+    if (distance > peak) peak = distance;
     sum = sum + g * S[j];
     g = g * r1;
     if (g < 0x1p-52) break;
@@ -366,10 +386,11 @@ void SamplesToWords(int count, int R, int L, double* S, BigWord* out) {
   // positions: t + v goes one position up, B two positions up.
   Carry carry{w, v};
   if (ActiveSimdLevel() == SimdLevel::kPlain) {
-    carry = CarryRun(radix, h, r2, 1, len, S + 1 - f, d, carry);
+    carry = CarryRun(radix, h, r2, 1, len, S + 1 - f, d, carry, &peak);
   } else {
-    carry = CarryInParts(radix, h, r2, 1, len, S + 1 - f, d, carry);
+    carry = CarryInParts(radix, h, r2, 1, len, S + 1 - f, d, carry, &peak);
   }
+  RaiseRoundoffPeak(peak);
   w = carry.w;
   v = carry.v;
 

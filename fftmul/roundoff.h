@@ -1,0 +1,31 @@
+// The round-off watch of the conversions back to words.  SamplesToWords
+// rounds every scaled sample it reads (2/L times a sample of the transform
+// region) to an integer; the watch keeps the largest distance of such a
+// sample from its nearest integer, the margin that decides whether the words
+// are right.  Correct transforms of the run's lengths stay far below 0.5; a
+// distance near 0.5 means that a transform went wrong (faulty hardware) or
+// that the length is beyond what doubles carry.
+//
+// The peak is one process-wide value, since the multiplication operations
+// have no argument that could carry it up to the run.  Conversions on any
+// thread raise it, once per conversion; a run resets it before a stage and
+// reads it after.  A NaN sample is not seen here: it leaves wrong words,
+// which the run's check of the digits finds.
+#ifndef TESMORA_FFTMUL_ROUNDOFF_H_
+#define TESMORA_FFTMUL_ROUNDOFF_H_
+
+#include <cmath>
+
+// |x - nearest integer to x|, 0 to 0.5.
+inline double RoundoffDistance(double x) { return std::fabs(x - std::nearbyint(x)); }
+
+// The largest distance since the last reset (0 after a reset).
+double RoundoffPeak();
+
+// Sets the peak to 0.
+void ResetRoundoffPeak();
+
+// Raises the peak to distance when it is larger.  Safe from any thread.
+void RaiseRoundoffPeak(double distance);
+
+#endif  // TESMORA_FFTMUL_ROUNDOFF_H_
