@@ -8,10 +8,16 @@
 #include "app/window.h"
 #include "fft/parallel.h"
 #include "run/iteration.h"
+#include "run/iteration_hook.h"
 #include "run/output.h"
 #include "run/plan.h"
 
 void Button1Click(Window& window, const Platform& platform, int threads) {
+  RunCompute(window, platform, threads, IterationHooks{});
+}
+
+void RunCompute(Window& window, const Platform& platform, int threads,
+                const IterationHooks& hooks) {
   // The records are loaded (and the file created or repaired) before the
   // choice is looked at.  Each stage releases the buffers when it ends early.
   RunState state;
@@ -22,7 +28,7 @@ void Button1Click(Window& window, const Platform& platform, int threads) {
   std::unique_ptr<WorkPool> pool;
   if (threads > 1) pool = std::make_unique<WorkPool>(threads);
   const PoolScope scope(pool.get());
-  if (!RunIteration(window, platform, &state)) return;
+  if (RunIterationWithHooks(window, platform, &state, hooks) != IterationEnd::kPi) return;
   WriteResult(window, platform, &state);
 }
 

@@ -15,6 +15,19 @@ def digits_of(choice):
     return 1 << (choice + 14)
 
 
+def expected_digit_file(decimals):
+    """'3.', an empty line, lines of ten groups of ten, an empty line after
+    every tenth line, the shorter last group; CR LF line ends."""
+    groups = [decimals[i:i + 10] for i in range(0, len(decimals), 10)]
+    lines = [" ".join(groups[i:i + 10]) for i in range(0, len(groups), 10)]
+    out = ["3.\r\n\r\n"]
+    for i, line in enumerate(lines):
+        out.append(line + "\r\n")
+        if i % 10 == 9 and i != len(lines) - 1:
+            out.append("\r\n")
+    return "".join(out).encode("ascii")
+
+
 def tesmora_binary(build_dir):
     """The console program of build_dir, configured and built as Release when missing."""
     build_dir = os.path.abspath(build_dir)

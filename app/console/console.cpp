@@ -220,12 +220,12 @@ std::string UsageText() {
 }
 
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
-               const Platform& platform) {
+               const Platform& platform, const IterationHooks& hooks) {
   window.Select(choice);
   window.ForgetWarning();
   switch (action) {
     case Invocation::Action::kCompute:
-      Button1Click(window, platform, threads);
+      RunCompute(window, platform, threads, hooks);
       break;
     case Invocation::Action::kRecords:
       Button4Click(window);

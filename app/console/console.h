@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/window.h"
+#include "run/iteration_hook.h"
 
 struct Platform;
 
@@ -59,10 +60,10 @@ Invocation ParseArguments(int argc, const char* const* argv);
 std::string UsageText();
 
 // Runs one command with choice selected (-1: none); a Compute run uses
-// threads (>= 1) threads.  Exit status: 0 when it ended normally, 1 when it
-// ended with a warning box.
+// threads (>= 1) threads and hooks (tests' faults).  Exit status: 0 when it
+// ended normally, 1 when it ended with a warning box.
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
-               const Platform& platform);
+               const Platform& platform, const IterationHooks& hooks = IterationHooks{});
 
 // The console form: shows the items, then reads lines from in until its end
 // (status 0).  A DIGITS value selects an item (anything else that is no
