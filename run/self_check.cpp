@@ -3,7 +3,11 @@
 #include <cstdio>
 
 #include "app/window.h"
+#include "bignum/text.h"
 #include "fftmul/roundoff.h"
+#include "run/digest.h"
+#include "run/digit_layout.h"
+#include "run/output.h"
 #include "run/plan.h"
 
 namespace {
@@ -29,6 +33,25 @@ void NoteRoundoffStage(RunState* state, const std::string& stage) {
   }
 }
 
+std::string ResultDigest(RunState* state, char* text, std::string* laid_out) {
+  RunState& s = *state;
+  PatchTailWords(s.n, s.choice, s.T.get());
+  BigToText(s.n - 1, kDigitsPerWord, s.T.get(), text);
+  // In pieces, as the output writes them, so that the scratch stays small.
+  constexpr std::size_t kPiece = 1 << 16;
+  DigitLayout layout;
+  Sha256 sha;
+  for (const char* at = text; !layout.ended() && *at != '\0';) {
+    std::size_t size = 0;
+    while (size < kPiece && at[size] != '\0') ++size;
+    laid_out->clear();
+    layout.Feed(at, size, laid_out);
+    sha.Update(laid_out->data(), laid_out->size());
+    at += size;
+  }
+  return HexText(sha.Finish());
+}
+
 std::string VerdictLine(std::int64_t elapsed_ms) {
   const ElapsedText t = FormatElapsed(static_cast<std::int32_t>(elapsed_ms / 1000));
   char head[48];
@@ -51,12 +74,21 @@ std::string DigestCheckLine(bool matched) {
 
 std::string CheckFailureText(const RunState& state, bool matched, const char* kept_as) {
   std::string text = kHeading;
-  if (!state.roundoff_stage.empty()) text += "\n" + RoundoffCheckLine(state);
-  text += "\n" + DigestCheckLine(matched);
-  text += std::string("\n計算結果を") + kept_as + "に残しました。pi.datは元のままです。";
+  if (!state.roundoff_stage.empty()) {
+    text += '\n';
+    text += RoundoffCheckLine(state);
+  }
+  text += '\n';
+  text += DigestCheckLine(matched);
+  text += "\n計算結果を";
+  text += kept_as;
+  text += "に残しました。pi.datは元のままです。";
   return text;
 }
 
 std::string RoundoffFailureText(const RunState& state) {
-  return std::string(kHeading) + "\n" + RoundoffCheckLine(state);
+  std::string text = kHeading;
+  text += '\n';
+  text += RoundoffCheckLine(state);
+  return text;
 }

@@ -23,6 +23,12 @@ void StartRoundoffWatch(RunState* state);
 // resets the watch for the next one); stage names it for the warning.
 void NoteRoundoffStage(RunState* state, const std::string& stage);
 
+// Requires pi in state->T and text of 4 n + 32 bytes.  Patches the tail words
+// as the output does and returns the digest (HexText) of the "pi.dat" that
+// the run would write, without writing a file; *laid_out is scratch, kept
+// by the caller so that repeated runs obtain no memory.
+std::string ResultDigest(RunState* state, char* text, std::string* laid_out);
+
 // The line of a run whose checks passed: the elapsed milliseconds as
 // "%4d時間 %s分 %s.%03d秒" and the verdict.
 std::string VerdictLine(std::int64_t elapsed_ms);

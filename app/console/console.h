@@ -3,6 +3,7 @@
 #ifndef TESMORA_APP_CONSOLE_CONSOLE_H_
 #define TESMORA_APP_CONSOLE_CONSOLE_H_
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -47,11 +48,13 @@ class ConsoleWindow : public Window {
 
 // What the command line asks for.
 struct Invocation {
-  enum class Action { kForm, kCompute, kRecords, kExplain, kHelp, kVersion, kUsageError };
+  enum class Action { kForm, kCompute, kStress, kRecords, kExplain, kHelp, kVersion, kUsageError };
   Action action = Action::kForm;
-  std::string digits;  // the DIGITS operand of compute
+  std::string digits;  // the DIGITS operand of compute and stress
   std::string error;   // what was wrong, for kUsageError
   int threads = 0;     // --threads N (1 .. 4096) for the Compute runs; 0: every core
+  int runs = 0;        // --runs N of stress; 0: no limit
+  int minutes = 0;     // --minutes M of stress; 0: no limit
 };
 
 Invocation ParseArguments(int argc, const char* const* argv);
@@ -73,7 +76,13 @@ int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
             bool interactive, int threads);
 
-// Everything main does once the arguments are parsed: status 0, 1 or 2.
+// The stress command with choice and the options of invocation, stopped
+// early when *interrupted becomes non-zero (Ctrl-C).  Exit status: 0 when
+// every run passed, 1 at a failure or a refusal, 130 when interrupted.
+int RunStressCommand(const Invocation& invocation, int choice, int threads, ConsoleWindow& window,
+                     const Platform& platform, const volatile std::sig_atomic_t* interrupted);
+
+// Everything main does once the arguments are parsed: status 0, 1, 2 or 130.
 int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err,
                   const Platform& platform, bool interactive);
 
