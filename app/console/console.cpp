@@ -193,16 +193,16 @@ Invocation ParseArguments(int argc, const char* const* argv) {
     result.action = Invocation::Action::kVersion;
     return result;
   }
+  if (!stress_only.empty() && (word_count == 0 || words[0] != "stress")) {
+    result.action = Invocation::Action::kUsageError;
+    result.error = stress_only + " goes only with stress";
+    return result;
+  }
   if (word_count == 0) {
     result.action = Invocation::Action::kForm;
     return result;
   }
   const std::string& command = words[0];
-  if (!stress_only.empty() && command != "stress") {
-    result.action = Invocation::Action::kUsageError;
-    result.error = stress_only + " goes only with stress";
-    return result;
-  }
   if (command == "compute" || command == "stress") {
     if (word_count != 2) {
       result.action = Invocation::Action::kUsageError;
