@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -58,17 +59,17 @@ def mpfr_pi_binary(build_dir):
 
 
 def timed(command, cwd, stdout=subprocess.DEVNULL):
-    """Runs command under /usr/bin/time -v: (exit status, wall seconds, peak kB)."""
+    """Runs command under /usr/bin/time -v: (exit status, wall seconds, peak kB).
+    The wall time is read around the run to the microsecond; time's own report
+    has only hundredths."""
     report = os.path.join(cwd, ".time")
+    start = time.monotonic()
     status = subprocess.run(["/usr/bin/time", "-v", "-o", report] + command, cwd=cwd,
                             stdout=stdout, stderr=subprocess.DEVNULL).returncode
+    seconds = time.monotonic() - start
     with open(report) as f:
         text = f.read()
     os.remove(report)
-    clock = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", text).group(1)
-    seconds = 0.0
-    for part in clock.split(":"):
-        seconds = seconds * 60 + float(part)
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
     return status, seconds, peak
 

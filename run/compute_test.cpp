@@ -60,7 +60,7 @@ TEST_P(ComputeTest, EveryDigitOfPi) {
                             << std::mismatch(digits.begin(), digits.end(), pi.begin()).first -
                                    digits.begin();
   EXPECT_EQ(window.lines.size(), 3u + 1 + state.loops_shown + 2);
-  EXPECT_NE(window.lines.back().find("計算結果は既知の円周率と一致しました。"), std::string::npos);
+  EXPECT_NE(window.lines.back().find("計算結果は既知の値と一致しました。"), std::string::npos);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(window.boxes[0].first, "計算が終了しました。");
 }

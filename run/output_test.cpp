@@ -157,7 +157,7 @@ TEST_F(OutputTest, LogLineRecordsAndCompletionLine) {
                                       "Thu Mar 02 12:00:00 2000\r\n");
     ASSERT_EQ(window.lines.size(), 2u);
     EXPECT_EQ(window.lines[0], std::string(c.shown) + "  計算結果をpi.datに出力しました。");
-    EXPECT_EQ(window.lines[1], std::string(c.shown_ms) + "  計算結果は既知の円周率と一致しました。");
+    EXPECT_EQ(window.lines[1], std::string(c.shown_ms) + "  計算結果は既知の値と一致しました。");
     const bool better = c.e < 10800;
     EXPECT_EQ(s.best[0], better ? c.e : 10800);
     EXPECT_EQ(fs::exists("kiroku.dat"), better);

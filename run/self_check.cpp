@@ -57,7 +57,7 @@ std::string VerdictLine(std::int64_t elapsed_ms) {
   char head[48];
   std::snprintf(head, sizeof head, "%4d時間 %s分 %s.%03d秒  ", t.hours, t.minutes.c_str(),
                 t.seconds.c_str(), static_cast<int>(elapsed_ms % 1000));
-  return std::string(head) + "計算結果は既知の円周率と一致しました。";
+  return std::string(head) + "計算結果は既知の値と一致しました。";
 }
 
 std::string RoundoffCheckLine(const RunState& state) {

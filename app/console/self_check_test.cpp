@@ -121,7 +121,7 @@ TEST_F(SelfCheckTest, ForcedFaultsEndWithAWarningAndTouchNothing) {
 
     const std::string out = Contents(out_);
     EXPECT_EQ(out.find("計算結果をpi.datに出力しました。"), std::string::npos) << out;
-    EXPECT_EQ(out.find("既知の円周率と一致しました。"), std::string::npos) << out;
+    EXPECT_EQ(out.find("秒  計算結果は既知の値と一致しました。"), std::string::npos) << out;
     EXPECT_EQ(out.find("計算が終了しました。"), std::string::npos) << out;
     EXPECT_EQ(Slurp("pi.dat"), "old digits\r\n");
     EXPECT_EQ(Slurp("pi_ng.dat").size(), 18225u);  // the wrong digits, laid out in full
@@ -140,7 +140,7 @@ TEST_F(SelfCheckTest, ForcedFaultsEndWithAWarningAndTouchNothing) {
   EXPECT_EQ(Contents(err_), "");
   const std::string out = Contents(out_);
   const std::size_t done = out.find("秒  計算結果をpi.datに出力しました。\n");
-  const std::size_t verdict = out.find("秒  計算結果は既知の円周率と一致しました。\n");
+  const std::size_t verdict = out.find("秒  計算結果は既知の値と一致しました。\n");
   ASSERT_NE(done, std::string::npos) << out;
   ASSERT_NE(verdict, std::string::npos) << out;
   EXPECT_LT(done, verdict);

@@ -307,7 +307,7 @@ class Unit1Test : public QObject {
     QVERIFY2(QRegularExpression(elapsed + QStringLiteral("計算結果をpi.datに出力しました。$"))
                  .match(lines[11]).hasMatch(), qPrintable(lines[11]));
     QVERIFY2(QRegularExpression(QStringLiteral(
-                 "^   0時間 \\d\\d分 \\d\\d\\.\\d\\d\\d秒  計算結果は既知の円周率と一致しました。$"))
+                 "^   0時間 \\d\\d分 \\d\\d\\.\\d\\d\\d秒  計算結果は既知の値と一致しました。$"))
                  .match(lines[12]).hasMatch(), qPrintable(lines[12]));
     QCOMPARE(QFileInfo("pi.dat").size(), 18225);
     QVERIFY(!QFile::exists("pai.dat"));
