@@ -36,3 +36,22 @@ function(tesmora_find_oracles)
     target_include_directories(tesmora_oracles INTERFACE ${MPFR_INCLUDE_DIR})
   endif()
 endfunction()
+
+# tesmora_install_compressed(<template> <destination>)
+# Fills the template's @VARIABLES@ (a final ".in" is dropped from its name),
+# compresses the result as Debian wants it (gzip -9, no name nor time stamp)
+# and installs <name>.gz into the destination directory.
+function(tesmora_install_compressed template destination)
+  get_filename_component(name ${template} NAME)
+  string(REGEX REPLACE "\\.in$" "" name "${name}")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  configure_file(${template} ${file} @ONLY)
+  find_program(TESMORA_GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT ${file}.gz
+                     COMMAND ${TESMORA_GZIP} -9 -n -k -f ${file}
+                     DEPENDS ${file}
+                     VERBATIM)
+  string(MAKE_C_IDENTIFIER "compressed_${name}" target)
+  add_custom_target(${target} ALL DEPENDS ${file}.gz)
+  install(FILES ${file}.gz DESTINATION ${destination})
+endfunction()
