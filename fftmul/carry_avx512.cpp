@@ -18,9 +18,7 @@ struct Avx512 {
   static V Sub(V a, V b) { return _mm512_sub_pd(a, b); }
   static V Mul(V a, V b) { return _mm512_mul_pd(a, b); }
   static V Max(V a, V b) { return _mm512_max_pd(a, b); }
-  static V Nearest(V a) {
-    return _mm512_maskz_roundscale_pd(0xFF, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-  }
+  static V Min(V a, V b) { return _mm512_min_pd(a, b); }
   static V Trunc(V a) {
     return _mm512_maskz_roundscale_pd(0xFF, a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   }

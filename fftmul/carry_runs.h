@@ -44,8 +44,7 @@ double AdvanceAvx2(double radix, double h, double r2, int rw, int hi, const doub
                    Carry* carry, Carry* guess, double peak);
 
 // The kernel over T: T::V a vector of T::kLanes doubles with Set1, Load
-// (aligned), LoadU, Store, Add, Sub, Mul, Max, Trunc (toward zero, exact),
-// Nearest (to the nearest integer, ties to even, exact),
+// (aligned), LoadU, Store, Add, Sub, Mul, Max, Min, Trunc (toward zero, exact),
 // Transpose (of kLanes vectors as a kLanes x kLanes matrix), StoreWordsU (the
 // lanes, integral, as BigWords, unaligned) and KeepFirst (lane 0 of the second
 // operand, the rest of the first).  Four vectors of runs advance side by side.
@@ -63,7 +62,7 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
   const V H = T::Set1(h);
   const V half = T::Set1(0.5);
   const V one = T::Set1(1.0);
-  const V zero = T::Set1(0.0);
+  const V nearest = T::Set1(kNearestShift);
   alignas(64) double wv[2][kRuns];
   for (int k = 0; k < kRuns; ++k) {
     const Carry& from = guess != nullptr ? carry[0] : carry[k];
@@ -86,31 +85,25 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
     for (int j = -kWarmUp; j < 0 && guess != nullptr; ++j) {
       x[kWarmUp + j][k] = k == 0 ? 0.0 : h * run[-j];
     }
-    for (int j = whole; j < rw; ++j) {
-      x[kWarmUp + j][k] = h * run[-j];
-      const double distance = RoundoffDistance(x[kWarmUp + j][k]);
-      if (distance > peak) peak = distance;
-    }
+    for (int j = whole; j < rw; ++j) x[kWarmUp + j][k] = h * run[-j];
   }
-  // The round-off watch beside the scaling: |x - nearest(x)| as the larger
-  // of the difference and its negation, the largest kept lane by lane.
-  V far = T::Set1(peak);
   for (int k0 = 0; k0 < kRuns; k0 += kLanes) {
     for (int j0 = 0; j0 < whole; j0 += kLanes) {
       V rows[kLanes];
       for (int i = 0; i < kLanes; ++i) rows[i] = T::LoadU(s + hi - (k0 + i) * rw - j0 - kLanes);
       T::Transpose(rows);  // rows[e]: step j0 + kLanes - 1 - e of each run
       for (int e = 0; e < kLanes; ++e) {
-        const V scaled = T::Mul(H, rows[e]);
-        T::Store(&x[kWarmUp + j0 + kLanes - 1 - e][k0], scaled);
-        const V off = T::Sub(scaled, T::Nearest(scaled));
-        far = T::Max(far, T::Max(off, T::Sub(zero, off)));
+        T::Store(&x[kWarmUp + j0 + kLanes - 1 - e][k0], T::Mul(H, rows[e]));
       }
     }
   }
   // The low parts in step order, turned into words and put in place afterwards.
   alignas(64) double lows[kRunWords][kRuns];
   const V w0 = w[0], v0 = v[0];
+  // The round-off watch rides in the slack of the carry chains: the largest
+  // and smallest x - nearest(x) of each vector of runs.
+  V above[kVectors], below[kVectors];
+  for (int g = 0; g < kVectors; ++g) above[g] = below[g] = T::Set1(0.0);
   for (int j = guess != nullptr ? -kWarmUp : 0; j < rw; ++j) {
     if (j == 0 && guess != nullptr) {
       // End of the warm-up: note the guesses, put run 0 back at its carry.
@@ -125,7 +118,13 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
       v[0] = T::KeepFirst(v[0], v0);
     }
     for (int g = 0; g < kVectors; ++g) {
-      const V A = T::Mul(T::Add(T::Add(T::Load(&x[kWarmUp + j][kLanes * g]), w[g]), half), R2);
+      const V xs = T::Load(&x[kWarmUp + j][kLanes * g]);
+      if (j >= 0) {
+        const V off = T::Sub(xs, T::Sub(T::Add(xs, nearest), nearest));
+        above[g] = T::Max(above[g], off);
+        below[g] = T::Min(below[g], off);
+      }
+      const V A = T::Mul(T::Add(T::Add(xs, w[g]), half), R2);
       const V B = T::Sub(T::Trunc(A), one);
       const V A2 = T::Mul(T::Sub(A, B), RR);
       const V t = T::Trunc(A2);
@@ -156,10 +155,14 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
   for (int k = 0; k < kRuns; ++k) {
     carry[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
   }
-  alignas(64) double lanes[kLanes];
-  T::Store(lanes, far);
-  for (double lane : lanes) {
-    if (lane > peak) peak = lane;
+  alignas(64) double lanes[2][kLanes];
+  for (int g = 0; g < kVectors; ++g) {
+    T::Store(lanes[0], above[g]);
+    T::Store(lanes[1], below[g]);
+    for (int i = 0; i < kLanes; ++i) {
+      if (lanes[0][i] > peak) peak = lanes[0][i];
+      if (-lanes[1][i] > peak) peak = -lanes[1][i];
+    }
   }
   return peak;
 }

@@ -16,8 +16,17 @@
 
 #include <cmath>
 
-// |x - nearest integer to x|, 0 to 0.5.
-inline double RoundoffDistance(double x) { return std::fabs(x - std::nearbyint(x)); }
+// Adding and then subtracting 1.5 * 2^52 rounds a double of magnitude below
+// 2^51 to the nearest integer (ties to even): the sum has no bits below 1.
+// Beyond 2^51, where no correct sample lies, the difference can reach 1 or
+// more, which the watch then reports like any large distance.
+constexpr double kNearestShift = 0x1.8p52;
+
+// |x - nearest integer to x|: 0 to 0.5 for |x| < 2^51.  The vector kernels
+// compute the same with the same two additions.
+inline double RoundoffDistance(double x) {
+  return std::fabs(x - ((x + kNearestShift) - kNearestShift));
+}
 
 // The largest distance since the last reset (0 after a reset).
 double RoundoffPeak();
