@@ -58,10 +58,10 @@ def mpfr_pi_binary(build_dir):
     return binary
 
 
-def timed(command, cwd, stdout=subprocess.DEVNULL):
-    """Runs command under /usr/bin/time -v: (exit status, wall seconds, peak kB).
-    The wall time is read around the run to the microsecond; time's own report
-    has only hundredths."""
+def measured(command, cwd, stdout=subprocess.DEVNULL):
+    """Runs command under /usr/bin/time -v: (exit status, wall seconds, CPU
+    seconds of user and system, peak kB).  The wall time is read around the
+    run to the microsecond; time's own report has only hundredths."""
     report = os.path.join(cwd, ".time")
     start = time.monotonic()
     status = subprocess.run(["/usr/bin/time", "-v", "-o", report] + command, cwd=cwd,
@@ -70,7 +70,15 @@ def timed(command, cwd, stdout=subprocess.DEVNULL):
     with open(report) as f:
         text = f.read()
     os.remove(report)
+    cpu = sum(float(re.search(rf"{kind} time \(seconds\): (\S+)", text).group(1))
+              for kind in ("User", "System"))
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
+    return status, seconds, cpu, peak
+
+
+def timed(command, cwd, stdout=subprocess.DEVNULL):
+    """As measured, without the CPU time: (exit status, wall seconds, peak kB)."""
+    status, seconds, _, peak = measured(command, cwd, stdout)
     return status, seconds, peak
 
 

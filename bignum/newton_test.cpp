@@ -419,7 +419,7 @@ TEST(BigInverse, ExactCases) {
 // it was built, as faulty memory could leave it) keep a step from ever
 // agreeing; the schedule still ends, and the wrong result is left for the
 // caller's checks to find.
-TEST(BigInverse, EndsWhenEveryProductIsWrong) {
+TEST(BigInverse, EndsWhenProductsGoWrong) {
   const int L = 1024, n = L + 2;
   std::mt19937_64 rng(5);
   const Words x = RandomNum(n, 1, 0, rng);
