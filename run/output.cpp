@@ -147,16 +147,16 @@ bool CopyToDigitFile(const std::string& known_digest, bool trusted, std::string*
 
   // The raw text in pieces, each laid out, hashed and written as it comes.
   constexpr std::size_t kPiece = 1 << 16;
-  std::unique_ptr<char[]> piece(new char[kPiece]);
+  char piece[kPiece];
   std::string laid_out;
   laid_out.reserve(2 * kPiece);
   DigitLayout layout;
   Sha256 sha;
   bool written = true;
   std::size_t got;
-  while (!layout.ended() && (got = std::fread(piece.get(), 1, kPiece, in)) > 0) {
+  while (!layout.ended() && (got = std::fread(piece, 1, kPiece, in)) > 0) {
     laid_out.clear();
-    layout.Feed(piece.get(), got, &laid_out);
+    layout.Feed(piece, got, &laid_out);
     sha.Update(laid_out.data(), laid_out.size());
     if (std::fwrite(laid_out.data(), 1, laid_out.size(), out) != laid_out.size()) {
       written = false;
