@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/records.h"
 #include "app/views.h"
 #include "app/window.h"
 #include "fft/parallel.h"
+#include "run/directory.h"
 #include "run/iteration.h"
 #include "run/iteration_hook.h"
 #include "run/output.h"
@@ -18,8 +20,17 @@ void Button1Click(Window& window, const Platform& platform, int threads) {
 
 void RunCompute(Window& window, const Platform& platform, int threads,
                 const IterationHooks& hooks) {
-  // The records are loaded (and the file created or repaired) before the
-  // choice is looked at.  Each stage releases the buffers when it ends early.
+  // The run holds its directory from here to its end; a directory that
+  // another run holds, or that cannot be written, ends the command before
+  // anything is touched.  The records are then loaded (and the file created
+  // or repaired) before the choice is looked at.  Each stage releases the
+  // buffers when it ends early.
+  DirectoryLock lock;
+  std::string problem;
+  if (!lock.Acquire(&problem) || !CheckResultFiles(&problem)) {
+    window.ShowMessageBox(problem, BoxKind::kWarning);
+    return;
+  }
   RunState state;
   state.best = LoadBestTimes(window);
   if (!PlanRun(window, platform, &state)) return;

@@ -6,8 +6,9 @@ class Window;
 struct IterationHooks;
 struct Platform;
 
-// "計算": loads the records, then plans, computes and writes the result.  The
-// arithmetic of the run is shared among threads (>= 1) threads, a pool made
+// "計算": takes the lock of the current directory (a warning box, and nothing
+// touched, when another run holds it or it cannot be written), loads the
+// records, then plans, computes and writes the result.  The arithmetic of the run is shared among threads (>= 1) threads, a pool made
 // for this run alone.
 void Button1Click(Window& window, const Platform& platform, int threads);
 // Button1Click with seams in the iteration, for tests that force a fault.

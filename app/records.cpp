@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/files.h"
 #include "app/window.h"
 
 namespace {
@@ -63,8 +64,11 @@ void ReadDecimal(std::FILE* file, std::int32_t* h) {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-void ReportWriteFailure(Window& window, int error) {
-  window.ReportProblem(std::string(kFileName) + " を書き込めませんでした。（" + Reason(error) + "）");
+std::string WriteProblem(const std::string& reason) {
+  return std::string(kFileName) + " を書き込めませんでした。（" + reason + "）";
+}
+std::string NotRegular(mode_t mode) {
+  return std::string(kFileName) + " は通常のファイルではありません。（" + FileKindName(mode) + "）";
 }
 
 // Writes all of text to fd; false with errno set when a write fails.
@@ -81,23 +85,30 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-}  // namespace
+enum class ReadOutcome { kMissing, kRead, kUnusable };
 
-BestTimes LoadBestTimes(Window& window) {
-  BestTimes best;
-  best.fill(-1);
-
-  std::FILE* file = std::fopen(kFileName, "rb");
-  if (file == nullptr) {
-    const int error = errno;
-    if (error == ENOENT) {
-      SaveBestTimes(best, window);
-    } else {
-      // The file is there but cannot be read: leave it alone rather than
-      // overwrite times that may still be good.
-      window.ReportProblem(std::string(kFileName) + " を読めませんでした。（" + Reason(error) + "）");
+// Reads the file by the loading rules into *best.  *too_short: the end of the
+// file came during one of the first twelve reads.  kUnusable (with the reason
+// in *problem) when the file is there but cannot be read or is no regular
+// file; it must then never be replaced.
+ReadOutcome ReadRecords(BestTimes* best, bool* too_short, std::string* problem) {
+  best->fill(-1);
+  *too_short = false;
+  const OpenedFile opened = OpenRegularFile(kFileName, O_RDONLY);
+  if (!opened.ok()) {
+    if (opened.other != 0 || opened.error == EISDIR) {
+      *problem = NotRegular(opened.other != 0 ? opened.other : S_IFDIR);
+      return ReadOutcome::kUnusable;
     }
-    return best;
+    if (opened.error == ENOENT) return ReadOutcome::kMissing;
+    *problem = std::string(kFileName) + " を読めませんでした。（" + Reason(opened.error) + "）";
+    return ReadOutcome::kUnusable;
+  }
+  std::FILE* file = ::fdopen(opened.fd, "rb");
+  if (file == nullptr) {
+    *problem = std::string(kFileName) + " を読めませんでした。（" + Reason(errno) + "）";
+    ::close(opened.fd);
+    return ReadOutcome::kUnusable;
   }
 
   // One holder serves every read, so a read that finds no number repeats the
@@ -107,27 +118,45 @@ BestTimes LoadBestTimes(Window& window) {
   for (; i < kChoiceCount; ++i) {
     ReadDecimal(file, &h);
     if (h < -1 || h > kMaxBestTime) h = -1;
-    best[i] = h;
+    (*best)[i] = h;
     if (std::feof(file)) break;
   }
   const bool read_failed = std::ferror(file) != 0;
   const int read_error = errno;
   std::fclose(file);
   if (read_failed) {
-    window.ReportProblem(std::string(kFileName) + " を読めませんでした。（" + Reason(read_error) + "）");
-    return best;
+    *problem = std::string(kFileName) + " を読めませんでした。（" + Reason(read_error) + "）";
+    return ReadOutcome::kUnusable;
   }
-
-  // The end of the file came during one of the first twelve reads: the file
-  // is too short to hold the records and starts afresh.
-  if (i < kChoiceCount - 1) {
-    best.fill(-1);
-    SaveBestTimes(best, window);
-  }
-  return best;
+  *too_short = i < kChoiceCount - 1;
+  return ReadOutcome::kRead;
 }
 
-bool SaveBestTimes(const BestTimes& best, Window& window) {
+// Replaces the file (temporary file beside it, renamed over it), unless the
+// file there is no regular file or is read-only.
+bool WriteRecords(const BestTimes& best, std::string* problem) {
+  struct stat old {};
+  const bool exists = ::lstat(kFileName, &old) == 0;
+  if (!exists && errno != ENOENT) {
+    *problem = WriteProblem(Reason(errno));
+    return false;
+  }
+  if (exists) {
+    if (!S_ISREG(old.st_mode)) {
+      *problem = NotRegular(old.st_mode);
+      return false;
+    }
+    // A file the user made read-only stays as it is, whoever runs the program.
+    if ((old.st_mode & 0222) == 0) {
+      *problem = WriteProblem("読み取り専用のファイルです");
+      return false;
+    }
+    if (::access(kFileName, W_OK) != 0) {
+      *problem = WriteProblem(Reason(errno));
+      return false;
+    }
+  }
+
   std::string text;
   for (std::int32_t entry : best) {
     text += std::to_string(entry);
@@ -136,23 +165,13 @@ bool SaveBestTimes(const BestTimes& best, Window& window) {
 
   // The new file is written beside the old one and renamed over it only when
   // complete, so a crash or a full disk never leaves a half-written file.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = std::string(kFileName) + "." + std::to_string(::getpid()) + "." +
-           std::to_string(attempt) + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  char temp[kTempNameSize];
+  const int fd = CreateTemporaryFile(kFileName, SignalSlot::kRecords, temp);
   if (fd < 0) {
-    ReportWriteFailure(window, errno);
+    *problem = WriteProblem(Reason(errno));
     return false;
   }
-
-  struct stat old;
-  if (::stat(kFileName, &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(fd, old.st_mode & 07777);  // keep the permissions the user gave it
-  }
+  if (exists) ::fchmod(fd, old.st_mode & 07777);  // keep the permissions the user gave it
 
   int error = 0;
   if (!WriteAll(fd, text)) {
@@ -161,21 +180,73 @@ bool SaveBestTimes(const BestTimes& best, Window& window) {
     error = errno;  // a file system that cannot sync at all is no failure
   }
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temp.c_str(), kFileName) != 0) error = errno;
+  if (error == 0 && std::rename(temp, kFileName) != 0) error = errno;
+  if (error != 0) ::unlink(temp);
+  ForgetOnSignal(SignalSlot::kRecords);
   if (error != 0) {
-    ::unlink(temp.c_str());
-    ReportWriteFailure(window, error);
+    *problem = WriteProblem(Reason(error));
     return false;
   }
   return true;
 }
 
-void OfferBestTime(BestTimes* best, int choice, std::int32_t t, Window& window) {
+}  // namespace
+
+BestTimes LoadBestTimes(Window& window) {
+  BestTimes best;
+  bool too_short = false;
+  std::string problem;
+  switch (ReadRecords(&best, &too_short, &problem)) {
+    case ReadOutcome::kUnusable:
+      // Leave it alone rather than overwrite times that may still be good.
+      window.ReportProblem(problem);
+      break;
+    case ReadOutcome::kMissing:
+      SaveBestTimes(best, window);
+      break;
+    case ReadOutcome::kRead:
+      // Too short to hold the records: the file starts afresh.
+      if (too_short) {
+        best.fill(-1);
+        SaveBestTimes(best, window);
+      }
+      break;
+  }
+  return best;
+}
+
+bool SaveBestTimes(const BestTimes& best, Window& window) {
+  std::string problem;
+  if (WriteRecords(best, &problem)) return true;
+  window.ReportProblem(problem);
+  return false;
+}
+
+bool OfferBestTime(BestTimes* best, int choice, std::int32_t t, std::string* problem) {
   // A time outside 0 .. 35999999 would be stored but load back as "none"
   // (a negative one from a clock set back would even replace a good record).
-  if (choice < 0 || choice >= kChoiceCount || t < 0 || t > kMaxBestTime) return;
-  std::int32_t& entry = (*best)[choice];
-  if (entry != -1 && entry <= t) return;
-  entry = t;
-  SaveBestTimes(*best, window);
+  if (choice < 0 || choice >= kChoiceCount || t < 0 || t > kMaxBestTime) return true;
+  if ((*best)[choice] != -1 && (*best)[choice] <= t) return true;
+
+  // The file as it is now, so that only this choice's entry changes.
+  BestTimes current;
+  bool too_short = false;
+  switch (ReadRecords(&current, &too_short, problem)) {
+    case ReadOutcome::kUnusable:
+      (*best)[choice] = t;
+      return false;
+    case ReadOutcome::kMissing:
+      current = *best;  // gone since the run began: the entries loaded then
+      break;
+    case ReadOutcome::kRead:
+      if (too_short) current.fill(-1);
+      break;
+  }
+  if (current[choice] != -1 && current[choice] <= t) {
+    *best = current;
+    return true;
+  }
+  current[choice] = t;
+  *best = current;
+  return WriteRecords(current, problem);
 }

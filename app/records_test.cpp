@@ -1,6 +1,8 @@
 #include "app/records.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -39,6 +42,10 @@ class RecordsTest : public ::testing::Test {
 
   static void Write(const std::string& bytes) {
     std::ofstream("kiroku.dat", std::ios::binary) << bytes;
+  }
+  static std::string ReadFileOf(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static std::optional<std::string> Read() {
     std::ifstream in("kiroku.dat", std::ios::binary);
@@ -176,7 +183,9 @@ TEST_F(RecordsTest, OfferReplacesOnlyAMissingOrWorseTime) {
     BestTimes best = Entries({1, 2, 3, c.stored});
     const BestTimes before = best;
     TestWindow window;
-    OfferBestTime(&best, 3, c.offered, window);
+    std::string problem;
+    EXPECT_TRUE(OfferBestTime(&best, 3, c.offered, &problem));
+    EXPECT_EQ(problem, "");
     if (c.written) {
       BestTimes expected = before;
       expected[3] = c.offered;
@@ -190,9 +199,9 @@ TEST_F(RecordsTest, OfferReplacesOnlyAMissingOrWorseTime) {
   }
   fs::remove("kiroku.dat");
   BestTimes best = Entries({});
-  TestWindow window;
-  OfferBestTime(&best, 13, 5, window);
-  OfferBestTime(&best, -1, 5, window);
+  std::string problem;
+  EXPECT_TRUE(OfferBestTime(&best, 13, 5, &problem));
+  EXPECT_TRUE(OfferBestTime(&best, -1, 5, &problem));
   EXPECT_EQ(best, Entries({}));
   EXPECT_FALSE(fs::exists("kiroku.dat"));
 }
@@ -208,9 +217,12 @@ TEST_F(RecordsTest, AFileThatCannotBeCreatedIsReportedAndTheEntriesStayValid) {
   EXPECT_NE(window.problems[0].find("No such file or directory"), std::string::npos);
 
   BestTimes best = Entries({});
-  OfferBestTime(&best, 2, 40, window);
+  std::string problem;
+  EXPECT_FALSE(OfferBestTime(&best, 2, 40, &problem));
   EXPECT_EQ(best, Entries({-1, -1, 40}));
-  EXPECT_EQ(window.problems.size(), 2u);
+  EXPECT_NE(problem.find("kiroku.dat"), std::string::npos);
+  EXPECT_NE(problem.find("No such file or directory"), std::string::npos);
+  EXPECT_EQ(window.problems.size(), 1u);
   EXPECT_TRUE(window.boxes.empty());
   fs::create_directory(dir_);
 }
@@ -228,19 +240,141 @@ TEST_F(RecordsTest, ARecordsFileThatIsADirectoryIsNeitherReadNorReplaced) {
   EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});  // no temporary file left
 }
 
-TEST_F(RecordsTest, AReadOnlyDirectoryKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
-  Write(kThirteen);
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+TEST_F(RecordsTest, TheSaveRereadsTheFileAndChangesOnlyItsEntry) {
+  Write(Lines({"50", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1"}));
   TestWindow window;
   BestTimes best = LoadBestTimes(window);
-  OfferBestTime(&best, 0, 0, window);  // entry 0 is 0 already: nothing to write
+  // Meanwhile the file gets a time for choice 1 and a better one for choice 4.
+  Write(Lines({"50", "77", "-1", "-1", "20", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1"}));
+  std::string problem;
+  EXPECT_TRUE(OfferBestTime(&best, 3, 100, &problem)) << problem;
+  EXPECT_TRUE(OfferBestTime(&best, 4, 30, &problem)) << problem;
+  const BestTimes expected = Entries({50, 77, -1, 100, 20});
+  EXPECT_EQ(best, expected);
+  EXPECT_EQ(Read(), Lines({"50", "77", "-1", "100", "20", "-1", "-1", "-1", "-1", "-1", "-1",
+                           "-1", "-1"}));
+  EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
   EXPECT_TRUE(window.problems.empty());
-  OfferBestTime(&best, 5, 4, window);
-  EXPECT_EQ(best[5], 4);
-  ASSERT_EQ(window.problems.size(), 1u);
-  EXPECT_NE(window.problems[0].find("Permission denied"), std::string::npos);
-  EXPECT_EQ(Read(), kThirteen);
+}
+
+TEST_F(RecordsTest, WhatIsNoRegularFileIsNeitherReadNorReplaced) {
+  const std::string outside = (dir_.parent_path() / (dir_.filename().string() + "-outside")).string();
+  std::ofstream(outside, std::ios::binary) << kThirteen;
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"a link to good records elsewhere", [&] { fs::create_symlink(outside, "kiroku.dat"); },
+       "シンボリックリンク"},
+      {"a dangling link", [] { fs::create_symlink("nowhere", "kiroku.dat"); },
+       "シンボリックリンク"},
+      {"a FIFO that nobody writes to", [] { ASSERT_EQ(mkfifo("kiroku.dat", 0666), 0); },
+       "名前付きパイプ"},
+      {"a directory", [] { fs::create_directory("kiroku.dat"); }, "ディレクトリ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("kiroku.dat");
+    c.make();
+    TestWindow window;
+    BestTimes best = LoadBestTimes(window);  // returns at once, FIFO or not
+    EXPECT_EQ(best, Entries({}));
+    std::string problem;
+    EXPECT_FALSE(OfferBestTime(&best, 1, 9, &problem));
+    EXPECT_FALSE(SaveBestTimes(best, window));
+    const std::string message = std::string("kiroku.dat は通常のファイルではありません。（") + c.kind + "）";
+    EXPECT_EQ(window.problems, std::vector<std::string>(2, message));
+    EXPECT_EQ(problem, message);
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status("kiroku.dat")));
+    EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
+  }
+  EXPECT_FALSE(fs::exists("nowhere"));
+  EXPECT_EQ(ReadFileOf(outside), kThirteen);
+  fs::remove(outside);
+}
+
+// Runs body in a child process as an unprivileged user (nobody, when the
+// test runs as the superuser, whom permission bits do not stop), in the
+// test's directory, which that user then owns.  Failures inside body are
+// printed by the child.  Returns the child's status: 0 when body saw no
+// failure, 1 when it did, 3 when the child could not become nobody.
+constexpr int kNoUnprivilegedUser = 3;
+int AsUnprivileged(const fs::path& dir, const std::function<void()>& body) {
+  constexpr uid_t kNobody = 65534;
+  const bool root = geteuid() == 0;
+  if (root && chown(dir.c_str(), kNobody, kNobody) != 0) return kNoUnprivilegedUser;
+  const pid_t pid = fork();
+  if (pid < 0) return kNoUnprivilegedUser;
+  if (pid == 0) {
+    if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(kNoUnprivilegedUser);
+    }
+    body();
+    std::fflush(stdout);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+TEST_F(RecordsTest, FilesThatCannotBeReadOrWrittenAreNeverReplaced) {
+  struct Case {
+    const char* what;
+    std::string before;
+    fs::perms file;       // permissions of kiroku.dat
+    fs::perms directory;  // permissions of the directory
+    const char* load_problem;   // "": none
+    const char* offer_problem;  // reason of the failed save
+  };
+  const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec;
+  const fs::perms rwx = fs::perms::owner_all;
+  const Case cases[] = {
+      {"an unreadable file", kThirteen, fs::perms::none, rwx,
+       "kiroku.dat を読めませんでした。（Permission denied）",
+       "kiroku.dat を読めませんでした。（Permission denied）"},
+      {"a read-only file", kThirteen, fs::perms::owner_read, rwx, "",
+       "kiroku.dat を書き込めませんでした。（読み取り専用のファイルです）"},
+      {"a read-only file too short to keep", Lines({"1", "2"}), fs::perms::owner_read, rwx,
+       "kiroku.dat を書き込めませんでした。（読み取り専用のファイルです）",
+       "kiroku.dat を書き込めませんでした。（読み取り専用のファイルです）"},
+      {"a read-only directory", kThirteen, fs::perms::owner_read | fs::perms::owner_write, rx, "",
+       "kiroku.dat を書き込めませんでした。（Permission denied）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(dir_, rwx);
+    fs::remove("kiroku.dat");
+    Write(c.before);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown("kiroku.dat", 65534, 65534), 0);
+    }
+    fs::permissions("kiroku.dat", c.file);
+    fs::permissions(dir_, c.directory);
+    const int status = AsUnprivileged(dir_, [&c] {
+      TestWindow window;
+      BestTimes best = LoadBestTimes(window);
+      EXPECT_EQ(window.problems.size(), *c.load_problem == '\0' ? 0u : 1u);
+      if (!window.problems.empty()) {
+        EXPECT_EQ(window.problems[0], c.load_problem);
+      }
+      std::string problem;
+      EXPECT_TRUE(OfferBestTime(&best, 12, best[12], &problem));  // nothing to write
+      EXPECT_FALSE(OfferBestTime(&best, 5, 4, &problem));
+      EXPECT_EQ(best[5], 4);
+      EXPECT_EQ(problem, c.offer_problem);
+    });
+    fs::permissions(dir_, rwx);
+    if (status == kNoUnprivilegedUser) {
+      GTEST_SKIP() << "this machine cannot run a process as an unprivileged user";
+    }
+    EXPECT_EQ(status, 0);
+    fs::permissions("kiroku.dat", fs::perms::owner_read);
+    EXPECT_EQ(Read(), c.before);
+    EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
+  }
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // "pai.dat", the grouped digit file "pi.dat", a completion line, a line of the
 // log "pi.log" and an offer to the records.  Every line end written is CR LF.
 //
-// Files are checked at every step.  "pi.dat" is written beside itself as
-// "pi.dat.tmp" and renamed over the old file only after a clean close, and
-// "pai.dat" never outlives the stage.  Any failure ends the run with a warning
-// box naming the file and the system's reason; the time is then neither
-// logged nor offered to the records.  So do digits that fail the run's checks
-// (the round-off watch, the known digest): they are kept beside "pi.dat" under
-// another name, and the warning says which check failed.
+// Files are checked at every step.  "pi.dat" is written beside itself under a
+// name no one can guess and renamed over the old file only after a clean
+// close, and "pai.dat" never outlives the stage, not even a terminating
+// signal.  Every file is created exclusively; nothing is written through a
+// symbolic link, and "pi.log" is appended to only when it is a regular file.
+// Any failure ends the run with a warning box naming the file and the
+// system's reason; the time is then neither logged nor offered to the
+// records.  So do digits that fail the run's checks (the round-off watch, the
+// known digest): they are kept beside "pi.dat" under another name, and the
+// warning says which check failed.
 #include "run/output.h"
 
 #include <fcntl.h>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <new>
 
+#include "app/files.h"
 #include "app/platform.h"
 #include "app/records.h"
 #include "app/window.h"
@@ -36,7 +40,6 @@ namespace {
 
 constexpr char kRawFile[] = "pai.dat";
 constexpr char kDigitFile[] = "pi.dat";
-constexpr char kDigitTemp[] = "pi.dat.tmp";
 constexpr char kLogFile[] = "pi.log";
 
 // The decimals of pi at positions 4L - 11 to 4L, as three words per choice.
@@ -55,7 +58,51 @@ std::string Problem(const char* file, const char* what, int err) {
 // Closes f; false with errno kept when buffered data could not be written.
 bool Close(std::FILE* f) { return std::fclose(f) == 0; }
 
+// A stream on an open descriptor; nullptr (the descriptor closed, errno set)
+// when the stream cannot be had.
+std::FILE* Stream(int fd, const char* mode) {
+  std::FILE* f = ::fdopen(fd, mode);
+  if (f == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return f;
+}
+
+void RemoveRawFile() {
+  ::unlink(kRawFile);
+  ForgetOnSignal(SignalSlot::kRaw);
+}
+
 }  // namespace
+
+bool CheckResultFiles(std::string* problem) {
+  // What stands under a name that is no regular file, as opening it reports.
+  auto occupied = [](mode_t mode) {
+    OpenedFile there;
+    if (S_ISDIR(mode)) {
+      there.error = EISDIR;
+    } else {
+      there.other = mode & S_IFMT;
+    }
+    return there;
+  };
+  struct stat st {};
+  if (::lstat(kRawFile, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    *problem = OpenProblem(kRawFile, "を作成できませんでした。", occupied(st.st_mode));
+    return false;
+  }
+  if (::lstat(kDigitFile, &st) == 0 && S_ISDIR(st.st_mode)) {
+    *problem = Problem(kDigitFile, "を置き換えられませんでした。", EISDIR);
+    return false;
+  }
+  if (::lstat(kLogFile, &st) == 0 && !S_ISREG(st.st_mode)) {
+    *problem = OpenProblem(kLogFile, "を開けませんでした。", occupied(st.st_mode));
+    return false;
+  }
+  return true;
+}
 
 void PatchTailWords(int n, int choice, BigWord* x) {
   x[n - 2] = kTailWords[choice][0];
@@ -109,9 +156,12 @@ std::string LogLine(std::int64_t digits, std::int32_t e, const std::string& date
 }
 
 bool WriteRawFile(const char* text, std::string* problem) {
-  std::FILE* f = std::fopen(kRawFile, "wb");
+  const int fd = CreateFreshFile(kRawFile, SignalSlot::kRaw, problem);
+  if (fd < 0) return false;
+  std::FILE* f = Stream(fd, "wb");
   if (f == nullptr) {
     *problem = Problem(kRawFile, "を作成できませんでした。", errno);
+    RemoveRawFile();
     return false;
   }
   const std::size_t size = std::strlen(text);
@@ -124,27 +174,39 @@ bool WriteRawFile(const char* text, std::string* problem) {
   }
   if (!ok) {
     *problem = Problem(kRawFile, "に書き込めませんでした。", err);
-    std::remove(kRawFile);
+    RemoveRawFile();
   }
   return ok;
 }
 
 bool CopyToDigitFile(const std::string& known_digest, bool trusted, std::string* problem,
                      DigitFileResult* result) {
-  std::FILE* in = std::fopen(kRawFile, "rb");
+  OpenedFile raw = OpenRegularFile(kRawFile, O_RDONLY);
+  std::FILE* in = raw.ok() ? Stream(raw.fd, "rb") : nullptr;
   if (in == nullptr) {
-    *problem = Problem(kRawFile, "を開けませんでした。", errno);
-    std::remove(kRawFile);
+    if (raw.ok()) raw.error = errno;
+    *problem = OpenProblem(kRawFile, "を開けませんでした。", raw);
+    RemoveRawFile();
     return false;
   }
-  std::FILE* out = std::fopen(kDigitTemp, "wb");
+  char temp[kTempNameSize];
+  const int temp_fd = CreateTemporaryFile(kDigitFile, SignalSlot::kDigits, temp);
+  std::FILE* out = nullptr;
+  if (temp_fd >= 0) {
+    out = Stream(temp_fd, "wb");
+    if (out == nullptr) {
+      const int err = errno;
+      ::unlink(temp);
+      ForgetOnSignal(SignalSlot::kDigits);
+      errno = err;
+    }
+  }
   if (out == nullptr) {
-    *problem = Problem(kDigitTemp, "を作成できませんでした。", errno);
+    *problem = Problem(kDigitFile, "を作成できませんでした。", errno);
     std::fclose(in);
-    std::remove(kRawFile);
+    RemoveRawFile();
     return false;
   }
-
   // The raw text in pieces, each laid out, hashed and written as it comes.
   constexpr std::size_t kPiece = 1 << 16;
   char piece[kPiece];
@@ -166,7 +228,7 @@ bool CopyToDigitFile(const std::string& known_digest, bool trusted, std::string*
   int err = errno;
   bool ok = true;
   if (!written) {
-    *problem = Problem(kDigitTemp, "に書き込めませんでした。", err);
+    *problem = Problem(kDigitFile, "に書き込めませんでした。", err);
     ok = false;
   } else if (std::ferror(in)) {
     *problem = Problem(kRawFile, "を読み込めませんでした。", err);
@@ -177,30 +239,33 @@ bool CopyToDigitFile(const std::string& known_digest, bool trusted, std::string*
   }
   std::fclose(in);
   if (!Close(out) && ok) {
-    *problem = Problem(kDigitTemp, "に書き込めませんでした。", errno);
+    *problem = Problem(kDigitFile, "に書き込めませんでした。", errno);
     ok = false;
   }
-  if (std::remove(kRawFile) != 0 && ok) {
+  if (::unlink(kRawFile) != 0 && ok) {
     *problem = Problem(kRawFile, "を削除できませんでした。", errno);
     ok = false;
   }
+  ForgetOnSignal(SignalSlot::kRaw);
   // Digits that fail a check never replace "pi.dat"; they are kept beside it.
   result->digest = HexText(sha.Finish());
   result->placed = trusted && result->digest == known_digest;
   const char* destination = result->placed ? kDigitFile : kRejectedDigitFile;
-  if (ok && std::rename(kDigitTemp, destination) != 0) {
-    *problem = std::string(kDigitTemp) + "を" + destination + "に置き換えられませんでした。（" +
-               std::strerror(errno) + "）";
+  if (ok && std::rename(temp, destination) != 0) {
+    *problem = Problem(destination, "を置き換えられませんでした。", errno);
     ok = false;
   }
-  if (!ok) std::remove(kDigitTemp);
+  if (!ok) ::unlink(temp);
+  ForgetOnSignal(SignalSlot::kDigits);
   return ok;
 }
 
 bool AppendLogLine(const std::string& line, std::string* problem) {
-  std::FILE* f = std::fopen(kLogFile, "ab");
+  OpenedFile log = OpenRegularFile(kLogFile, O_WRONLY | O_APPEND | O_CREAT);
+  std::FILE* f = log.ok() ? Stream(log.fd, "ab") : nullptr;
   if (f == nullptr) {
-    *problem = Problem(kLogFile, "を開けませんでした。", errno);
+    if (log.ok()) log.error = errno;
+    *problem = OpenProblem(kLogFile, "を開けませんでした。", log);
     return false;
   }
   struct stat before {};
@@ -281,7 +346,10 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return false;
   }
-  OfferBestTime(&s.best, s.choice, e, window);
+  if (!OfferBestTime(&s.best, s.choice, e, &problem)) {
+    window.ShowMessageBox(problem, BoxKind::kWarning);
+    return false;
+  }
   window.ShowMessageBox("計算が終了しました。", BoxKind::kPlain);
   return true;
 }

@@ -3,11 +3,19 @@
 #ifndef TESMORA_RUN_OUTPUT_H_
 #define TESMORA_RUN_OUTPUT_H_
 
+#include <string>
+
 #include "bignum/bignum.h"
 
 class Window;
 struct Platform;
 struct RunState;
+
+// Before the first arithmetic: false, with the text of the warning box in
+// *problem, when a name the output will write holds something it cannot
+// write (a directory; for "pai.dat" and "pi.log" anything but a regular file
+// or, for "pai.dat", a symbolic link it will remove).
+bool CheckResultFiles(std::string* problem);
 
 // Writes the digit words L - 2, L - 1 and L of x (array words n - 2 .. n) from
 // the table of the twelve last printed decimals of pi for choice.

@@ -15,8 +15,9 @@ bool Utf8ToCp932(const std::string& utf8, std::string* cp932);
 // CR LF.
 std::string LogLine(std::int64_t digits, std::int32_t e, const std::string& date);
 
-// Writes text and CR LF to "pai.dat".  On failure removes what it created and
-// returns false with the message for the warning box in *problem.
+// Writes text and CR LF to "pai.dat", created afresh (a regular file or a
+// symbolic link there is removed first).  On failure removes what it created
+// and returns false with the message for the warning box in *problem.
 bool WriteRawFile(const char* text, std::string* problem);
 
 // Where the digits of a run that fails its checks are kept, beside "pi.dat".
@@ -28,16 +29,17 @@ struct DigitFileResult {
   bool placed = false;  // they replaced "pi.dat"; else they replaced kRejectedDigitFile
 };
 
-// Copies "pai.dat" into a digit file in groups of ten digits through
-// "pi.dat.tmp", computing the SHA-256 of the bytes as they are written, and
-// removes "pai.dat" in every case.  Only when everything succeeded is the
-// file renamed: over "pi.dat" when trusted and its digest is known_digest,
-// else over kRejectedDigitFile, leaving "pi.dat" as it was.  Returns false
-// with the warning text in *problem when a file step failed.
+// Copies "pai.dat" into a digit file in groups of ten digits through a
+// temporary file of a random name, computing the SHA-256 of the bytes as they
+// are written, and removes "pai.dat" in every case.  Only when everything
+// succeeded is the file renamed: over "pi.dat" when trusted and its digest is
+// known_digest, else over kRejectedDigitFile, leaving "pi.dat" as it was.
+// Returns false with the warning text in *problem when a file step failed.
 bool CopyToDigitFile(const std::string& known_digest, bool trusted, std::string* problem,
                      DigitFileResult* result);
 
-// Appends a line already in code page 932 to "pi.log"; a line cut short is
+// Appends a line already in code page 932 to "pi.log", created when missing
+// and otherwise written only when it is a regular file; a line cut short is
 // taken back.  Returns false with the warning text in *problem.
 bool AppendLogLine(const std::string& line, std::string* problem);
 

@@ -1,9 +1,21 @@
 #include "run/output.h"
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +23,7 @@
 #include "app/test_window.h"
 #include "bignum/text.h"
 #include "run/digest.h"
+#include "run/directory.h"
 #include "run/output_internal.h"
 #include "run/pi_oracle.h"
 #include "run/plan.h"
@@ -120,7 +133,7 @@ TEST_F(OutputTest, DigitFileOfChoiceZero) {
   EXPECT_EQ(decimals_.substr(16372), "665935838758");
 
   EXPECT_FALSE(fs::exists("pai.dat"));
-  EXPECT_FALSE(fs::exists("pi.dat.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
   EXPECT_FALSE(s.T || s.A || s.SampleA);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(window.boxes[0].first, "計算が終了しました。");
@@ -175,44 +188,94 @@ TEST_F(OutputTest, TwoRunsAppendTwoLines) {
   EXPECT_EQ(ReadFileBytes("pi.log"), line + line);
 }
 
+// Sets a limit on the size of files this process writes for its lifetime:
+// a write beyond it fails with EFBIG, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    if (bytes == 0) return;
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit tight = old_;
+    tight.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &tight) == 0;
+  }
+  ~FileSizeLimit() {
+    if (!set_) return;
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = SIG_DFL;
+  bool set_ = false;
+};
+
+// Leaves this process room for one more open file than it has now.
+class OneMoreDescriptor {
+ public:
+  explicit OneMoreDescriptor(bool on) {
+    if (!on) return;
+    const int lowest_free = open("/dev/null", O_RDONLY);
+    close(lowest_free);
+    getrlimit(RLIMIT_NOFILE, &old_);
+    rlimit tight = old_;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free) + 1;
+    set_ = setrlimit(RLIMIT_NOFILE, &tight) == 0;
+  }
+  ~OneMoreDescriptor() {
+    if (set_) setrlimit(RLIMIT_NOFILE, &old_);
+  }
+
+ private:
+  rlimit old_{};
+  bool set_ = false;
+};
+
 TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
+  const std::string full_log(19990, 'x');
   struct Case {
     const char* name;
-    void (*prepare)();
+    std::function<void()> prepare;
+    rlim_t size_limit;  // bytes a file may grow to; 0: no limit
     const char* box;
     bool digits_done;  // pi.dat was replaced before the failure
   };
   const Case cases[] = {
-      {"temporary file is a directory", [] { fs::create_directory("pi.dat.tmp"); },
-       "pi.dat.tmpを作成できませんでした。（Is a directory）", false},
-      {"temporary file on a full disk", [] { fs::create_symlink("/dev/full", "pi.dat.tmp"); },
-       "pi.dat.tmpに書き込めませんでした。（No space left on device）", false},
-      {"raw file is a directory", [] { fs::create_directory("pai.dat"); },
+      {"temporary file on a full disk", [] {}, 17000,
+       "pi.datに書き込めませんでした。（File too large）", false},
+      {"raw file is a directory", [] { fs::create_directory("pai.dat"); }, 0,
        "pai.datを作成できませんでした。（Is a directory）", false},
-      {"raw file on a full disk", [] { fs::create_symlink("/dev/full", "pai.dat"); },
-       "pai.datに書き込めませんでした。（No space left on device）", false},
+      {"raw file is a FIFO", [] { ASSERT_EQ(mkfifo("pai.dat", 0666), 0); }, 0,
+       "pai.datは通常のファイルではありません。（名前付きパイプ）", false},
+      {"raw file on a full disk", [] {}, 10000,
+       "pai.datに書き込めませんでした。（File too large）", false},
       {"digit file cannot be replaced",
        [] {
          fs::remove("pi.dat");
          fs::create_directories("pi.dat/inside");
        },
-       "pi.dat.tmpをpi.datに置き換えられませんでした。（Is a directory）", false},
-      {"log is a directory", [] { fs::create_directory("pi.log"); },
+       0, "pi.datを置き換えられませんでした。（Is a directory）", false},
+      {"log is a directory", [] { fs::create_directory("pi.log"); }, 0,
        "pi.logを開けませんでした。（Is a directory）", true},
-      {"log on a full disk", [] { fs::create_symlink("/dev/full", "pi.log"); },
-       "pi.logに書き込めませんでした。（No space left on device）", true},
+      {"log is a FIFO", [] { ASSERT_EQ(mkfifo("pi.log", 0666), 0); }, 0,
+       "pi.logは通常のファイルではありません。（名前付きパイプ）", true},
+      {"log on a full disk", [&] { WriteFile("pi.log", full_log); }, 20000,
+       "pi.logに書き込めませんでした。（File too large）", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* name : {"pi.dat", "pi.dat.tmp", "pai.dat", "pi.log", "kiroku.dat"}) {
-      fs::remove_all(name);
-    }
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     WriteFile("pi.dat", "old digits\r\n");
     c.prepare();
     const bool raw_was_ours = !fs::exists(fs::symlink_status("pai.dat"));
     RunState s = PiState(0);
     TestWindow window;
-    EXPECT_FALSE(WriteResult(window, Clock(5), &s));
+    {
+      const FileSizeLimit size_limit(c.size_limit);
+      EXPECT_FALSE(WriteResult(window, Clock(5), &s));
+    }
 
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].first, c.box);
@@ -225,14 +288,183 @@ TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
     } else {
       EXPECT_TRUE(fs::exists("pi.dat/inside"));
     }
-    if (raw_was_ours || fs::is_symlink("pai.dat")) {
-      EXPECT_FALSE(fs::exists(fs::symlink_status("pai.dat")));
+    if (c.size_limit != 0 && c.digits_done) {
+      EXPECT_EQ(ReadFileBytes("pi.log"), full_log);
     }
+    EXPECT_EQ(fs::exists(fs::symlink_status("pai.dat")), !raw_was_ours);
     EXPECT_EQ(s.best[0], -1);
     EXPECT_FALSE(fs::exists("kiroku.dat"));
     EXPECT_FALSE(s.T || s.A || s.SampleA);
+    // Nothing but what the case made and the digit file.
+    int names = 0;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "pi.dat" || name == "pi.log" || name == "pai.dat") << name;
+      ++names;
+    }
+    EXPECT_LE(names, 3);
   }
-  EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+TEST_F(OutputTest, SymbolicLinksAreNeverFollowed) {
+  const fs::path outside = dir_.parent_path() / (dir_.filename().string() + "-outside");
+  struct Case {
+    const char* link;
+    const char* box;  // "": the run succeeds
+  };
+  const Case cases[] = {
+      {"pai.dat", ""},
+      {"pi.dat", ""},
+      {"pi.dat.tmp", ""},
+      {"pi.log", "pi.logは通常のファイルではありません。（シンボリックリンク）"},
+      {"kiroku.dat", "kiroku.dat は通常のファイルではありません。（シンボリックリンク）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    WriteFile(outside.string(), "precious\n");
+    fs::create_symlink(outside, c.link);
+    RunState s = PiState(0);
+    TestWindow window;
+    const bool succeeds = *c.box == '\0';
+    EXPECT_EQ(WriteResult(window, Clock(5), &s), succeeds);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].first, succeeds ? "計算が終了しました。" : c.box);
+    EXPECT_EQ(ReadFileBytes(outside.string()), "precious\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("pi.dat")));
+    EXPECT_EQ(ReadFileBytes("pi.dat"), ExpectedDigitFile(decimals_));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("pai.dat")));
+    const std::string link = c.link;
+    // The links the run does not replace stay as they were.
+    if (link == "pi.dat.tmp" || link == "pi.log" || link == "kiroku.dat") {
+      EXPECT_TRUE(fs::is_symlink(c.link));
+    }
+  }
+  fs::remove(outside);
+}
+
+TEST_F(OutputTest, NamesThatCannotBeWrittenAreFoundBeforeTheRun) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* problem;  // "": fine
+  };
+  const Case cases[] = {
+      {"nothing there", [] {}, ""},
+      {"files of an earlier run",
+       [] {
+         WriteFile("pai.dat", "3.1e0\r\n");
+         WriteFile("pi.dat", "3.\r\n");
+         WriteFile("pi.log", "line\r\n");
+       },
+       ""},
+      {"links the run replaces",
+       [] {
+         fs::create_symlink("elsewhere", "pai.dat");
+         fs::create_symlink("elsewhere", "pi.dat");
+       },
+       ""},
+      {"raw file is a directory", [] { fs::create_directory("pai.dat"); },
+       "pai.datを作成できませんでした。（Is a directory）"},
+      {"raw file is a FIFO", [] { mkfifo("pai.dat", 0666); },
+       "pai.datは通常のファイルではありません。（名前付きパイプ）"},
+      {"digit file is a directory", [] { fs::create_directory("pi.dat"); },
+       "pi.datを置き換えられませんでした。（Is a directory）"},
+      {"log is a directory", [] { fs::create_directory("pi.log"); },
+       "pi.logを開けませんでした。（Is a directory）"},
+      {"log is a link", [] { fs::create_symlink("elsewhere", "pi.log"); },
+       "pi.logは通常のファイルではありません。（シンボリックリンク）"},
+      {"log is a FIFO", [] { mkfifo("pi.log", 0666); },
+       "pi.logは通常のファイルではありません。（名前付きパイプ）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    c.make();
+    std::string problem;
+    EXPECT_EQ(CheckResultFiles(&problem), *c.problem == '\0');
+    EXPECT_EQ(problem, c.problem);
+  }
+}
+
+// A terminating signal in the middle of the output (here: once the
+// temporary digit file meets a size limit) removes the raw file, the
+// temporary file and the lock, and leaves the old digit file.
+TEST_F(OutputTest, ASignalDuringTheOutputRemovesTheTemporaries) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    WriteFile("pi.dat", "old digits\r\n");
+    static int signal_to_send;
+    signal_to_send = sig;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      DirectoryLock lock;
+      std::string problem;
+      if (!lock.Acquire(&problem)) _exit(1);
+      std::signal(SIGXFSZ, [](int) { raise(signal_to_send); });
+      rlimit tight{};
+      getrlimit(RLIMIT_FSIZE, &tight);
+      tight.rlim_cur = 17000;
+      setrlimit(RLIMIT_FSIZE, &tight);
+      RunState s = PiState(0);
+      TestWindow window;
+      WriteResult(window, Clock(5), &s);
+      _exit(2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"pi.dat"});
+    EXPECT_EQ(ReadFileBytes("pi.dat"), "old digits\r\n");
+  }
+}
+
+// A real full disk, where the machine lets the test mount a small file system.
+TEST_F(OutputTest, AFullFileSystemKeepsTheOldDigitFile) {
+  fs::create_directory("small");
+  if (mount("tmpfs", "small", "tmpfs", 0, "size=32k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                 << "); the file size limit cases stand in for it";
+  }
+  fs::current_path("small");
+  WriteFile("pi.dat", "old digits\r\n");
+  RunState s = PiState(0);
+  TestWindow window;
+  const bool ok = WriteResult(window, Clock(5), &s);
+  const std::string digits = ReadFileBytes("pi.dat");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  fs::current_path(dir_);
+  umount2("small", MNT_DETACH);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].first, "pi.datに書き込めませんでした。（No space left on device）");
+  EXPECT_EQ(digits, "old digits\r\n");
+  EXPECT_EQ(names, std::vector<std::string>{"pi.dat"});
+}
+
+TEST_F(OutputTest, NoDescriptorLeftForTheTemporaryFile) {
+  WriteFile("pi.dat", "old digits\r\n");
+  std::string problem;
+  ASSERT_TRUE(WriteRawFile("3.14159e0", &problem)) << problem;
+  bool copied;
+  DigitFileResult result;
+  {
+    const OneMoreDescriptor descriptors(true);  // "pai.dat" alone can be opened
+    copied = CopyToDigitFile(KnownPiDatDigest(0), true, &problem, &result);
+  }
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(problem, "pi.datを作成できませんでした。（Too many open files）");
+  EXPECT_EQ(ReadFileBytes("pi.dat"), "old digits\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 TEST_F(OutputTest, RawFileWithoutItsEnd) {
@@ -244,7 +476,7 @@ TEST_F(OutputTest, RawFileWithoutItsEnd) {
   EXPECT_EQ(problem, "pai.datが途中で切れています。（文字eがありません）");
   EXPECT_EQ(ReadFileBytes("pi.dat"), "old digits\r\n");
   EXPECT_FALSE(fs::exists("pai.dat"));
-  EXPECT_FALSE(fs::exists("pi.dat.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 TEST_F(OutputTest, MissingRawFile) {

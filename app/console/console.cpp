@@ -1,7 +1,9 @@
 #include "app/console/console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "app/commands.h"
@@ -47,19 +49,48 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// The reason of the first failed write to a stream, for the message at the
+// end (the stream's error flag says only that one failed).
+int first_write_error = 0;
+
 void PutLine(std::FILE* file, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fputc('\n', file);
-  std::fflush(file);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                       std::fputc('\n', file) != EOF && std::fflush(file) == 0;
+  if (!written && first_write_error == 0) first_write_error = errno;
 }
 
-// Reads one line without its line feed; false at the end of the input.
-bool ReadLine(std::FILE* in, std::string* line) {
+// The longest line the form takes; the rest of a longer one is read and dropped.
+constexpr std::size_t kMaxLineBytes = 4096;
+
+enum class LineRead { kLine, kTooLong, kEnd, kError };
+
+// Reads one line without its line feed, keeping at most kMaxLineBytes of it.
+LineRead ReadLine(std::FILE* in, std::string* line) {
   line->clear();
+  bool too_long = false;
   int c;
-  while ((c = std::getc(in)) != EOF && c != '\n') line->push_back(static_cast<char>(c));
-  return c != EOF || !line->empty();
+  while ((c = std::getc(in)) != EOF && c != '\n') {
+    if (line->size() < kMaxLineBytes) {
+      line->push_back(static_cast<char>(c));
+    } else {
+      too_long = true;
+    }
+  }
+  if (c == EOF) {
+    if (std::ferror(in)) return LineRead::kError;
+    if (line->empty() && !too_long) return LineRead::kEnd;
+  }
+  return too_long ? LineRead::kTooLong : LineRead::kLine;
 }
+
+// A line that starts like a number is a DIGITS value, valid or not; anything
+// else that is no command is taken for a mistyped command.
+bool LooksLikeDigits(std::string_view line) {
+  const char c = line.empty() ? '\0' : line[0];
+  return (c >= '0' && c <= '9') || c == '+' || c == '-';
+}
+
+void Complain(std::FILE* err, const std::string& text) { PutLine(err, "tesmora: " + text); }
 
 void ShowForm(std::FILE* out) {
   PutLine(out, "求める桁数");
@@ -108,7 +139,10 @@ void ConsoleWindow::ShowMessageBox(const std::string& text, BoxKind kind) {
   }
 }
 
-void ConsoleWindow::ReportProblem(const std::string& text) { PutLine(err_, text); }
+void ConsoleWindow::ReportProblem(const std::string& text) {
+  warned_ = true;
+  PutLine(err_, text);
+}
 
 namespace {
 
@@ -255,12 +289,13 @@ std::string UsageText() {
          "16K 32K 64K 128K 256K 512K 1M 2M 4M 8M 16M 32M 64M (K = 1024, M = 1048576 digits).\n"
          "\n"
          "In the console form, a DIGITS line selects an item, and compute (計算), records (記録),\n"
-         "explain (説明) and exit (終了) give the commands.  Exit ends with status 1, the end of\n"
-         "the input with status 0.\n"
+         "explain (説明) and exit (終了) give the commands; other lines are reported.  Exit ends\n"
+         "with status 1, the end of the input with status 0 when every line was understood and\n"
+         "every command ended normally.\n"
          "\n"
-         "Exit status: 0 when the command ended normally, 1 when it ended with a warning,\n"
-         "2 for a usage error.  stress: 0 when every run passed, 1 at the first failure,\n"
-         "130 after Ctrl-C.\n";
+         "Exit status: 0 when the command ended normally, 1 when it ended with a warning or the\n"
+         "input or output failed, 2 for a usage error.  stress: 0 when every run passed, 1 at\n"
+         "the first failure, 130 after Ctrl-C.\n";
 }
 
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
@@ -287,31 +322,48 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
             bool interactive, int threads) {
   ShowForm(out);
   int choice = -1;
+  int status = 0;
   std::string raw;
   while (true) {
     if (interactive) {
       std::fprintf(out, "[%s] > ", choice < 0 ? "　　　　　　" : kChoiceItems[choice]);
       std::fflush(out);
     }
-    if (!ReadLine(in, &raw)) break;
+    const LineRead read = ReadLine(in, &raw);
+    if (read == LineRead::kEnd) break;
+    if (read == LineRead::kError) {
+      Complain(window.err(), std::string("標準入力を読めませんでした。（") + std::strerror(errno) + "）");
+      status = 1;
+      break;
+    }
+    if (read == LineRead::kTooLong) {
+      Complain(window.err(), "行が長すぎます（" + std::to_string(kMaxLineBytes) +
+                                 "バイトまで）。この行は使いません。");
+      status = 1;
+      continue;
+    }
     const std::string_view line = Trim(raw);
     if (line.empty()) continue;
     if (line == "compute" || line == "計算") {
-      RunCommand(Invocation::Action::kCompute, choice, threads, window, platform);
+      status |= RunCommand(Invocation::Action::kCompute, choice, threads, window, platform);
     } else if (line == "records" || line == "記録") {
-      RunCommand(Invocation::Action::kRecords, choice, threads, window, platform);
+      status |= RunCommand(Invocation::Action::kRecords, choice, threads, window, platform);
     } else if (line == "explain" || line == "説明") {
-      RunCommand(Invocation::Action::kExplain, choice, threads, window, platform);
+      status |= RunCommand(Invocation::Action::kExplain, choice, threads, window, platform);
     } else if (line == "exit" || line == "終了") {
       Button2Click();
-    } else {
+    } else if (LooksLikeDigits(line)) {
       // Like text typed into the list's edit field: an item or none.
       choice = ParseDigits(line);
+    } else {
+      Complain(window.err(), "「" + std::string(line) +
+                                 "」という命令はありません。選んだ桁数はそのままです。");
+      status = 1;
     }
   }
   if (interactive) std::fputc('\n', out);
   std::fflush(out);
-  return 0;
+  return status;
 }
 
 int RunStressCommand(const Invocation& invocation, int choice, int threads, ConsoleWindow& window,
@@ -344,22 +396,23 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
                   const Platform& platform, bool interactive) {
   using Action = Invocation::Action;
   const int threads = invocation.threads > 0 ? invocation.threads : HardwareThreads();
+  int status = 0;
   switch (invocation.action) {
     case Action::kHelp:
       std::fputs(UsageText().c_str(), out);
-      std::fflush(out);
-      return 0;
+      break;
     case Action::kVersion:
       std::fputs("tesmora " TESMORA_VERSION "\n", out);
-      std::fflush(out);
-      return 0;
+      break;
     case Action::kUsageError:
       std::fprintf(err, "tesmora: %s\n\n%s", invocation.error.c_str(), UsageText().c_str());
       std::fflush(err);
-      return 2;
+      status = 2;
+      break;
     case Action::kForm: {
       ConsoleWindow window(out, err);
-      return RunForm(in, out, window, platform, interactive, threads);
+      status = RunForm(in, out, window, platform, interactive, threads);
+      break;
     }
     case Action::kStress: {
       ConsoleWindow window(out, err);
@@ -369,16 +422,27 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       action.sa_flags = SA_RESETHAND;
       stress_interrupted = 0;
       sigaction(SIGINT, &action, &previous);
-      const int status = RunStressCommand(invocation, ParseDigits(invocation.digits), threads,
-                                          window, platform, &stress_interrupted);
+      status = RunStressCommand(invocation, ParseDigits(Trim(invocation.digits)), threads, window,
+                                platform, &stress_interrupted);
       sigaction(SIGINT, &previous, nullptr);
-      return status;
+      break;
     }
     default: {
       ConsoleWindow window(out, err);
       const int choice =
-          invocation.action == Action::kCompute ? ParseDigits(invocation.digits) : -1;
-      return RunCommand(invocation.action, choice, threads, window, platform);
+          invocation.action == Action::kCompute ? ParseDigits(Trim(invocation.digits)) : -1;
+      status = RunCommand(invocation.action, choice, threads, window, platform);
+      break;
     }
   }
+  // What could not be written is a failure, even of a command that succeeded.
+  const bool out_failed = std::fflush(out) != 0 || std::ferror(out) != 0;
+  if (out_failed) {
+    if (first_write_error == 0) first_write_error = errno;
+    Complain(err, std::string("標準出力に書き込めませんでした。（") +
+                      std::strerror(first_write_error) + "）");
+    if (status == 0) status = 1;
+  }
+  first_write_error = 0;
+  return status;
 }

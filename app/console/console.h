@@ -35,7 +35,9 @@ class ConsoleWindow : public Window {
   void ReportProblem(const std::string& text) override;
 
   void Select(int choice) { choice_ = choice; }
-  // Whether a warning box was shown since the last ForgetWarning.
+  std::FILE* err() const { return err_; }
+  // Whether a warning box was shown or a problem reported since the last
+  // ForgetWarning.
   bool warned() const { return warned_; }
   void ForgetWarning() { warned_ = false; }
 
@@ -64,15 +66,20 @@ std::string UsageText();
 
 // Runs one command with choice selected (-1: none); a Compute run uses
 // threads (>= 1) threads and hooks (tests' faults).  Exit status: 0 when it
-// ended normally, 1 when it ended with a warning box.
+// ended normally, 1 when it ended with a warning box or reported a problem.
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
                const Platform& platform, const IterationHooks& hooks = IterationHooks{});
 
-// The console form: shows the items, then reads lines from in until its end
-// (status 0).  A DIGITS value selects an item (anything else that is no
-// command selects none); compute/計算, records/記録, explain/説明 run their
-// command, Compute with threads (>= 1) threads; exit/終了 ends the process with
-// status 1.  The prompt and the selection echo are shown only when interactive.
+// The console form: shows the items, then reads lines from in until its end.
+// A line that starts like a number is a DIGITS value and selects an item or,
+// when it names none, nothing; compute/計算, records/記録, explain/説明 run
+// their command, Compute with threads (>= 1) threads; exit/終了 ends the
+// process with status 1.  Any other line is an unknown command: it is
+// reported and the selection stays.  A line longer than 4096 bytes is
+// reported and dropped.  Status 0 when the input simply ended after commands
+// that succeeded; 1 after a command that ended with a warning, an unknown
+// command, a line too long, or a read error (reported on err).  The prompt
+// and the selection echo are shown only when interactive.
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
             bool interactive, int threads);
 
@@ -82,7 +89,10 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
 int RunStressCommand(const Invocation& invocation, int choice, int threads, ConsoleWindow& window,
                      const Platform& platform, const volatile std::sig_atomic_t* interrupted);
 
-// Everything main does once the arguments are parsed: status 0, 1, 2 or 130.
+// Everything main does once the arguments are parsed: status 0, 1, 2 or (a
+// stress command stopped by Ctrl-C) 130.  A DIGITS operand may have spaces
+// around it.  Output that could not be written to out is reported on err and
+// makes the status at least 1.
 int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err,
                   const Platform& platform, bool interactive);
 

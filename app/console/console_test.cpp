@@ -1,11 +1,16 @@
 #include "app/console/console.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -212,14 +217,17 @@ TEST_F(ConsoleTest, HelpVersionAndUsageErrors) {
 
 TEST_F(ConsoleTest, FormKeepsTheSelectionBetweenCommands) {
   std::FILE* in = std::tmpfile();
-  std::fputs("4194304\ncompute\n\n計算\nnonsense\r\ncompute\n記録\n", in);
+  std::fputs("4194304\ncompute\n\n計算\nnonsense\r\ncompute\n17K\ncompute\n記録\n", in);
   std::rewind(in);
   ConsoleWindow window(out_, err_);
-  EXPECT_EQ(RunForm(in, out_, window, NoFreeMemory(), false, 1), 0);
+  EXPECT_EQ(RunForm(in, out_, window, NoFreeMemory(), false, 1), 1);
   std::fclose(in);
-  // Two refusals for the kept choice 8, then a warning once nothing is selected.
+  // Three refusals for the kept choice 8 (an unknown command keeps it), then
+  // a warning once a DIGITS value that names no item selected nothing.
   EXPECT_EQ(Contents(err_),
-            "メモリが不足です。\nメモリが不足です。\n桁数を設定してください。\n");
+            "メモリが不足です。\nメモリが不足です。\n"
+            "tesmora: 「nonsense」という命令はありません。選んだ桁数はそのままです。\n"
+            "メモリが不足です。\n桁数を設定してください。\n");
   const std::vector<std::string> lines = SplitLines(Contents(out_));
   ASSERT_EQ(lines.size(), 15u + 13u);  // the form, then the records view
   EXPECT_EQ(lines[0], "求める桁数");
@@ -257,6 +265,7 @@ TEST_F(ConsoleTest, ExitStatusesOfTheProgram) {
       {tesmora + " </dev/null", 0},
       {"printf '0\\nrecords\\n' | " + tesmora, 0},
       {"printf 'records\\nexit\\nrecords\\n' | " + tesmora, 1},
+      {"printf '0\\nrecords\\n\\n' | " + tesmora, 0},
       {"printf '終了\\n' | " + tesmora, 1},
   };
   for (const Case& c : cases) {
@@ -361,6 +370,198 @@ TEST_F(ConsoleTest, StressStopsOnInterruptWithTheSummary) {
   EXPECT_EQ(lines.back().rfind("計算回数=", 0), 0u) << lines.back();
   EXPECT_NE(lines.back().find(" 失敗=0 最速="), std::string::npos) << lines.back();
   EXPECT_EQ(Slurp("err.txt"), "");
+}
+
+// Failures of the console's own input and output, and of the form's lines:
+// a message on standard error and a status that is not 0.
+TEST_F(ConsoleTest, FailuresOfTheConsoleAreNeverSilent) {
+  const std::string tesmora = std::string("'") + TESMORA_BINARY + "'";
+  struct Case {
+    std::string command;
+    int status;
+    const char* message;  // a line of standard error
+  };
+  const Case cases[] = {
+      {tesmora + " records >/dev/full", 1,
+       "tesmora: 標準出力に書き込めませんでした。（No space left on device）"},
+      {tesmora + " compute 0 >/dev/full", 1,
+       "tesmora: 標準出力に書き込めませんでした。（No space left on device）"},
+      {tesmora + " --help >/dev/full", 1,
+       "tesmora: 標準出力に書き込めませんでした。（No space left on device）"},
+      {tesmora + " <. >/dev/null", 1, "tesmora: 標準入力を読めませんでした。（Is a directory）"},
+      {"printf 'records\\ncompte\\n' | " + tesmora + " >/dev/null", 1,
+       "tesmora: 「compte」という命令はありません。選んだ桁数はそのままです。"},
+      {"head -c 10000000 /dev/zero | " + tesmora + " >/dev/null", 1,
+       "tesmora: 行が長すぎます（4096バイトまで）。この行は使いません。"},
+      {"mkdir -p ro && chmod 0555 ro && cd ro && printf '0\\ncompute\\n' | "
+       "setpriv --reuid=65534 --regid=65534 --clear-groups " + tesmora + " >/dev/null", 1,
+       "にファイルを作成できません。（Permission denied）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    if (c.command.find("setpriv") != std::string::npos && geteuid() != 0) continue;
+    EXPECT_EQ(Shell("(" + c.command + ") 2>err.txt"), c.status);
+    const std::string err = Slurp("err.txt");
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+
+  // A line of 4096 bytes is a line; one more byte makes it too long, and the
+  // form goes on with the next line with its selection kept.
+  const std::string limit(4096, '1');
+  ASSERT_EQ(Shell("printf '%s\\n16K\\n%s1\\ncompute\\n' " + limit + " " + limit + " | " + tesmora +
+                  " >out.txt 2>err.txt"),
+            1);
+  EXPECT_EQ(Slurp("err.txt"), "tesmora: 行が長すぎます（4096バイトまで）。この行は使いません。\n");
+  EXPECT_NE(Slurp("out.txt").find("計算が終了しました。"), std::string::npos);
+
+  // The command line trims DIGITS as the form does.
+  EXPECT_EQ(Shell(tesmora + " compute ' 16K ' >out.txt 2>err.txt"), 0);
+  EXPECT_EQ(Slurp("err.txt"), "");
+  EXPECT_TRUE(fs::exists("pi.dat"));
+}
+
+// The program in a directory that someone else prepared.  Each case runs in
+// a fresh directory "work" beside a file "outside" that links point to;
+// cases marked unprivileged run as nobody (through setpriv when the test
+// runs as the superuser, whom permission bits do not stop), with "work" and
+// its files owned by nobody.  check is a shell test run in "work" afterwards
+// (out.txt and err.txt are the run's standard output and error, one level up).
+TEST_F(ConsoleTest, HostileDirectories) {
+  const std::string tesmora = std::string("'") + TESMORA_BINARY + "'";
+  const bool root = geteuid() == 0;
+  const std::string finished = "grep -q 計算が終了しました。 ../out.txt";
+  const std::string thirteen = "printf '5\\r\\n6\\r\\n7\\r\\n8\\r\\n9\\r\\n10\\r\\n11\\r\\n12\\r\\n13\\r\\n14\\r\\n15\\r\\n16\\r\\n17\\r\\n'";
+  struct Case {
+    const char* what;
+    std::string setup;
+    const char* args;
+    bool unprivileged;
+    bool locked;  // another run holds the directory
+    int status;
+    const char* message;  // part of standard error; "": empty
+    std::string check;
+  };
+  const Case cases[] = {
+      {"another run holds the directory", "", "compute 0", false, true, 1,
+       "」では別の計算が実行中です。",
+       "[ ! -s ../out.txt ] && [ \"$(ls -A)\" = .tesmora.lock ]"},
+      {"a lock file left by a killed run", ": >.tesmora.lock", "compute 0", false, false, 0, "",
+       finished + " && [ ! -e .tesmora.lock ]"},
+      {"links where the run writes",
+       "ln -s ../outside pai.dat && ln -s ../outside pi.dat && ln -s ../outside pi.dat.tmp", "compute 0",
+       false, false, 0, "",
+       finished + " && [ \"$(cat ../outside)\" = precious ] && [ -f pi.dat ] && [ ! -L pi.dat ] &&"
+                  " [ ! -e pai.dat ] && [ -L pi.dat.tmp ]"},
+      {"a link for the log", "ln -s ../outside pi.log", "compute 0", false, false, 1,
+       "pi.logは通常のファイルではありません。（シンボリックリンク）",
+       "[ ! -s ../out.txt ] && [ \"$(cat ../outside)\" = precious ] && [ ! -e pi.dat ]"},
+      {"a FIFO for the log", "mkfifo pi.log", "compute 0", false, false, 1,
+       "pi.logは通常のファイルではありません。（名前付きパイプ）", "[ ! -s ../out.txt ]"},
+      {"a FIFO for the records", "mkfifo kiroku.dat", "records", false, false, 1,
+       "kiroku.dat は通常のファイルではありません。（名前付きパイプ）", "[ -p kiroku.dat ]"},
+      {"a directory for the records", "mkdir kiroku.dat", "compute 0", false, false, 1,
+       "kiroku.dat は通常のファイルではありません。（ディレクトリ）",
+       "! " + finished + " && grep -q 計算結果をpi.datに出力しました ../out.txt && [ -d kiroku.dat ]"},
+      {"unreadable records", thirteen + " >kiroku.dat && cp kiroku.dat kept && chmod 000 kiroku.dat",
+       "compute 0", true, false, 1, "kiroku.dat を読めませんでした。（Permission denied）",
+       "! " + finished + " && chmod 600 kiroku.dat && cmp -s kiroku.dat kept"},
+      {"read-only records",
+       "printf -- '-1\\r\\n%.0s' 1 2 3 4 5 6 7 8 9 10 11 12 13 >kiroku.dat && cp kiroku.dat kept &&"
+       " chmod 444 kiroku.dat",
+       "compute 0", true, false, 1,
+       "kiroku.dat を書き込めませんでした。（読み取り専用のファイルです）",
+       "! " + finished + " && cmp -s kiroku.dat kept"},
+      {"a read-only directory", "chmod 555 .", "compute 0", true, false, 1,
+       "にファイルを作成できません。（Permission denied）", "[ ! -s ../out.txt ] && [ -z \"$(ls -A)\" ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.unprivileged && root && Shell("setpriv --reuid=65534 --regid=65534 --clear-groups true") != 0) {
+      std::printf("skipped \"%s\": setpriv cannot run a command as nobody here\n", c.what);
+      continue;
+    }
+    fs::remove_all("work");
+    fs::create_directory("work");
+    std::ofstream("outside") << "precious\n";
+    if (c.unprivileged && root) {
+      ASSERT_EQ(chmod(".", 0755), 0);
+      ASSERT_EQ(chown("work", 65534, 65534), 0);
+    }
+    // The setup runs as the user the program will run as, so that its files
+    // belong to that user.
+    const std::string as_user =
+        c.unprivileged && root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    if (!c.setup.empty()) {
+      ASSERT_EQ(Shell("cd work && " + as_user + "sh -c \"" + c.setup + "\""), 0);
+    }
+    int lock_fd = -1;
+    if (c.locked) {
+      lock_fd = open("work/.tesmora.lock", O_RDWR | O_CREAT, 0644);
+      ASSERT_GE(lock_fd, 0);
+      ASSERT_EQ(flock(lock_fd, LOCK_EX), 0);
+    }
+    EXPECT_EQ(Shell("cd work && timeout 60 " + as_user + tesmora + " " + c.args +
+                    " >../out.txt 2>../err.txt"),
+              c.status);
+    if (lock_fd >= 0) close(lock_fd);
+    const std::string err = Slurp("err.txt");
+    if (*c.message == '\0') {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    EXPECT_EQ(Shell("cd work && " + c.check), 0) << "check: " << c.check << "\nout:\n"
+                                                 << Slurp("out.txt") << "err:\n" << err;
+    Shell("chmod -R u+rwx work");
+  }
+}
+
+// Ctrl-C in the middle of the output: the program removes "pai.dat" and the
+// temporary digit file, keeps the old "pi.dat", and ends by the signal.  The
+// output lasts milliseconds, so the test watches for "pai.dat" and tries a
+// few times.
+TEST_F(ConsoleTest, InterruptDuringTheOutputLeavesNoTemporaries) {
+  std::ofstream("pi.dat") << "old digits\r\n";
+  int caught = 0;
+  for (int attempt = 0; attempt < 10 && caught == 0; ++attempt) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      execl(TESMORA_BINARY, TESMORA_BINARY, "--threads", "1", "compute", "256K",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (fs::exists("pai.dat")) {
+        kill(pid, SIGINT);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      usleep(100);
+    }
+    if (WIFSIGNALED(status)) {
+      caught = WTERMSIG(status);
+      // No temporary file and no lock is left; the digit file is the old one
+      // or, when the signal came just after the output, the whole new one.
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name != "pi.log") names.push_back(name);
+      }
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"kiroku.dat", "pi.dat"}));
+      const std::string digits = Slurp("pi.dat");
+      EXPECT_TRUE(digits == "old digits\r\n" || digits.size() > 262144) << digits.size();
+    } else {
+      // Too quick to catch: the run finished; start again from the old files.
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      fs::remove("pi.log");
+      std::ofstream("pi.dat") << "old digits\r\n";
+    }
+  }
+  if (caught == 0) GTEST_SKIP() << "the output stage was never caught in ten runs";
+  EXPECT_EQ(caught, SIGINT);
 }
 
 }  // namespace

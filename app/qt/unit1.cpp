@@ -1,10 +1,12 @@
 #include "app/qt/unit1.h"
 
+#include <cstdint>
 #include <exception>
 #include <thread>
 #include <type_traits>
 
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,12 +20,44 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 
 #include "app/commands.h"
 #include "app/platform.h"
 #include "fft/parallel.h"
 
 TForm1* Form1 = nullptr;
+
+const char kClosingCaption[] = "Tesmora（計算が終わると閉じます）";
+
+// Watches the X11 events for the destruction of the window by another
+// client (Qt itself does not react to it).  The layout of the event is fixed
+// by the X protocol: DestroyNotify is event 17, the destroyed window's id
+// follows the event window's.
+class TForm1::NativeWatcher : public QAbstractNativeEventFilter {
+ public:
+  explicit NativeWatcher(TForm1* form) : form_(form) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || message == nullptr) return false;
+    struct DestroyNotify {
+      std::uint8_t response_type;
+      std::uint8_t pad;
+      std::uint16_t sequence;
+      std::uint32_t event;
+      std::uint32_t window;
+    };
+    const auto* ev = static_cast<const DestroyNotify*>(message);
+    constexpr std::uint8_t kDestroyNotify = 17;
+    if ((ev->response_type & 0x7f) == kDestroyNotify && form_->internalWinId() != 0 &&
+        ev->window == form_->internalWinId()) {
+      form_->WindowDestroyed();
+    }
+    return false;
+  }
+
+ private:
+  TForm1* form_;
+};
 
 namespace {
 
@@ -161,9 +195,17 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   resize(kOuterWidth, kOuterHeight);
 
   ClearOutput();
+
+  native_watcher_ = std::make_unique<NativeWatcher>(this);
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->installNativeEventFilter(native_watcher_.get());
+  }
 }
 
 TForm1::~TForm1() {
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->removeNativeEventFilter(native_watcher_.get());
+  }
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -210,6 +252,8 @@ void TForm1::ShowMessageBox(const std::string& text, BoxKind kind) {
   });
 }
 
+void TForm1::ReportProblem(const std::string& text) { ShowMessageBox(text, BoxKind::kWarning); }
+
 void TForm1::ExecMessageBox(QMessageBox& box) { box.exec(); }
 
 void TForm1::ShowError(const QString& text) {
@@ -240,7 +284,9 @@ void TForm1::RunCommand(const std::function<void()>& command) {
 
   // The command runs on its own thread so that this one can keep painting
   // the window and answering the window system while a run takes hours.
-  // User input is not handled before the command is over.
+  // Every event is handled as it comes (a close request must not wait behind
+  // the closing box of the run, which would drop it); the disabled controls
+  // take no input meanwhile.
   bool done = false;
   QString error;
   std::thread worker([&] {
@@ -253,10 +299,7 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     }
     QMetaObject::invokeMethod(this, [&done] { done = true; }, Qt::QueuedConnection);
   });
-  while (!done) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                    QEventLoop::WaitForMoreEvents);
-  }
+  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   worker.join();
 
   QApplication::restoreOverrideCursor();
@@ -264,7 +307,23 @@ void TForm1::RunCommand(const std::function<void()>& command) {
   if (focused != nullptr && focused->isEnabled()) focused->setFocus();
   busy_ = false;
   if (!error.isEmpty()) ShowError(error);
-  if (close_pending_) close();
+  if (close_pending_) {
+    close_pending_ = false;
+    close();
+    if (window_gone_) QCoreApplication::quit();
+  }
+}
+
+void TForm1::WindowDestroyed() {
+  window_gone_ = true;
+  if (busy_) {
+    close_pending_ = true;
+    return;
+  }
+  QTimer::singleShot(0, this, [this] {
+    close();
+    QCoreApplication::quit();
+  });
 }
 
 void TForm1::SetControlsEnabled(bool enabled) {
@@ -293,9 +352,11 @@ void TForm1::FitFrame() {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
-  // A close request during a command is carried out when the command is over.
+  // A close request during a command is carried out when the command is over;
+  // the caption says so meanwhile.
   if (busy_) {
     close_pending_ = true;
+    setWindowTitle(QString::fromUtf8(kClosingCaption));
     e->ignore();
     return;
   }

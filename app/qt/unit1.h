@@ -4,6 +4,7 @@
 #define TESMORA_APP_QT_UNIT1_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QWidget>
@@ -29,6 +30,9 @@ class TForm1 : public QWidget, public Window {
   void ClearOutput() override;
   void AppendLine(const std::string& text) override;
   void ShowMessageBox(const std::string& text, BoxKind kind) override;
+  // A problem that does not end the command (records that cannot be read or
+  // written): a warning box, since the window's user sees nothing else.
+  void ReportProblem(const std::string& text) override;
 
   // The click handlers of the four buttons.
   void Button1Click();  // 計算
@@ -46,7 +50,9 @@ class TForm1 : public QWidget, public Window {
 
  protected:
   // Runs a command to its end on a worker thread while this thread keeps the
-  // window painted; the controls are disabled and user input waits meanwhile.
+  // window painted; the controls are disabled meanwhile.  A close request during the command is
+  // remembered (the caption says so) and carried out when it is over; so is
+  // the end of the program when the window system destroys the window.
   void RunCommand(const std::function<void()>& command);
 
   // Shows a prepared message box modally and returns when it is closed.
@@ -58,15 +64,25 @@ class TForm1 : public QWidget, public Window {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  class NativeWatcher;
+
   void SetControlsEnabled(bool enabled);
+  // The window system destroyed the window: the program ends, at once or
+  // when the command is over.
+  void WindowDestroyed();
   // Sizes the window so that its outer frame is 562 x 617 once the frame is known.
   void FitFrame();
 
   int line_count_ = 0;  // lines of Memo1; an empty document may hold one empty line
   bool busy_ = false;
   bool close_pending_ = false;
+  bool window_gone_ = false;
   bool frame_fitted_ = false;
+  std::unique_ptr<NativeWatcher> native_watcher_;
 };
+
+// The caption while a close request waits for the end of a command.
+extern const char kClosingCaption[];
 
 // The one window of the program.
 extern TForm1* Form1;

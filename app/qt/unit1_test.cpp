@@ -3,6 +3,11 @@
 // and the exit statuses of the program.
 #include "app/qt/unit1.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -27,6 +33,8 @@
 #include <QTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "app/qt/application.h"
 #include "app/records.h"
@@ -57,6 +65,30 @@ class TestForm : public TForm1 {
   }
   void ShowError(const QString& text) override { errors << text; }
 };
+
+// Closes every modal box as soon as it shows, as a user pressing OK would.
+void AnswerEveryBox(QObject* parent) {
+  auto* timer = new QTimer(parent);
+  QObject::connect(timer, &QTimer::timeout, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  timer->start(20);
+}
+
+// The X11 event of another client destroying window, as the platform hands
+// it to the native event filters.
+void DestroyFromOutside(WId window) {
+  struct {
+    std::uint8_t response_type = 17;  // DestroyNotify
+    std::uint8_t pad = 0;
+    std::uint16_t sequence = 1;
+    std::uint32_t event;
+    std::uint32_t window;
+  } event;
+  event.event = event.window = static_cast<std::uint32_t>(window);
+  qintptr result = 0;
+  QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
+}
 
 QStringList MemoLines(const TForm1& form) {
   const QString text = form.Memo1->toPlainText();
@@ -358,6 +390,76 @@ class Unit1Test : public QObject {
     QVERIFY(!form.isVisible());
   }
 
+  // A close request of the window system (queued as user input) during a
+  // command: remembered, shown in the caption, carried out at the end.
+  void CloseRequestDuringACommandIsCarriedOutAtItsEnd() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QString caption_during;
+    form.RunCommand([&] {
+      QMetaObject::invokeMethod(
+          &form, [&] { QWindowSystemInterface::handleCloseEvent(form.windowHandle()); },
+          Qt::BlockingQueuedConnection);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < deadline) {
+        QMetaObject::invokeMethod(
+            &form, [&] { caption_during = form.windowTitle(); }, Qt::BlockingQueuedConnection);
+        if (caption_during != QStringLiteral("Tesmora")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      form.ShowMessageBox("計算が終了しました。", BoxKind::kPlain);
+    });
+    QCOMPARE(caption_during, QString::fromUtf8(kClosingCaption));
+    QCOMPARE(form.boxes.size(), size_t{1});
+    QVERIFY(!form.isVisible());
+  }
+
+  void ARunInADirectoryHeldByAnotherRunIsRefused() {
+    const int fd = open(".tesmora.lock", O_RDWR | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(flock(fd, LOCK_EX), 0);
+    TestForm form;
+    form.ComboBox1->setCurrentIndex(0);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    close(fd);
+    QCOMPARE(form.boxes.size(), size_t{1});
+    QCOMPARE(form.boxes[0].text, QStringLiteral("ディレクトリ「%1」では別の計算が実行中です。")
+                                     .arg(QDir::currentPath()));
+    QCOMPARE(form.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(form.boxes[0].title, QStringLiteral("円周率"));
+    QVERIFY(MemoLines(form).isEmpty());
+    QCOMPARE(QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{".tesmora.lock"});
+    QFile::remove(".tesmora.lock");
+  }
+
+  // Records that cannot be read or saved are told in a warning box: the
+  // window's user sees nothing of the standard error.
+  void RecordsProblemsAreShownInBoxes() {
+    QVERIFY(QDir().mkdir("kiroku.dat"));
+    TestForm form;
+    form.ComboBox1->setCurrentIndex(0);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    const QString problem = QStringLiteral("kiroku.dat は通常のファイルではありません。（ディレクトリ）");
+    QCOMPARE(form.boxes.size(), size_t{2});  // on loading and on saving; no success
+    QCOMPARE(form.boxes[0].text, problem);
+    QCOMPARE(form.boxes[1].text, problem);
+    QCOMPARE(form.boxes[1].icon, QMessageBox::Warning);
+    QCOMPARE(MemoLines(form).size(), 12);
+    QVERIFY(QFileInfo("pi.dat").isFile());
+    QDir().rmdir("kiroku.dat");
+
+    QCOMPARE(mkfifo("kiroku.dat", 0666), 0);
+    form.boxes.clear();
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(form.boxes.size(), size_t{1});
+    QCOMPARE(form.boxes[0].text,
+             QStringLiteral("kiroku.dat は通常のファイルではありません。（名前付きパイプ）"));
+    QCOMPARE(MemoLines(form).size(), 13);
+    QFile::remove("kiroku.dat");
+  }
+
   void ErrorsOfACommandAreShown() {
     TestForm form;
     form.RunCommand([] { throw std::runtime_error("disk on fire"); });
@@ -392,6 +494,21 @@ class Unit1Test : public QObject {
     QCOMPARE(child.exitCode(), 0);
   }
 
+  // The window system destroys the window during a run, or while the
+  // window waits for a command: the program ends with status 0, after the
+  // run and its box.
+  void ADestroyedWindowEndsTheProgram() {
+    for (const char* when : {"during-run", "idle"}) {
+      QProcess child;
+      child.setWorkingDirectory(dir_.path());
+      child.start(QCoreApplication::applicationFilePath(), {"--destroyed-child", when});
+      QVERIFY2(child.waitForFinished(60000), when);
+      QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(child.exitCode(), 0);
+      if (std::strcmp(when, "during-run") == 0) QVERIFY(QFileInfo(dir_.filePath("pi.dat")).isFile());
+    }
+  }
+
  private:
   QTemporaryDir dir_;
   QString old_dir_;
@@ -407,6 +524,22 @@ int main(int argc, char** argv) {
       std::FILE* file = std::fopen(path, "w");
       if (file != nullptr) std::fputs("buffered before exit\n", file);
       QTimer::singleShot(0, &form, [&form] { QTest::mouseClick(form.Button2, Qt::LeftButton); });
+    });
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--destroyed-child") == 0) {
+    const bool during_run = std::strcmp(argv[2], "during-run") == 0;
+    return RunApplication(argc, argv, [during_run](TForm1& form) {
+      AnswerEveryBox(&form);
+      if (!during_run) {
+        QTimer::singleShot(0, &form, [&form] { DestroyFromOutside(form.internalWinId()); });
+        return;
+      }
+      form.ComboBox1->setCurrentIndex(0);
+      QTimer::singleShot(0, &form, [&form] {
+        // Fires inside the run, which handles events while it computes.
+        QTimer::singleShot(0, &form, [&form] { DestroyFromOutside(form.internalWinId()); });
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+      });
     });
   }
   if (argc == 2 && std::strcmp(argv[1], "--close-child") == 0) {

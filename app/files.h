@@ -1,0 +1,69 @@
+// Opening and creating the program's files in the current directory so that
+// nothing is written through a symbolic link, nothing but a regular file is
+// read or appended to (a FIFO never blocks the program), and every file meant
+// to be new is created exclusively.  Also the list of names that are removed
+// when the process is ended by a signal in the middle of a run.
+#ifndef TESMORA_APP_FILES_H_
+#define TESMORA_APP_FILES_H_
+
+#include <sys/types.h>
+
+#include <string>
+
+// The outcome of opening a name: a descriptor, or why there is none.
+struct OpenedFile {
+  int fd = -1;
+  int error = 0;     // errno when the system refused (EISDIR for a directory)
+  mode_t other = 0;  // S_IFLNK, S_IFIFO, S_IFCHR, ...: the name is no regular file
+  bool ok() const { return fd >= 0; }
+};
+
+// Opens name with flags (O_RDONLY, or O_WRONLY | O_APPEND | O_CREAT, ...) only
+// when it is a regular file or, with O_CREAT, missing; a symbolic link is
+// never followed and a FIFO or device is never opened.
+OpenedFile OpenRegularFile(const char* name, int flags);
+
+// "名前付きパイプ", "シンボリックリンク", ...: the kind of a name that is no
+// regular file, for a warning (other as in OpenedFile).
+const char* FileKindName(mode_t other);
+
+// "<name>は通常のファイルではありません。（<kind>）" or
+// "<name><what>（<system's reason>）" for a failed open.
+std::string OpenProblem(const char* name, const char* what, const OpenedFile& opened);
+
+// Longest name of a temporary file, with its terminating zero.
+constexpr int kTempNameSize = 64;
+
+// The names removed by the handler of SIGINT, SIGTERM and SIGHUP while a run
+// holds its directory: the lock file and the temporaries of the run.
+enum class SignalSlot { kLock, kRaw, kDigits, kRecords, kCount };
+
+// Creates "<prefix>.XXXXXXXXXXXX" (twelve random letters and digits, so no
+// one can guess the name beforehand) exclusively and without following a
+// symbolic link, for reading and writing with permissions 0666 less the
+// umask.  The name is marked for removal on a signal in slot before the file
+// exists, so that no signal can leave it behind.  Returns the descriptor and
+// the name in name, or -1 with errno set and the mark taken back.
+int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempNameSize]);
+
+// Creates name exclusively for reading and writing, without following a
+// symbolic link, marked for removal on a signal in slot as above.  A regular
+// file or a symbolic link already there (left by a run that was cut off) is
+// removed first; the target of a link is never touched.  Anything else there
+// is left alone: -1 with *problem set.
+int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem);
+
+// Marks name (shorter than kTempNameSize) for removal on a terminating
+// signal; ForgetOnSignal takes the mark back.  Cheap; safe to call when no
+// handler is installed.
+void RemoveOnSignal(SignalSlot slot, const char* name);
+void ForgetOnSignal(SignalSlot slot);
+
+// Installs the handler that removes the marked names and then ends the
+// process by the same signal with its default action (so the exit status is
+// 128 + the signal's number).  A signal the process ignores stays ignored.
+// RestoreSignals puts the earlier dispositions back.
+void InstallSignalCleanup();
+void RestoreSignals();
+
+#endif  // TESMORA_APP_FILES_H_

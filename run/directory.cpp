@@ -1,0 +1,127 @@
+// The lock is flock(2) on a file created in the directory.  The file is
+// created exclusively, so taking the lock also proves that the directory can
+// be written; it is removed while still locked when the run ends, and a run
+// that locked a file which is no longer the one under the name tries again.
+// A lock file left by a run that was killed is found unlocked, removed and
+// created afresh.
+#include "run/directory.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/files.h"
+
+namespace {
+
+// Files the output stage holds open at once, beyond the lock itself.
+constexpr int kSpareDescriptors = 3;
+
+std::string DirectoryName() {
+  char path[4096];
+  if (getcwd(path, sizeof path) == nullptr) return ".";
+  return path;
+}
+
+std::string Busy() {
+  return "ディレクトリ「" + DirectoryName() + "」では別の計算が実行中です。";
+}
+
+std::string CannotCreate(int error) {
+  return "ディレクトリ「" + DirectoryName() + "」にファイルを作成できません。（" +
+         std::strerror(error) + "）";
+}
+
+// Whether fd is still the file under name.
+bool StillNamed(int fd, const char* name) {
+  struct stat held {}, named {};
+  return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+// Whether kSpareDescriptors more files can be opened now.
+int SpareDescriptorsError(int fd) {
+  int spare[kSpareDescriptors];
+  int got = 0;
+  int error = 0;
+  for (; got < kSpareDescriptors; ++got) {
+    spare[got] = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (spare[got] < 0) {
+      error = errno;
+      break;
+    }
+  }
+  for (int i = 0; i < got; ++i) close(spare[i]);
+  return error;
+}
+
+}  // namespace
+
+bool DirectoryLock::Acquire(std::string* problem) {
+  if (fd_ >= 0) return true;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    bool created = true;
+    int fd = open(kLockFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno != EEXIST) {
+        *problem = CannotCreate(errno);
+        return false;
+      }
+      created = false;
+      const OpenedFile opened = OpenRegularFile(kLockFile, O_RDONLY);
+      if (!opened.ok()) {
+        if (opened.other == 0 && opened.error == ENOENT) continue;  // removed meanwhile
+        *problem = OpenProblem(kLockFile, "を開けませんでした。", opened);
+        return false;
+      }
+      fd = opened.fd;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      close(fd);
+      if (error == EINTR) continue;
+      *problem = error == EWOULDBLOCK ? Busy() : CannotCreate(error);
+      return false;
+    }
+    if (!StillNamed(fd, kLockFile)) {
+      close(fd);  // the run that held it has removed it: start over
+      continue;
+    }
+    if (!created) {
+      // Left behind by a run that was killed.  Removing and creating it again
+      // shows that the directory can be written.
+      const int error = unlink(kLockFile) == 0 ? 0 : errno;
+      close(fd);
+      if (error != 0) {
+        *problem = CannotCreate(error);
+        return false;
+      }
+      continue;
+    }
+    if (const int error = SpareDescriptorsError(fd); error != 0) {
+      unlink(kLockFile);
+      close(fd);
+      *problem = CannotCreate(error);
+      return false;
+    }
+    fd_ = fd;
+    RemoveOnSignal(SignalSlot::kLock, kLockFile);
+    InstallSignalCleanup();
+    return true;
+  }
+  *problem = Busy();
+  return false;
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ < 0) return;
+  // The mark goes first: once the name is gone, another run may create it.
+  ForgetOnSignal(SignalSlot::kLock);
+  unlink(kLockFile);
+  close(fd_);
+  RestoreSignals();
+}

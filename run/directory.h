@@ -1,0 +1,33 @@
+// A Compute run's hold on its directory (the current one): an advisory lock
+// that keeps a second run out, taken before the first arithmetic so that a
+// directory that cannot be written is found at once.
+#ifndef TESMORA_RUN_DIRECTORY_H_
+#define TESMORA_RUN_DIRECTORY_H_
+
+#include <string>
+
+// The lock file, present while a run holds the directory.
+constexpr char kLockFile[] = ".tesmora.lock";
+
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  // Removes the lock file and lets the directory go.
+  ~DirectoryLock();
+
+  // Creates the lock file afresh and locks it (the kernel lets the lock go
+  // if the process dies), makes sure a few more files can be opened, and
+  // installs the signal handler that removes the run's temporaries.  False
+  // with the text of the warning box in *problem when another run holds the
+  // directory or nothing can be created in it; nothing is changed then.
+  bool Acquire(std::string* problem);
+
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+#endif  // TESMORA_RUN_DIRECTORY_H_

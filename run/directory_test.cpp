@@ -1,0 +1,130 @@
+#include "run/directory.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "run/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DirectoryLockTest : public InTempDirTest {};
+
+TEST_F(DirectoryLockTest, ASecondRunIsRefusedUntilTheFirstEnds) {
+  std::string problem;
+  {
+    DirectoryLock first;
+    ASSERT_TRUE(first.Acquire(&problem)) << problem;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kLockFile)));
+    // flock locks belong to the open file, so a second lock in this process
+    // meets the first just as another process would.
+    DirectoryLock second;
+    EXPECT_FALSE(second.Acquire(&problem));
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(problem, "ディレクトリ「" + fs::current_path().string() + "」では別の計算が実行中です。");
+  }
+  EXPECT_TRUE(DirectoryEmpty());
+  DirectoryLock again;
+  EXPECT_TRUE(again.Acquire(&problem)) << problem;
+}
+
+TEST_F(DirectoryLockTest, ALockFileLeftByAKilledRunIsTakenOver) {
+  std::ofstream(kLockFile) << "left behind\n";
+  struct stat before {};
+  ASSERT_EQ(lstat(kLockFile, &before), 0);
+  std::string problem;
+  DirectoryLock lock;
+  ASSERT_TRUE(lock.Acquire(&problem)) << problem;
+  struct stat after {};
+  ASSERT_EQ(lstat(kLockFile, &after), 0);
+  EXPECT_EQ(after.st_size, 0);  // created afresh, which proves the directory writable
+}
+
+TEST_F(DirectoryLockTest, WhatCannotBeALockIsReportedAndLeftAlone) {
+  std::ofstream("../outside-lock") << "precious\n";
+  struct Case {
+    const char* what;
+    void (*make)();
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"symbolic link", [] { fs::create_symlink("../outside-lock", kLockFile); },
+       std::string(kLockFile) + "は通常のファイルではありません。（シンボリックリンク）"},
+      {"FIFO", [] { ASSERT_EQ(mkfifo(kLockFile, 0666), 0); },
+       std::string(kLockFile) + "は通常のファイルではありません。（名前付きパイプ）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(kLockFile);
+    c.make();
+    std::string problem;
+    DirectoryLock lock;
+    EXPECT_FALSE(lock.Acquire(&problem));
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(kLockFile)));
+  }
+  EXPECT_EQ(ReadFileBytes("../outside-lock"), "precious\n");
+  fs::remove("../outside-lock");
+}
+
+TEST_F(DirectoryLockTest, ADirectoryWithoutRoomIsFoundAtOnce) {
+  // No descriptors left for the output's files.
+  const int lowest_free = open("/dev/null", O_RDONLY);
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = static_cast<rlim_t>(lowest_free) + 1;  // the lock file alone fits
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::string problem;
+  bool acquired;
+  {
+    DirectoryLock lock;
+    acquired = lock.Acquire(&problem);
+  }
+  setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_FALSE(acquired);
+  const std::string here = fs::current_path().string();
+  EXPECT_EQ(problem, "ディレクトリ「" + here + "」にファイルを作成できません。（Too many open files）");
+  EXPECT_TRUE(DirectoryEmpty());
+
+  // A directory that is gone: nothing can be created in it, whoever runs the
+  // test (permission bits do not stop the superuser).
+  fs::remove(dir_);
+  DirectoryLock lock;
+  EXPECT_FALSE(lock.Acquire(&problem));
+  EXPECT_NE(problem.find("にファイルを作成できません。（No such file or directory）"),
+            std::string::npos)
+      << problem;
+  fs::create_directory(dir_);
+}
+
+TEST_F(DirectoryLockTest, ASignalDuringTheRunRemovesTheLockFile) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::string problem;
+    DirectoryLock lock;
+    if (!lock.Acquire(&problem)) _exit(1);
+    raise(SIGTERM);
+    _exit(2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(DirectoryEmpty());
+}
+
+}  // namespace
