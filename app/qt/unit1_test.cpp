@@ -446,7 +446,7 @@ class Unit1Test : public QObject {
     QCOMPARE(form.boxes[0].text, problem);
     QCOMPARE(form.boxes[1].text, problem);
     QCOMPARE(form.boxes[1].icon, QMessageBox::Warning);
-    QCOMPARE(MemoLines(form).size(), 12);
+    QCOMPARE(MemoLines(form).size(), 13);  // the run shows all its lines, the verdict last
     QVERIFY(QFileInfo("pi.dat").isFile());
     QDir().rmdir("kiroku.dat");
 
