@@ -11,12 +11,18 @@
 #include "fft/parallel.h"
 #include "run/directory.h"
 #include "run/iteration.h"
+#include "run/iteration_hook.h"
 #include "run/output.h"
 #include "run/plan.h"
 
 namespace tesmora {
 
 void Button1Click(Window& window, const Platform& platform, int threads) {
+  RunCompute(window, platform, threads, IterationHooks{});
+}
+
+void RunCompute(Window& window, const Platform& platform, int threads,
+                const IterationHooks& hooks) {
   // The run holds its directory from here to its end; a directory that
   // another run holds, or that cannot be written, ends the command before
   // anything is touched.  The records are then loaded (and the file created
@@ -42,7 +48,7 @@ void Button1Click(Window& window, const Platform& platform, int threads) {
     }
   }
   const ContextBinding bind({DetectedSimdLevel(), pool.get()});
-  if (!RunIteration(window, platform, &state)) return;
+  if (RunIterationWithHooks(window, platform, &state, hooks) != IterationEnd::kPi) return;
   WriteResult(window, platform, &state);
 }
 

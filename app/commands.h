@@ -5,6 +5,7 @@
 namespace tesmora {
 
 class Window;
+struct IterationHooks;
 struct Platform;
 
 // "計算": takes the lock of the current directory (a warning box, and nothing
@@ -12,6 +13,9 @@ struct Platform;
 // records, then plans, computes and writes the result.  The arithmetic of the run is shared among threads (>= 1) threads, a pool made
 // for this run alone.
 void Button1Click(Window& window, const Platform& platform, int threads);
+// Button1Click with seams in the iteration, for tests that force a fault.
+void RunCompute(Window& window, const Platform& platform, int threads,
+                const IterationHooks& hooks);
 // "終了": ends the process at once with status 1 (buffered files flushed).
 [[noreturn]] void Button2Click();
 // "説明": the explanation.

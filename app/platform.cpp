@@ -2,6 +2,7 @@
 
 #include <sys/sysinfo.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -72,7 +73,34 @@ bool ReadSysinfo(MemoryStatus* status) {
   return true;
 }
 
+// The first "model name" of /proc/cpuinfo, or an empty text.
+std::string ReadCpuModel() {
+  std::FILE* file = std::fopen("/proc/cpuinfo", "r");
+  if (file == nullptr) return {};
+  std::string model;
+  char line[1024];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    const std::string_view text(line);
+    if (text.substr(0, 10) != "model name") continue;
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view value = text.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    model = value;
+    break;
+  }
+  std::fclose(file);
+  return model;
+}
+
 }  // namespace
+
+std::int64_t Platform::SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 bool ParseMeminfo(std::string_view text, MemoryStatus* status) {
   const long long total = MeminfoKilobytes(text, "MemTotal");
@@ -97,6 +125,8 @@ Platform SystemPlatform() {
   platform.memory_status = [](MemoryStatus* status) {
     return ReadMeminfo(status) || ReadSysinfo(status);
   };
+  platform.monotonic_ms = Platform::SteadyMilliseconds;
+  platform.cpu_model = ReadCpuModel;
   return platform;
 }
 

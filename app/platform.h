@@ -1,5 +1,6 @@
-// What the outside world gives a Compute run: the wall clock, the local date
-// text and the memory status.  Passed in so that tests can fix them.
+// What the outside world gives a Compute run: the wall clock, a monotonic
+// clock, the local date text, the memory status and the processor's name.
+// Passed in so that tests can fix them.
 #ifndef TESMORA_APP_PLATFORM_H_
 #define TESMORA_APP_PLATFORM_H_
 
@@ -22,9 +23,16 @@ struct Platform {
   std::function<std::string(std::int64_t)> date_text;
   // Fills the memory status; false when it cannot be read.
   std::function<bool(MemoryStatus*)> memory_status;
+  // A clock in milliseconds that never goes back (not the time of day).
+  std::function<std::int64_t()> monotonic_ms = SteadyMilliseconds;
+  // The processor's model name, or an empty text when the system does not say.
+  std::function<std::string()> cpu_model = [] { return std::string(); };
+
+  static std::int64_t SteadyMilliseconds();
 };
 
-// The real machine: time(), localtime_r and /proc/meminfo (MemTotal, MemAvailable).
+// The real machine: time(), localtime_r, /proc/meminfo (MemTotal,
+// MemAvailable), the steady clock and /proc/cpuinfo (model name).
 Platform SystemPlatform();
 
 }  // namespace tesmora

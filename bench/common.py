@@ -7,13 +7,24 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
 
 def digits_of(choice):
     return 1 << (choice + 14)
 
+def expected_digit_file(decimals):
+    """'3.', an empty line, lines of ten groups of ten, an empty line after
+    every tenth line, the shorter last group; CR LF line ends."""
+    groups = [decimals[i:i + 10] for i in range(0, len(decimals), 10)]
+    lines = [" ".join(groups[i:i + 10]) for i in range(0, len(groups), 10)]
+    out = ["3.\r\n\r\n"]
+    for i, line in enumerate(lines):
+        out.append(line + "\r\n")
+        if i % 10 == 9 and i != len(lines) - 1:
+            out.append("\r\n")
+    return "".join(out).encode("ascii")
 
 def tesmora_binary(build_dir):
     """The console program of build_dir, configured and built as Release when missing."""
@@ -32,7 +43,6 @@ def tesmora_binary(build_dir):
                 print(f"warning: {build_dir} is not a Release build", file=sys.stderr)
     return binary
 
-
 def mpfr_pi_binary(build_dir):
     """bench/mpfr_pi.c compiled into build_dir (again when the source is newer)."""
     build_dir = os.path.abspath(build_dir)
@@ -43,22 +53,27 @@ def mpfr_pi_binary(build_dir):
         subprocess.run(["cc", "-O2", source, "-o", binary, "-lmpfr", "-lgmp"], check=True)
     return binary
 
-
-def timed(command, cwd, stdout=subprocess.DEVNULL):
-    """Runs command under /usr/bin/time -v: (exit status, wall seconds, peak kB)."""
+def measured(command, cwd, stdout=subprocess.DEVNULL):
+    """Runs command under /usr/bin/time -v: (exit status, wall seconds, CPU
+    seconds of user and system, peak kB).  The wall time is read around the
+    run to the microsecond; time's own report has only hundredths."""
     report = os.path.join(cwd, ".time")
+    start = time.monotonic()
     status = subprocess.run(["/usr/bin/time", "-v", "-o", report] + command, cwd=cwd,
                             stdout=stdout, stderr=subprocess.DEVNULL).returncode
+    seconds = time.monotonic() - start
     with open(report) as f:
         text = f.read()
     os.remove(report)
-    clock = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", text).group(1)
-    seconds = 0.0
-    for part in clock.split(":"):
-        seconds = seconds * 60 + float(part)
+    cpu = sum(float(re.search(rf"{kind} time \(seconds\): (\S+)", text).group(1))
+              for kind in ("User", "System"))
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
-    return status, seconds, peak
+    return status, seconds, cpu, peak
 
+def timed(command, cwd, stdout=subprocess.DEVNULL):
+    """As measured, without the CPU time: (exit status, wall seconds, peak kB)."""
+    status, seconds, _, peak = measured(command, cwd, stdout)
+    return status, seconds, peak
 
 class Scratch:
     """A scratch directory, removed on leaving."""

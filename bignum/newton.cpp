@@ -35,14 +35,19 @@ int CorrectionLength(int m, int k) {
 
 // Runs the steps from length NewtonStartLength(R, L) up to L: each length is
 // repeated while the agreement g of its step is short, with the stricter test
-// applied once, at the first length that reaches L/8.  The start values must
-// already be in place.
+// applied once, at the first length that reaches L/8, but at most
+// kMaxRepeats times: a step that agrees no better after that never will (a
+// product gone wrong, on faulty hardware), and the schedule moves on rather
+// than loop for ever; the caller's checks then find the wrong result.  The
+// start values must already be in place.
 void RunSchedule(Newton op, int n, int R, const BigWord* x, BigWord* a, BigWord* b, BigWord* t1,
                  BigWord* t2, int L, double* S1, double* S2, std::int32_t* index_table,
                  double* trig_table) {
+  constexpr int kMaxRepeats = 4;
   int kept = 0;
   std::int64_t factor = 8;
   int k = NewtonStartLength(R, L);
+  int repeats = 0;
   do {
     const int m = std::min(n, k + 2);
     const int g = op == Newton::kInverse
@@ -55,7 +60,12 @@ void RunSchedule(Newton op, int n, int R, const BigWord* x, BigWord* a, BigWord*
     } else {
       again = 3 * g < m - 2;
     }
-    if (!again) k *= 2;
+    if (again && repeats < kMaxRepeats) {
+      ++repeats;
+    } else {
+      repeats = 0;
+      k *= 2;
+    }
   } while (k <= L);
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "bignum/bignum.h"
+#include "fft/fft.h"
 
 namespace tesmora {
 
@@ -413,6 +414,28 @@ TEST(BigInverse, ExactCases) {
     EXPECT_EQ(w.a, Num(n, -1, -1, {2500})) << L;
     EXPECT_EQ(Inverse(w, Num(n, 1, -1, {8})), 0);
     EXPECT_EQ(w.a, Num(n, 1, 0, {1250})) << L;
+  }
+}
+
+// Products gone wrong (a twiddle factor of the transform's table changed after
+// it was built, as faulty memory could leave it) keep a step from ever
+// agreeing; the schedule still ends, and the wrong result is left for the
+// caller's checks to find.
+TEST(BigInverse, EndsWhenProductsGoWrong) {
+  const int L = 1024, n = L + 2;
+  std::mt19937_64 rng(5);
+  const Words x = RandomNum(n, 1, 0, rng);
+  Work good(n, L);
+  ASSERT_EQ(Inverse(good, x), 0);
+  ASSERT_EQ(Sqrt(good, x), 0);
+  const Words root = good.a;
+  ASSERT_EQ(Inverse(good, x), 0);
+  for (const bool sqrt : {false, true}) {
+    Work w(n, L);
+    ComplexFftPrepare(L, w.index.data(), w.trig.data());
+    w.trig[2] *= 1 + 1e-6;
+    EXPECT_EQ(sqrt ? Sqrt(w, x) : Inverse(w, x), 0);
+    EXPECT_NE(w.a, sqrt ? root : good.a) << (sqrt ? "sqrt" : "inverse");
   }
 }
 

@@ -24,6 +24,8 @@ struct Avx512 {
   static V Add(V a, V b) { return _mm512_add_pd(a, b); }
   static V Sub(V a, V b) { return _mm512_sub_pd(a, b); }
   static V Mul(V a, V b) { return _mm512_mul_pd(a, b); }
+  static V Max(V a, V b) { return _mm512_max_pd(a, b); }
+  static V Min(V a, V b) { return _mm512_min_pd(a, b); }
   static V Trunc(V a) {
     return _mm512_maskz_roundscale_pd(0xFF, a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   }

@@ -14,8 +14,8 @@ struct CarryKernels {
   // level, whose single run is the one chain of the carries.
   int runs;
   // carry_runs::Advance over the level's lane.
-  void (*advance)(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
-                  carry_runs::Carry* carry, carry_runs::Carry* guess);
+  double (*advance)(double radix, double h, double r2, int rw, int hi, const double* s,
+                    BigWord* d, carry_runs::Carry* carry, carry_runs::Carry* guess, double peak);
   // Balances the words w[j] of positions j = hi down to lo, a group of the
   // level's width at a time (balance_groups.h), into S[j]; *carry is the carry
   // into position hi before and the carry out of the last position done

@@ -32,10 +32,18 @@ inline BigWord CarryStep(double radix, double r2, double x, Carry* c) {
 }
 
 // d[q] for q = hi - 1 down to lo from samples s[q] (position q's sample),
-// starting from carry c; returns the carry out of d[lo].
+// starting from carry c; returns the carry out of d[lo].  Raises *peak to the
+// round-off distance of every scaled sample.
 Carry CarryRun(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
-               Carry c) {
-  for (int q = hi - 1; q >= lo; --q) d[q] = CarryStep(radix, r2, h * s[q], &c);
+               Carry c, double* peak) {
+  double far = *peak;
+  for (int q = hi - 1; q >= lo; --q) {
+    const double x = h * s[q];
+    const double distance = RoundoffDistance(x);
+    if (distance > far) far = distance;
+    d[q] = CarryStep(radix, r2, x, &c);
+  }
+  *peak = far;
   return c;
 }
 
@@ -52,7 +60,7 @@ constexpr int kMaxPasses = 3;
 constexpr int kMinRunWords = 8;
 
 Carry CarrySideBySide(const CarryKernels& kernels, double radix, double h, double r2, int lo,
-                      int hi, const double* s, BigWord* d, Carry c) {
+                      int hi, const double* s, BigWord* d, Carry c, double* peak) {
   const int runs = kernels.runs;
   for (;;) {
     // Full blocks, then one of shorter runs, then the last words one by one.
@@ -62,7 +70,7 @@ Carry CarrySideBySide(const CarryKernels& kernels, double radix, double h, doubl
     Carry carry[kMaxRuns];
     Carry start[kMaxRuns];
     start[0] = carry[0] = c;
-    kernels.advance(radix, h, r2, rw, hi, s, d, carry, start);
+    *peak = kernels.advance(radix, h, r2, rw, hi, s, d, carry, start, *peak);
     // Runs from the first wrong guess on are done again side by side from new
     // guesses of two kinds in turn: every run whose guess disagrees with the
     // carry out of the run before it takes that carry (right where the misses
@@ -80,7 +88,7 @@ Carry CarrySideBySide(const CarryKernels& kernels, double radix, double h, doubl
           if (start[k] == carry[k - 1]) continue;
           const int top = hi - k * rw;
           start[k] = carry[k - 1];
-          carry[k] = CarryRun(radix, h, r2, top - rw, top, s, d, start[k]);
+          carry[k] = CarryRun(radix, h, r2, top - rw, top, s, d, start[k], peak);
         }
         break;
       }
@@ -95,12 +103,12 @@ Carry CarrySideBySide(const CarryKernels& kernels, double radix, double h, doubl
       }
       // Runs before bad start where they started and write the same words.
       for (int k = 0; k < runs; ++k) carry[k] = start[k];
-      kernels.advance(radix, h, r2, rw, hi, s, d, carry, nullptr);
+      *peak = kernels.advance(radix, h, r2, rw, hi, s, d, carry, nullptr, *peak);
     }
     c = carry[runs - 1];
     hi -= runs * rw;
   }
-  return CarryRun(radix, h, r2, lo, hi, s, d, c);
+  return CarryRun(radix, h, r2, lo, hi, s, d, c, peak);
 }
 
 // Positions of a part of the pass at least, and parts at most.
@@ -114,19 +122,20 @@ constexpr int kMaxParts = 64;
 // done again from the true carry when its guess was wrong.
 
 Carry CarryPass(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
-                Carry c) {
+                Carry c, double* peak) {
   const CarryKernels& kernels = CarryKernelsFor(CurrentContext().level);
   const WorkPool* pool = CurrentContext().pool;
   const int threads = pool == nullptr ? 1 : pool->threads();
   int parts = (hi - lo) / kMinPartWords;
   if (parts > threads) parts = threads;
   if (parts > kMaxParts) parts = kMaxParts;
-  if (parts <= 1) return CarrySideBySide(kernels, radix, h, r2, lo, hi, s, d, c);
+  if (parts <= 1) return CarrySideBySide(kernels, radix, h, r2, lo, hi, s, d, c, peak);
   const int size = (hi - lo) / parts;  // part k covers top(k) - size .. top(k), the last to lo
   auto top = [&](int k) { return hi - k * size; };
   auto bottom = [&](int k) { return k == parts - 1 ? lo : hi - (k + 1) * size; };
   Carry guess[kMaxParts];
   Carry out[kMaxParts];
+  double far[kMaxParts];
   const Carry none{static_cast<std::int64_t>(radix), -1};
   ParallelFor(parts, [&](int k) {
     Carry start = c;
@@ -135,14 +144,18 @@ Carry CarryPass(double radix, double h, double r2, int lo, int hi, const double*
       for (int q = top(k) + kWarmUp - 1; q >= top(k); --q) CarryStep(radix, r2, h * s[q], &start);
       guess[k] = start;
     }
-    out[k] = CarrySideBySide(kernels, radix, h, r2, bottom(k), top(k), s, d, start);
+    far[k] = *peak;
+    out[k] = CarrySideBySide(kernels, radix, h, r2, bottom(k), top(k), s, d, start, &far[k]);
   });
   Carry truth = out[0];
   for (int k = 1; k < parts; ++k) {
     if (!(guess[k] == truth)) {
-      out[k] = CarrySideBySide(kernels, radix, h, r2, bottom(k), top(k), s, d, truth);
+      out[k] = CarrySideBySide(kernels, radix, h, r2, bottom(k), top(k), s, d, truth, &far[k]);
     }
     truth = out[k];
+  }
+  for (int k = 0; k < parts; ++k) {
+    if (far[k] > *peak) *peak = far[k];
   }
   return truth;
 }

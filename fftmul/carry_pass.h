@@ -10,11 +10,12 @@ namespace tesmora {
 
 // d[q] for q = hi - 1 down to lo from the samples s[q], times h, starting
 // from carry c (w into position hi - 1, v into the one above); returns the
-// carry out of d[lo].  Runs the kernels of the current level, shared among
-// the threads of the current pool; the words are those of the single chain
-// of carries on every level and thread count.
+// carry out of d[lo].  Raises *peak to the round-off distance
+// (RoundoffDistance) of every scaled sample.  Runs the kernels of the current
+// level, shared among the threads of the current pool; the words and the peak
+// are those of the single chain of carries on every level and thread count.
 carry_runs::Carry CarryPass(double radix, double h, double r2, int lo, int hi, const double* s,
-                            BigWord* d, carry_runs::Carry c);
+                            BigWord* d, carry_runs::Carry c, double* peak);
 
 }  // namespace tesmora
 

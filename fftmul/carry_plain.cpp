@@ -22,6 +22,9 @@ struct Plain {
   static V Add(V a, V b) { return a + b; }
   static V Sub(V a, V b) { return a - b; }
   static V Mul(V a, V b) { return a * b; }
+  // As the vector instructions: the second operand where either is NaN.
+  static V Max(V a, V b) { return a > b ? a : b; }
+  static V Min(V a, V b) { return a < b ? a : b; }
   static V Trunc(V a) { return std::trunc(a); }
   static void StoreWordsU(BigWord* p, V a) { *p = static_cast<BigWord>(a); }
   static void Transpose(V*) {}

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "bignum/bignum.h"
+#include "fftmul/roundoff.h"
 
 namespace tesmora {
 
@@ -32,18 +33,20 @@ constexpr int kWarmUp = 4;
 // s[q] into words d[q].  With guess set, run 0 starts from carry[0] and every
 // other run k from the guess that kWarmUp positions above it give when
 // started from carry[0] (written to guess[k]); with guess null, run k starts
-// from carry[k].  Leaves the carry out of run k in carry[k].
+// from carry[k].  Leaves the carry out of run k in carry[k].  Returns the
+// larger of peak and the round-off distance (RoundoffDistance) of every
+// scaled sample of the runs.
 //
 // T::V is a vector of T::kLanes doubles with Set1, Load (aligned), LoadU,
-// Store, Add, Sub, Mul, Trunc (toward zero, exact), Transpose (of kLanes
+// Store, Add, Sub, Mul, Max, Min, Trunc (toward zero, exact), Transpose (of kLanes
 // vectors as a kLanes x kLanes matrix), StoreWordsU (the lanes, integral, as
 // BigWords, unaligned) and KeepFirst (lane 0 of the second operand, the rest
 // of the first); T::kVectors vectors of runs advance side by side.  The
 // carries are held as doubles, which hold their integers exactly, so every
 // value is the one the integer step computes.
 template <class T>
-void Advance(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
-             Carry* carry, Carry* guess) {
+double Advance(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
+               Carry* carry, Carry* guess, double peak) {
   using V = typename T::V;
   constexpr int kLanes = T::kLanes;
   constexpr int kVectors = T::kVectors;
@@ -53,6 +56,7 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
   const V H = T::Set1(h);
   const V half = T::Set1(0.5);
   const V one = T::Set1(1.0);
+  const V nearest = T::Set1(kNearestShift);
   alignas(64) double wv[2][kRuns];
   for (int k = 0; k < kRuns; ++k) {
     const Carry& from = guess != nullptr ? carry[0] : carry[k];
@@ -90,6 +94,10 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
   // The low parts in step order, turned into words and put in place afterwards.
   alignas(64) double lows[kRunWords][kRuns];
   const V w0 = w[0], v0 = v[0];
+  // The round-off watch rides in the slack of the carry chains: the largest
+  // and smallest x - nearest(x) of each vector of runs.
+  V above[kVectors], below[kVectors];
+  for (int g = 0; g < kVectors; ++g) above[g] = below[g] = T::Set1(0.0);
   for (int j = guess != nullptr ? -kWarmUp : 0; j < rw; ++j) {
     if (j == 0 && guess != nullptr) {
       // End of the warm-up: note the guesses, put run 0 back at its carry.
@@ -104,7 +112,13 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
       v[0] = T::KeepFirst(v[0], v0);
     }
     for (int g = 0; g < kVectors; ++g) {
-      const V A = T::Mul(T::Add(T::Add(T::Load(&x[kWarmUp + j][kLanes * g]), w[g]), half), R2);
+      const V xs = T::Load(&x[kWarmUp + j][kLanes * g]);
+      if (j >= 0) {
+        const V off = T::Sub(xs, T::Sub(T::Add(xs, nearest), nearest));
+        above[g] = T::Max(above[g], off);
+        below[g] = T::Min(below[g], off);
+      }
+      const V A = T::Mul(T::Add(T::Add(xs, w[g]), half), R2);
       const V B = T::Sub(T::Trunc(A), one);
       const V A2 = T::Mul(T::Sub(A, B), RR);
       const V t = T::Trunc(A2);
@@ -135,6 +149,16 @@ void Advance(double radix, double h, double r2, int rw, int hi, const double* s,
   for (int k = 0; k < kRuns; ++k) {
     carry[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
   }
+  alignas(64) double lanes[2][kLanes];
+  for (int g = 0; g < kVectors; ++g) {
+    T::Store(lanes[0], above[g]);
+    T::Store(lanes[1], below[g]);
+    for (int i = 0; i < kLanes; ++i) {
+      if (lanes[0][i] > peak) peak = lanes[0][i];
+      if (-lanes[1][i] > peak) peak = -lanes[1][i];
+    }
+  }
+  return peak;
 }
 
 }  // namespace carry_runs

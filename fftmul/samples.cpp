@@ -7,6 +7,7 @@
 
 #include "fftmul/balance.h"
 #include "fftmul/carry_pass.h"
+#include "fftmul/roundoff.h"
 
 namespace tesmora {
 
@@ -41,7 +42,8 @@ void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S)
 
 // Requires S to hold a back-transformed spectral product, count >= 1.  Writes
 // words 0 .. count + 1 of out: the product rounded to count digit words.
-// Samples 1 and L + 1 of S are rewritten.
+// Samples 1 and L + 1 of S are rewritten.  Raises the round-off watch to the
+// largest distance of a scaled sample it reads from its nearest integer.
 void SamplesToWords(int count, int R, int L, double* S, BigWord* out) {
   BigWord* d = out + 2;
   const double radix = static_cast<double>(R);
@@ -69,7 +71,10 @@ void SamplesToWords(int count, int R, int L, double* S, BigWord* out) {
   // Dropped positions, summed only while their weight still counts in a double.
   double sum = 0.0;
   double g = 1.0;
+  double peak = 0.0;  // the round-off watch of this conversion
   for (int j = len + 1 - f; j <= L + 1; ++j) {
+    const double distance = RoundoffDistance(h * S[j]);
+    if (distance > peak) peak = distance;
     sum = sum + g * S[j];
     g = g * r1;
     if (g < 0x1p-52) break;
@@ -83,7 +88,8 @@ void SamplesToWords(int count, int R, int L, double* S, BigWord* out) {
 
   // A - B lies in (0, 2), so the truncations act as floors even for negative
   // positions: t + v goes one position up, B two positions up.
-  const carry_runs::Carry carry = CarryPass(radix, h, r2, 1, len, S + 1 - f, d, {w, v});
+  const carry_runs::Carry carry = CarryPass(radix, h, r2, 1, len, S + 1 - f, d, {w, v}, &peak);
+  RaiseRoundoffPeak(peak);
   w = carry.w;
   v = carry.v;
 

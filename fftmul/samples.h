@@ -16,7 +16,9 @@ void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S)
 
 // Requires S to hold a back-transformed spectral product, count >= 1.  Writes
 // words 0 .. count + 1 of out: the product rounded to count digit words.
-// Samples 1 and L + 1 of S are rewritten.
+// Samples 1 and L + 1 of S are rewritten.  Raises the round-off watch
+// (fftmul/roundoff.h) to the largest distance of a scaled sample it reads
+// from its nearest integer.
 void SamplesToWords(int count, int R, int L, double* S, BigWord* out);
 
 }  // namespace tesmora

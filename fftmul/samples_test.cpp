@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fft/parallel.h"
+#include "fftmul/roundoff.h"
 #include "fftmul/test_support.h"
 
 namespace tesmora {
@@ -294,6 +295,49 @@ TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
       }
     }
   }
+}
+
+// The round-off watch: every path and every cut into parts raises it to the
+// largest distance of a scaled sample that the conversion reads from its
+// nearest integer, and a sample it does not read (a position dropped beyond
+// the tail) leaves it alone.
+TEST(SamplesToWords, RaisesTheRoundoffWatchToTheLargestDistance) {
+  WorkPool pool(3);
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<int> digit(-kRadix, kRadix);
+  for (const int L : {64, 4096, 1 << 16}) {
+    // Scaled samples an integer plus 0.25 or -0.125 (exact in binary), one of
+    // them plus 0.4375 at position `marked`.
+    for (const int count : {L + 2, L / 2 + 1}) {
+      const int marked = count > L ? L / 3 : L - 7;
+      const double expected = count > L ? 0.4375 : 0.25;
+      std::vector<double> samples(L + 2);
+      samples[0] = 0;
+      samples[L + 1] = 1234;
+      for (int p = 1; p <= L; ++p) {
+        const double fraction = p == marked + 1 ? 0.4375 : (p % 3 == 0 ? -0.125 : 0.25);
+        samples[p] = (digit(rng) + fraction) * (L / 2);
+      }
+      samples[1] = 1234.0 * (L / 2);  // position 0 is the lead slot's
+      for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+        if (SupportedSimdLevel(level) != level) continue;
+        const ContextBinding bind({level, L > 4096 ? &pool : nullptr});
+        std::vector<double> s = samples;
+        std::vector<BigWord> out = NewNumber(count);
+        ResetRoundoffPeak();
+        SamplesToWords(count, kRadix, L, s.data(), out.data());
+        EXPECT_EQ(RoundoffPeak(), expected)
+            << "L " << L << " count " << count << " level " << static_cast<int>(level);
+        // A later conversion with smaller distances keeps the peak.
+        s = samples;
+        for (int p = 2; p <= L; ++p) s[p] = std::nearbyint(s[p] / (L / 2)) * (L / 2);
+        SamplesToWords(count, kRadix, L, s.data(), out.data());
+        EXPECT_EQ(RoundoffPeak(), expected);
+      }
+    }
+  }
+  ResetRoundoffPeak();
+  EXPECT_EQ(RoundoffPeak(), 0.0);
 }
 
 }  // namespace

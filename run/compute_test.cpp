@@ -61,7 +61,8 @@ TEST_P(ComputeTest, EveryDigitOfPi) {
   EXPECT_TRUE(digits == pi) << "first difference at decimal "
                             << std::mismatch(digits.begin(), digits.end(), pi.begin()).first -
                                    digits.begin();
-  EXPECT_EQ(window.lines.size(), 3u + 1 + state.loops_shown + 1);
+  EXPECT_EQ(window.lines.size(), 3u + 1 + state.loops_shown + 2);
+  EXPECT_NE(window.lines.back().find("計算結果は既知の値と一致しました。"), std::string::npos);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(window.boxes[0].first, "計算が終了しました。");
 }

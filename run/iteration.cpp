@@ -18,6 +18,7 @@
 #include "fftmul/multiply.h"
 #include "run/iteration_hook.h"
 #include "run/plan.h"
+#include "run/self_check.h"
 
 namespace tesmora {
 
@@ -34,8 +35,8 @@ std::string ProgressLine(const Platform& platform, const RunState& state, const 
 
 }  // namespace
 
-bool RunIterationWithHook(Window& window, const Platform& platform, RunState* state,
-                          const NewYHook& new_y) {
+IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, RunState* state,
+                                   const IterationHooks& hooks) {
   RunState& s = *state;
   const int n = s.n;
   const int R = kRadix;
@@ -54,6 +55,9 @@ bool RunIterationWithHook(Window& window, const Platform& platform, RunState* st
   std::int32_t* index = s.index_table.get();
   double* trig = s.trig_table.get();
 
+  // Each stage's round-off distance is noted before its line is shown.
+  StartRoundoffWatch(state);
+
   // Initial values: a0 = 6 - 4 sqrt2 in A, y0^4 = 3 a0 - 1 in T.
   BigFromText(n, kDigitsPerWord, "2", A);
   BigSqrt(n, R, A, U, W1, W2, L, SA, SB, index, trig);
@@ -63,6 +67,7 @@ bool RunIterationWithHook(Window& window, const Platform& platform, RunState* st
   BigMulInt(n, R, A, 3, U);
   BigOne(n, R, T);
   BigSub(n, R, U, T, T);
+  NoteRoundoffStage(state, "初期値の計算");
   window.AppendLine(ProgressLine(platform, s, "初期値の計算を終了しました。"));
 
   int k = 0;
@@ -84,7 +89,7 @@ bool RunIterationWithHook(Window& window, const Platform& platform, RunState* st
     BigAdd(n, R, U, U, U);                                   // 2 / (1 + q)
     BigOne(n, R, T);
     BigSub(n, R, U, T, Y);  // y_{k+1}
-    if (new_y) new_y(k + 1, state);
+    if (hooks.new_y) hooks.new_y(k + 1, state);
     BigSquare(n, R, Y, Y2, W1, L, SA, SB, index, trig);  // y^2
     BigAdd(n, R, Y, Y, U);                               // 2y
     BigOne(n, R, T);
@@ -101,6 +106,9 @@ bool RunIterationWithHook(Window& window, const Platform& platform, RunState* st
     m *= 4;
     M = -static_cast<std::int64_t>(Y[1]);
     k += 1;
+    char stage[64];
+    std::snprintf(stage, sizeof stage, "%d回目のル－プ", k);
+    NoteRoundoffStage(state, stage);
 
     // The correction must shrink from loop to loop, the product must not
     // vanish, and the loop count stays below b.  A run that would go on with
@@ -108,19 +116,30 @@ bool RunIterationWithHook(Window& window, const Platform& platform, RunState* st
     // run) has not converged either.
     const bool goes_on = n >= 4 * M;  // the loop runs again
     if (M < previous_M || U[0] == 0 || k >= s.b || (goes_on && m > INT32_MAX)) {
-      window.ShowMessageBox("計算結果が収束しませんでした。", BoxKind::kWarning);
+      // A round-off failure before it is the likelier cause, so it is named too.
+      std::string text = "計算結果が収束しませんでした。";
+      if (!s.roundoff_stage.empty()) text = RoundoffFailureText(s) + "\n" + text;
+      window.ShowMessageBox(text, BoxKind::kWarning);
       s.ReleaseAll();
-      return false;
+      return IterationEnd::kNoConvergence;
     }
     previous_M = M;
     char what[64];
     std::snprintf(what, sizeof what, "%2d回目のル－プを終了しました。", k);
     window.AppendLine(ProgressLine(platform, s, what));
+    if (hooks.stop && hooks.stop()) return IterationEnd::kStopped;
     if (!goes_on) break;
   }
 
   BigInverse(n, R, A, T, W1, W2, L, SA, SB, index, trig);  // pi = 1 / a
-  return true;
+  NoteRoundoffStage(state, "最後の逆数の計算");
+  return IterationEnd::kPi;
+}
+
+bool RunIterationWithHook(Window& window, const Platform& platform, RunState* state,
+                          const NewYHook& new_y) {
+  return RunIterationWithHooks(window, platform, state, IterationHooks{new_y, nullptr}) ==
+         IterationEnd::kPi;
 }
 
 bool RunIteration(Window& window, const Platform& platform, RunState* state) {

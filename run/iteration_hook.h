@@ -1,5 +1,6 @@
-// A test seam of the quartic iteration: a callback that sees each new y_{k+1}
-// in Y right after it is formed, before anything uses it, and may change it.
+// Seams of the quartic iteration: a callback that sees each new y_{k+1} in Y
+// right after it is formed, before anything uses it, and may change it (a
+// test's fault); and a question after each loop whether to stop at once.
 #ifndef TESMORA_RUN_ITERATION_HOOK_H_
 #define TESMORA_RUN_ITERATION_HOOK_H_
 
@@ -13,6 +14,21 @@ struct RunState;
 
 // loop is the number of the loop being run (1 for the first).
 using NewYHook = std::function<void(int loop, RunState* state)>;
+
+struct IterationHooks {
+  NewYHook new_y;
+  // Asked after each loop's progress line; true ends the iteration there.
+  std::function<bool()> stop;
+};
+
+enum class IterationEnd {
+  kPi,             // pi is in T, every buffer held
+  kNoConvergence,  // the warning box was shown, every buffer released
+  kStopped,        // stop() said so: no box, every buffer still held
+};
+
+IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, RunState* state,
+                                   const IterationHooks& hooks);
 
 // RunIteration with a hook called once per loop after y_{k+1} is in Y.
 bool RunIterationWithHook(Window& window, const Platform& platform, RunState* state,

@@ -9,7 +9,9 @@
 // symbolic link, and "pi.log" is appended to only when it is a regular file.
 // Any failure ends the run with a warning box naming the file and the
 // system's reason; the time is then neither logged nor offered to the
-// records.
+// records.  So do digits that fail the run's checks (the round-off watch, the
+// known digest): they are kept beside "pi.dat" under another name, and the
+// warning says which check failed.
 #include "run/output.h"
 
 #include <fcntl.h>
@@ -28,8 +30,11 @@
 #include "app/records.h"
 #include "app/window.h"
 #include "bignum/text.h"
+#include "run/digest.h"
+#include "run/digit_layout.h"
 #include "run/output_internal.h"
 #include "run/plan.h"
+#include "run/self_check.h"
 
 namespace tesmora {
 
@@ -176,7 +181,8 @@ bool WriteRawFile(const char* text, std::string* problem) {
   return ok;
 }
 
-bool CopyToDigitFile(std::string* problem) {
+bool CopyToDigitFile(const std::string& known_digest, bool trusted, std::string* problem,
+                     DigitFileResult* result) {
   OpenedFile raw = OpenRegularFile(kRawFile, O_RDONLY);
   std::FILE* in = raw.ok() ? Stream(raw.fd, "rb") : nullptr;
   if (in == nullptr) {
@@ -203,47 +209,22 @@ bool CopyToDigitFile(std::string* problem) {
     RemoveRawFile();
     return false;
   }
-  static char in_buffer[1 << 16];
-  static char out_buffer[1 << 16];
-  std::setvbuf(in, in_buffer, _IOFBF, sizeof in_buffer);
-  std::setvbuf(out, out_buffer, _IOFBF, sizeof out_buffer);
-
-  // Digits in the group, groups in the line, lines in the block of 1000.
-  int digits = 0;
-  int groups = 0;
-  int lines = 0;
-  bool ended = false;  // the letter e was reached
+  // The raw text in pieces, each laid out, hashed and written as it comes.
+  constexpr std::size_t kPiece = 1 << 16;
+  char piece[kPiece];
+  std::string laid_out;
+  laid_out.reserve(2 * kPiece);
+  DigitLayout layout;
+  Sha256 sha;
   bool written = true;
-  auto put = [&](const char* s) {
-    for (; *s != '\0' && written; ++s) written = putc_unlocked(*s, out) != EOF;
-  };
-  while (written) {
-    const int c = getc_unlocked(in);
-    if (c == EOF) break;
-    if (c == 'e') {
-      put("\r\n");
-      ended = true;
+  std::size_t got;
+  while (!layout.ended() && (got = std::fread(piece, 1, kPiece, in)) > 0) {
+    laid_out.clear();
+    layout.Feed(piece, got, &laid_out);
+    sha.Update(laid_out.data(), laid_out.size());
+    if (std::fwrite(laid_out.data(), 1, laid_out.size(), out) != laid_out.size()) {
+      written = false;
       break;
-    }
-    written = putc_unlocked(c, out) != EOF;
-    if (c < '0' || c > '9') {
-      // The point: the decimals start a fresh group, line and block.
-      put("\r\n\r\n");
-      digits = groups = lines = 0;
-      continue;
-    }
-    if (++digits == 10) {
-      digits = 0;
-      if (++groups < 10) {
-        put(" ");
-      } else {
-        groups = 0;
-        put("\r\n");
-        if (++lines == 10) {
-          lines = 0;
-          put("\r\n");
-        }
-      }
     }
   }
   int err = errno;
@@ -254,7 +235,7 @@ bool CopyToDigitFile(std::string* problem) {
   } else if (std::ferror(in)) {
     *problem = Problem(kRawFile, "を読み込めませんでした。", err);
     ok = false;
-  } else if (!ended) {
+  } else if (!layout.ended()) {
     *problem = std::string(kRawFile) + "が途中で切れています。（文字eがありません）";
     ok = false;
   }
@@ -268,8 +249,12 @@ bool CopyToDigitFile(std::string* problem) {
     ok = false;
   }
   ForgetOnSignal(SignalSlot::kRaw);
-  if (ok && std::rename(temp, kDigitFile) != 0) {
-    *problem = Problem(kDigitFile, "を置き換えられませんでした。", errno);
+  // Digits that fail a check never replace "pi.dat"; they are kept beside it.
+  result->digest = HexText(sha.Finish());
+  result->placed = trusted && result->digest == known_digest;
+  const char* destination = result->placed ? kDigitFile : kRejectedDigitFile;
+  if (ok && std::rename(temp, destination) != 0) {
+    *problem = Problem(destination, "を置き換えられませんでした。", errno);
     ok = false;
   }
   if (!ok) ::unlink(temp);
@@ -305,6 +290,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
   RunState& s = *state;
   s.ReleaseSampleBuffers();
   const std::int32_t e = static_cast<std::int32_t>(platform.now() - s.start_time);
+  const std::int64_t elapsed_ms = platform.monotonic_ms() - s.start_ms;
   PatchTailWords(s.n, s.choice, s.T.get());
 
   std::string problem;
@@ -331,9 +317,17 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
   s.trig_table.reset();
   s.index_table.reset();
 
-  if (ok) ok = CopyToDigitFile(&problem);
+  // The digits replace "pi.dat" only when both checks pass.
+  const std::string known = KnownPiDatDigest(s.choice);
+  DigitFileResult digits;
+  if (ok) ok = CopyToDigitFile(known, s.roundoff_stage.empty(), &problem, &digits);
   if (!ok) {
     window.ShowMessageBox(problem, BoxKind::kWarning);
+    return false;
+  }
+  if (!digits.placed) {
+    window.ShowMessageBox(CheckFailureText(s, digits.digest == known, kRejectedDigitFile),
+                          BoxKind::kWarning);
     return false;
   }
 
@@ -342,6 +336,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
   std::snprintf(head, sizeof head, "%4d", t.hours);
   window.AppendLine(std::string(head) + "時間 " + t.minutes + "分 " + t.seconds +
                     "秒  計算結果をpi.datに出力しました。");
+  window.AppendLine(VerdictLine(elapsed_ms));
 
   const std::string date = platform.date_text(platform.now());
   std::string line;

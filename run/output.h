@@ -24,7 +24,8 @@ bool CheckResultFiles(std::string* problem);
 void PatchTailWords(int n, int choice, BigWord* x);
 
 // Returns true after the plain box "計算が終了しました。"; false after a warning
-// box that names the file that failed and the system's reason.
+// box that names the file that failed and the system's reason, or the check
+// that the digits failed.
 bool WriteResult(Window& window, const Platform& platform, RunState* state);
 
 }  // namespace tesmora

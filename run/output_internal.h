@@ -22,11 +22,23 @@ std::string LogLine(std::int64_t digits, std::int32_t e, const std::string& date
 // and returns false with the message for the warning box in *problem.
 bool WriteRawFile(const char* text, std::string* problem);
 
-// Copies "pai.dat" into "pi.dat" in groups of ten digits, through a temporary
-// file of a random name renamed over "pi.dat" only when everything succeeded,
-// and removes "pai.dat" in every case.  Returns false with the warning text in
-// *problem.
-bool CopyToDigitFile(std::string* problem);
+// Where the digits of a run that fails its checks are kept, beside "pi.dat".
+constexpr char kRejectedDigitFile[] = "pi_ng.dat";
+
+// What CopyToDigitFile did with the digits it wrote.
+struct DigitFileResult {
+  std::string digest;   // SHA-256 of the bytes written, as HexText
+  bool placed = false;  // they replaced "pi.dat"; else they replaced kRejectedDigitFile
+};
+
+// Copies "pai.dat" into a digit file in groups of ten digits through a
+// temporary file of a random name, computing the SHA-256 of the bytes as they
+// are written, and removes "pai.dat" in every case.  Only when everything
+// succeeded is the file renamed: over "pi.dat" when trusted and its digest is
+// known_digest, else over kRejectedDigitFile, leaving "pi.dat" as it was.
+// Returns false with the warning text in *problem when a file step failed.
+bool CopyToDigitFile(const std::string& known_digest, bool trusted, std::string* problem,
+                     DigitFileResult* result);
 
 // Appends a line already in code page 932 to "pi.log", created when missing
 // and otherwise written only when it is a regular file; a line cut short is

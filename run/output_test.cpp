@@ -22,6 +22,7 @@
 #include "app/platform.h"
 #include "app/test_window.h"
 #include "bignum/text.h"
+#include "run/digest.h"
 #include "run/directory.h"
 #include "run/output_internal.h"
 #include "run/pi_oracle.h"
@@ -43,6 +44,7 @@ const std::string kDeKeisan =                    // で計算しました。日�
     "\x82\xc5\x8c\x76\x8e\x5a\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\x93\xfa\x8e\x9e\x20";
 const char kDate[] = "Thu Mar 02 12:00:00 2000\n";
 constexpr std::int64_t kStart = 951998400;
+constexpr std::int64_t kStartMs = 123456789;
 
 void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
@@ -81,6 +83,7 @@ class OutputTest : public InTempDirTest {
     s.n = s.L + 2;
     s.digits = 4 * static_cast<std::int64_t>(s.L);
     s.start_time = kStart;
+    s.start_ms = kStartMs;
     s.best.fill(-1);
     s.T.reset(new BigWord[s.L + 4]);
     s.A.reset(new BigWord[s.L + 4]);
@@ -97,6 +100,7 @@ class OutputTest : public InTempDirTest {
     p.now = [elapsed, calls = 0]() mutable { return kStart + elapsed + 60 * calls++; };
     p.date_text = [](std::int64_t) { return std::string(kDate); };
     p.memory_status = [](MemoryStatus*) { return false; };
+    p.monotonic_ms = [elapsed] { return kStartMs + 1000 * elapsed + 250; };
     return p;
   }
 
@@ -143,13 +147,18 @@ TEST_F(OutputTest, LogLineRecordsAndCompletionLine) {
     std::int32_t e;
     std::string time;  // the log's time fields in code page 932
     const char* shown;
+    const char* shown_ms;  // the same time from the monotonic clock, 250 ms later
   };
   const Case cases[] = {
-      {5, " 0" + kJikan + " 00" + kFun + " 05" + kByo, "   0時間 00分 05秒"},
-      {547, " 0" + kJikan + " 09" + kFun + " 07" + kByo, "   0時間 09分 07秒"},
-      {610, " 0" + kJikan + " 10" + kFun + " 10" + kByo, "   0時間 10分 10秒"},
-      {10800, " 3" + kJikan + " 00" + kFun + " 00" + kByo, "   3時間 00分 00秒"},
-      {43200, "12" + kJikan + " 00" + kFun + " 00" + kByo, "  12時間 00分 00秒"},
+      {5, " 0" + kJikan + " 00" + kFun + " 05" + kByo, "   0時間 00分 05秒", "   0時間 00分 05.250秒"},
+      {547, " 0" + kJikan + " 09" + kFun + " 07" + kByo, "   0時間 09分 07秒",
+       "   0時間 09分 07.250秒"},
+      {610, " 0" + kJikan + " 10" + kFun + " 10" + kByo, "   0時間 10分 10秒",
+       "   0時間 10分 10.250秒"},
+      {10800, " 3" + kJikan + " 00" + kFun + " 00" + kByo, "   3時間 00分 00秒",
+       "   3時間 00分 00.250秒"},
+      {43200, "12" + kJikan + " 00" + kFun + " 00" + kByo, "  12時間 00分 00秒",
+       "  12時間 00分 00.250秒"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.e);
@@ -161,8 +170,9 @@ TEST_F(OutputTest, LogLineRecordsAndCompletionLine) {
     ASSERT_TRUE(WriteResult(window, Clock(c.e), &s));
     EXPECT_EQ(ReadFileBytes("pi.log"), "earlier line\r\n   16384" + kKetaWo + c.time + kDeKeisan +
                                       "Thu Mar 02 12:00:00 2000\r\n");
-    ASSERT_EQ(window.lines.size(), 1u);
+    ASSERT_EQ(window.lines.size(), 2u);
     EXPECT_EQ(window.lines[0], std::string(c.shown) + "  計算結果をpi.datに出力しました。");
+    EXPECT_EQ(window.lines[1], std::string(c.shown_ms) + "  計算結果は既知の値と一致しました。");
     const bool better = c.e < 10800;
     EXPECT_EQ(s.best[0], better ? c.e : 10800);
     EXPECT_EQ(fs::exists("kiroku.dat"), better);
@@ -272,7 +282,7 @@ TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].first, c.box);
     EXPECT_EQ(window.boxes[0].second, BoxKind::kWarning);
-    EXPECT_EQ(window.lines.size(), c.digits_done ? 1u : 0u);
+    EXPECT_EQ(window.lines.size(), c.digits_done ? 2u : 0u);
     if (c.digits_done) {
       EXPECT_EQ(ReadFileBytes("pi.dat"), ExpectedDigitFile(decimals_));
     } else if (fs::is_regular_file("pi.dat")) {
@@ -448,9 +458,10 @@ TEST_F(OutputTest, NoDescriptorLeftForTheTemporaryFile) {
   std::string problem;
   ASSERT_TRUE(WriteRawFile("3.14159e0", &problem)) << problem;
   bool copied;
+  DigitFileResult result;
   {
     const OneMoreDescriptor descriptors(true);  // "pai.dat" alone can be opened
-    copied = CopyToDigitFile(&problem);
+    copied = CopyToDigitFile(KnownPiDatDigest(0), true, &problem, &result);
   }
   EXPECT_FALSE(copied);
   EXPECT_EQ(problem, "pi.datを作成できませんでした。（Too many open files）");
@@ -462,7 +473,8 @@ TEST_F(OutputTest, RawFileWithoutItsEnd) {
   WriteFile("pi.dat", "old digits\r\n");
   WriteFile("pai.dat", "3.14159265358979");
   std::string problem;
-  EXPECT_FALSE(CopyToDigitFile(&problem));
+  DigitFileResult result;
+  EXPECT_FALSE(CopyToDigitFile(KnownPiDatDigest(0), true, &problem, &result));
   EXPECT_EQ(problem, "pai.datが途中で切れています。（文字eがありません）");
   EXPECT_EQ(ReadFileBytes("pi.dat"), "old digits\r\n");
   EXPECT_FALSE(fs::exists("pai.dat"));
@@ -471,7 +483,8 @@ TEST_F(OutputTest, RawFileWithoutItsEnd) {
 
 TEST_F(OutputTest, MissingRawFile) {
   std::string problem;
-  EXPECT_FALSE(CopyToDigitFile(&problem));
+  DigitFileResult result;
+  EXPECT_FALSE(CopyToDigitFile(KnownPiDatDigest(0), true, &problem, &result));
   EXPECT_EQ(problem, "pai.datを開けませんでした。（No such file or directory）");
   EXPECT_FALSE(fs::exists("pi.dat"));
 }

@@ -157,6 +157,7 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   window.AppendLine("計算開始日時：" + date);
 
   state->start_time = platform.now();
+  state->start_ms = platform.monotonic_ms();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/records.h"
 #include "bignum/bignum.h"
@@ -43,7 +44,15 @@ struct RunState {
   int loops_shown = 0;         // b / 2 + 1
   std::uint64_t estimate = 0;  // 45 n + 466 bytes
   std::int64_t start_time = 0;
+  std::int64_t start_ms = 0;  // the monotonic clock at the start time
   BestTimes best{};
+
+  // The round-off watch of the run: the largest distance of all its stages,
+  // and the first stage whose distance passed kRoundoffLimit (empty: none)
+  // with that stage's distance.
+  double roundoff_peak = 0.0;
+  std::string roundoff_stage;
+  double roundoff_stage_peak = 0.0;
 
   // Buffers, obtained in this order; each is released by reset().
   std::unique_ptr<std::int32_t[]> index_table;  // floor(sqrt(L / 2)) + 3 words

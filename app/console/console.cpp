@@ -1,6 +1,7 @@
 #include "app/console/console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app/choices.h"
 #include "app/commands.h"
 #include "app/platform.h"
+#include "app/stress.h"
 #include "fft/parallel.h"
 
 namespace tesmora {
@@ -139,11 +141,36 @@ void ConsoleWindow::ReportProblem(const std::string& text) {
   PutLine(err_, text);
 }
 
+namespace {
+
+// The options that take a number: --name N or --name=N, 1 to most.
+struct NumberOption {
+  const char* name;
+  std::int64_t most;
+  int Invocation::*field;
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"--threads", 4096, &Invocation::threads},
+    {"--runs", 1000000000, &Invocation::runs},
+    {"--minutes", 1000000, &Invocation::minutes},
+};
+
+const NumberOption* FindNumberOption(const std::string& arg) {
+  for (const NumberOption& option : kNumberOptions) {
+    const std::string name = option.name;
+    if (arg == name || arg.rfind(name + "=", 0) == 0) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 Invocation ParseArguments(int argc, const char* const* argv) {
   Invocation result;
   std::string words[3];
   int word_count = 0;
   bool help = false, version = false, options_done = false;
+  std::string stress_only;  // an option given that only stress takes
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!options_done && arg.size() > 1 && arg[0] == '-' && (arg[1] == '-' || arg == "-h")) {
@@ -153,25 +180,28 @@ Invocation ParseArguments(int argc, const char* const* argv) {
         help = true;
       } else if (arg == "--version") {
         version = true;
-      } else if (arg == "--threads" || arg.rfind("--threads=", 0) == 0) {
+      } else if (const NumberOption* option = FindNumberOption(arg)) {
+        const std::string name = option->name;
         std::string value;
-        if (arg == "--threads") {
+        if (arg == name) {
           if (i + 1 >= argc) {
             result.action = Invocation::Action::kUsageError;
-            result.error = "--threads needs a number";
+            result.error = name + " needs a number";
             return result;
           }
           value = argv[++i];
         } else {
-          value = arg.substr(10);
+          value = arg.substr(name.size() + 1);
         }
-        const std::int64_t threads = IsAllDigits(value) ? DecimalValue(value) : -1;
-        if (threads < 1 || threads > 4096) {
+        const std::int64_t number = IsAllDigits(value) ? DecimalValue(value) : -1;
+        if (number < 1 || number > option->most) {
           result.action = Invocation::Action::kUsageError;
-          result.error = "--threads needs a number from 1 to 4096, not '" + value + "'";
+          result.error = name + " needs a number from 1 to " + std::to_string(option->most) +
+                         ", not '" + value + "'";
           return result;
         }
-        result.threads = static_cast<int>(threads);
+        result.*(option->field) = static_cast<int>(number);
+        if (option->field != &Invocation::threads) stress_only = name;
       } else {
         result.action = Invocation::Action::kUsageError;
         result.error = "unknown option '" + arg + "'";
@@ -194,18 +224,24 @@ Invocation ParseArguments(int argc, const char* const* argv) {
     result.action = Invocation::Action::kVersion;
     return result;
   }
+  if (!stress_only.empty() && (word_count == 0 || words[0] != "stress")) {
+    result.action = Invocation::Action::kUsageError;
+    result.error = stress_only + " goes only with stress";
+    return result;
+  }
   if (word_count == 0) {
     result.action = Invocation::Action::kForm;
     return result;
   }
   const std::string& command = words[0];
-  if (command == "compute") {
+  if (command == "compute" || command == "stress") {
     if (word_count != 2) {
       result.action = Invocation::Action::kUsageError;
-      result.error = word_count < 2 ? "compute needs DIGITS" : "too many arguments";
+      result.error = word_count < 2 ? command + " needs DIGITS" : "too many arguments";
       return result;
     }
-    result.action = Invocation::Action::kCompute;
+    result.action =
+        command == "compute" ? Invocation::Action::kCompute : Invocation::Action::kStress;
     result.digits = words[1];
     return result;
   }
@@ -226,6 +262,7 @@ Invocation ParseArguments(int argc, const char* const* argv) {
 
 std::string UsageText() {
   return "Usage: tesmora [--threads N] compute DIGITS\n"
+         "       tesmora [--threads N] [--runs N] [--minutes M] stress DIGITS\n"
          "       tesmora records\n"
          "       tesmora explain\n"
          "       tesmora [--threads N]  (the console form: commands read line by line)\n"
@@ -233,7 +270,13 @@ std::string UsageText() {
          "\n"
          "Computes the decimal digits of pi with the quartic Borwein iteration.\n"
          "  compute DIGITS  computes pi into pi.dat in the current directory, logs the run\n"
-         "                  in pi.log and keeps the best time in kiroku.dat\n"
+         "                  in pi.log and keeps the best time in kiroku.dat; every run\n"
+         "                  checks its digits (round-off of the products, the known\n"
+         "                  digest of pi.dat) and keeps failed digits as pi_ng.dat\n"
+         "  stress DIGITS   computes DIGITS again and again, checking every run, until\n"
+         "                  --runs N runs are done, --minutes M minutes have passed, a\n"
+         "                  run fails or Ctrl-C; one line per run, then a summary.\n"
+         "                  Writes no file\n"
          "  records         shows the best time of each digit count (kiroku.dat)\n"
          "  explain         shows the explanation of the program\n"
          "  --threads N     computes with N threads (1 to 4096); the default is one per\n"
@@ -248,16 +291,17 @@ std::string UsageText() {
          "every command ended normally.\n"
          "\n"
          "Exit status: 0 when the command ended normally, 1 when it ended with a warning or the\n"
-         "input or output failed, 2 for a usage error.\n";
+         "input or output failed, 2 for a usage error.  stress: 0 when every run passed, 1 at\n"
+         "the first failure, 130 after Ctrl-C.\n";
 }
 
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
-               const Platform& platform) {
+               const Platform& platform, const IterationHooks& hooks) {
   window.Select(choice);
   window.ForgetWarning();
   switch (action) {
     case Invocation::Action::kCompute:
-      Button1Click(window, platform, threads);
+      RunCompute(window, platform, threads, hooks);
       break;
     case Invocation::Action::kRecords:
       Button4Click(window);
@@ -319,6 +363,32 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
   return status;
 }
 
+int RunStressCommand(const Invocation& invocation, int choice, int threads, ConsoleWindow& window,
+                     const Platform& platform, const volatile std::sig_atomic_t* interrupted) {
+  StressOptions options;
+  options.choice = choice;
+  options.threads = threads;
+  options.runs = invocation.runs;
+  options.minutes = invocation.minutes;
+  StressHooks hooks;
+  hooks.interrupted = [interrupted] { return *interrupted != 0; };
+  switch (RunStress(window, platform, options, hooks)) {
+    case StressEnd::kPassed: return 0;
+    case StressEnd::kInterrupted: return 130;
+    default: return 1;
+  }
+}
+
+namespace {
+
+volatile std::sig_atomic_t stress_interrupted = 0;
+
+// The first Ctrl-C asks the stress command to stop after the current loop;
+// the handler is then the default again, so a second one ends the process.
+void OnInterrupt(int) { stress_interrupted = 1; }
+
+}  // namespace
+
 int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err,
                   const Platform& platform, bool interactive) {
   using Action = Invocation::Action;
@@ -339,6 +409,19 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
     case Action::kForm: {
       ConsoleWindow window(out, err);
       status = RunForm(in, out, window, platform, interactive, threads);
+      break;
+    }
+    case Action::kStress: {
+      ConsoleWindow window(out, err);
+      struct sigaction action {}, previous {};
+      action.sa_handler = OnInterrupt;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESETHAND;
+      stress_interrupted = 0;
+      sigaction(SIGINT, &action, &previous);
+      status = RunStressCommand(invocation, ParseDigits(Trim(invocation.digits)), threads, window,
+                                platform, &stress_interrupted);
+      sigaction(SIGINT, &previous, nullptr);
       break;
     }
     default: {

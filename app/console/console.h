@@ -3,11 +3,13 @@
 #ifndef TESMORA_APP_CONSOLE_CONSOLE_H_
 #define TESMORA_APP_CONSOLE_CONSOLE_H_
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "app/window.h"
+#include "run/iteration_hook.h"
 
 namespace tesmora {
 
@@ -47,11 +49,13 @@ class ConsoleWindow : public Window {
 
 // What the command line asks for.
 struct Invocation {
-  enum class Action { kForm, kCompute, kRecords, kExplain, kHelp, kVersion, kUsageError };
+  enum class Action { kForm, kCompute, kStress, kRecords, kExplain, kHelp, kVersion, kUsageError };
   Action action = Action::kForm;
-  std::string digits;  // the DIGITS operand of compute
+  std::string digits;  // the DIGITS operand of compute and stress
   std::string error;   // what was wrong, for kUsageError
   int threads = 0;     // --threads N (1 .. 4096) for the Compute runs; 0: every core
+  int runs = 0;        // --runs N of stress; 0: no limit
+  int minutes = 0;     // --minutes M of stress; 0: no limit
 };
 
 Invocation ParseArguments(int argc, const char* const* argv);
@@ -60,10 +64,10 @@ Invocation ParseArguments(int argc, const char* const* argv);
 std::string UsageText();
 
 // Runs one command with choice selected (-1: none); a Compute run uses
-// threads (>= 1) threads.  Exit status: 0 when it ended normally, 1 when it
-// ended with a warning box or reported a problem.
+// threads (>= 1) threads and hooks (tests' faults).  Exit status: 0 when it
+// ended normally, 1 when it ended with a warning box or reported a problem.
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
-               const Platform& platform);
+               const Platform& platform, const IterationHooks& hooks = IterationHooks{});
 
 // The console form: shows the items, then reads lines from in until its end.
 // A line that starts like a number is a DIGITS value and selects an item or,
@@ -78,9 +82,16 @@ int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
             bool interactive, int threads);
 
-// Everything main does once the arguments are parsed: status 0, 1 or 2.  A
-// DIGITS operand may have spaces around it.  Output that could not be
-// written to out is reported on err and makes the status at least 1.
+// The stress command with choice and the options of invocation, stopped
+// early when *interrupted becomes non-zero (Ctrl-C).  Exit status: 0 when
+// every run passed, 1 at a failure or a refusal, 130 when interrupted.
+int RunStressCommand(const Invocation& invocation, int choice, int threads, ConsoleWindow& window,
+                     const Platform& platform, const volatile std::sig_atomic_t* interrupted);
+
+// Everything main does once the arguments are parsed: status 0, 1, 2 or (a
+// stress command stopped by Ctrl-C) 130.  A DIGITS operand may have spaces
+// around it.  Output that could not be written to out is reported on err and
+// makes the status at least 1.
 int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, std::FILE* err,
                   const Platform& platform, bool interactive);
 

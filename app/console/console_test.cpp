@@ -1,6 +1,7 @@
 #include "app/console/console.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -289,6 +290,88 @@ TEST_F(ConsoleTest, ThreadCountLeavesTheDigitsAlone) {
   EXPECT_EQ(Slurp("err.txt"), "");
   EXPECT_GT(one.size(), 16384u);
   EXPECT_TRUE(Slurp("pi.dat") == one);
+}
+
+TEST(ParseArgumentsTest, StressAndItsOptions) {
+  struct Case {
+    std::vector<const char*> args;
+    int runs, minutes;  // -1: a usage error
+  };
+  const std::vector<Case> cases = {
+      {{"stress", "1M"}, 0, 0},
+      {{"--runs", "20", "stress", "6"}, 20, 0},
+      {{"stress", "--minutes=90", "6", "--threads", "2"}, 0, 90},
+      {{"--runs=3", "--minutes", "1", "stress", "0"}, 3, 1},
+      {{"stress"}, -1, -1},
+      {{"stress", "0", "1"}, -1, -1},
+      {{"--runs", "0", "stress", "0"}, -1, -1},
+      {{"--runs", "x", "stress", "0"}, -1, -1},
+      {{"--minutes"}, -1, -1},
+      {{"--runs", "2", "compute", "0"}, -1, -1},
+      {{"--minutes=5"}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const char* a : c.args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    const Invocation got = Parse(c.args);
+    if (c.runs < 0) {
+      EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+      EXPECT_FALSE(got.error.empty());
+    } else {
+      EXPECT_EQ(got.action, Invocation::Action::kStress) << got.error;
+      EXPECT_EQ(got.runs, c.runs);
+      EXPECT_EQ(got.minutes, c.minutes);
+    }
+  }
+}
+
+TEST_F(ConsoleTest, StressStatusesAndNoFiles) {
+  const std::string tesmora = std::string("'") + TESMORA_BINARY + "'";
+  EXPECT_EQ(Shell(tesmora + " stress 0 --runs 2 >out.txt 2>err.txt"), 0);
+  const std::vector<std::string> lines = SplitLines(Slurp("out.txt"));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rfind("負荷試験：円周率16384桁の計算を繰り返します。スレッド数=", 0), 0u);
+  EXPECT_NE(lines[2].find("正常"), std::string::npos);
+  EXPECT_EQ(lines[3].rfind("計算回数=2 失敗=0 最速=", 0), 0u);
+  EXPECT_EQ(Slurp("err.txt"), "");
+  EXPECT_EQ(Shell(tesmora + " stress 17K --runs 1 >out.txt 2>err.txt"), 1);
+  EXPECT_EQ(Slurp("err.txt"), "桁数を設定してください。\n");
+  EXPECT_EQ(Shell(tesmora + " --runs 1 compute 0 >out.txt 2>err.txt"), 2);
+  for (const char* name : {"pi.dat", "pi.log", "kiroku.dat", "pai.dat"}) {
+    EXPECT_FALSE(fs::exists(name)) << name;
+  }
+}
+
+// Ctrl-C while it runs: the run in progress is dropped, the summary of the
+// finished ones printed, status 130.
+TEST_F(ConsoleTest, StressStopsOnInterruptWithTheSummary) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::freopen("out.txt", "w", stdout);
+    std::freopen("err.txt", "w", stderr);
+    execl(TESMORA_BINARY, "tesmora", "--threads", "1", "stress", "3", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait for the first finished run, then interrupt.
+  bool started = false;
+  for (int i = 0; i < 600 && !started; ++i) {
+    usleep(50000);
+    started = Slurp("out.txt").find("1回目") != std::string::npos;
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::vector<std::string> lines = SplitLines(Slurp("out.txt"));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 2], "中断しました。");
+  EXPECT_EQ(lines.back().rfind("計算回数=", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back().find(" 失敗=0 最速="), std::string::npos) << lines.back();
+  EXPECT_EQ(Slurp("err.txt"), "");
 }
 
 // Failures of the console's own input and output, and of the form's lines:

@@ -1,12 +1,22 @@
 #!/bin/sh
 # Starts the window on a virtual X server, presses "説明" (Explanation) and
-# saves a picture of the window.
-#   app/qt/screenshot.sh OUTPUT.png [path/to/tesmora-gui]
+# saves a picture of the window.  With --compute CHOICE it selects that item
+# instead, presses "計算" (Compute) in a scratch directory, closes the box
+# that ends the run and then takes the picture.
+#   app/qt/screenshot.sh [--compute CHOICE] OUTPUT.png [path/to/tesmora-gui]
 # Needs Xvfb (xvfb-run), xdotool and ImageMagick's import.
 set -eu
 
+choice=""
+if [ "${1:-}" = "--compute" ]; then
+  case ${2:-} in
+    [0-9] | 1[0-2]) choice=$2 ;;
+    *) echo "$0: --compute needs a choice from 0 to 12" >&2; exit 2 ;;
+  esac
+  shift 2
+fi
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: $0 OUTPUT.png [path/to/tesmora-gui]" >&2
+  echo "usage: $0 [--compute CHOICE] OUTPUT.png [path/to/tesmora-gui]" >&2
   exit 2
 fi
 case $1 in
@@ -23,7 +33,7 @@ if [ ! -x "$gui" ]; then
   exit 1
 fi
 
-export OUT="$out" GUI="$gui"
+export OUT="$out" GUI="$gui" CHOICE="$choice"
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
   work=$(mktemp -d)
   cd "$work"
@@ -32,9 +42,22 @@ exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
   trap "kill $pid 2>/dev/null; rm -rf \"$work\"" EXIT
   win=$(xdotool search --sync --onlyvisible --name "^Tesmora\$" | head -n 1)
   sleep 1
-  # The centre of Button3 "説明" (347, 16, 73 x 33) in window coordinates.
-  xdotool mousemove --window "$win" 383 32 click 1
-  sleep 1
+  if [ -z "$CHOICE" ]; then
+    # The centre of Button3 "説明" (347, 16, 73 x 33) in window coordinates.
+    xdotool mousemove --window "$win" 383 32 click 1
+    sleep 1
+  else
+    # Into the list (24, 24, 97 x 20), Down to the item, then Button1 "計算"
+    # (144, 16, 73 x 33); the box "円周率" that ends the run is closed with
+    # Return once it shows.
+    xdotool mousemove --window "$win" 60 34 click 1
+    xdotool key --repeat $((CHOICE + 1)) Down
+    xdotool mousemove --window "$win" 180 32 click 1
+    xdotool search --sync --onlyvisible --name "^円周率\$" >/dev/null
+    sleep 1
+    xdotool key Return
+    sleep 1
+  fi
   import -window "$win" "$OUT"
   echo "saved $OUT"
 '

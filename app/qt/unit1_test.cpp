@@ -323,7 +323,7 @@ class Unit1Test : public QObject {
     QCOMPARE(form.boxes[0].title, QStringLiteral("円周率"));
 
     const QStringList lines = MemoLines(form);
-    QCOMPARE(lines.size(), 12);
+    QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QStringLiteral("円周率を16384桁まで計算します。7回のル－プとなります。"));
     QVERIFY2(QRegularExpression(QStringLiteral("^物理メモリ=\\d+MB 空きメモリ=\\d+MB 使用メモリ=181kB$"))
                  .match(lines[1]).hasMatch(), qPrintable(lines[1]));
@@ -339,6 +339,9 @@ class Unit1Test : public QObject {
     }
     QVERIFY2(QRegularExpression(elapsed + QStringLiteral("計算結果をpi.datに出力しました。$"))
                  .match(lines[11]).hasMatch(), qPrintable(lines[11]));
+    QVERIFY2(QRegularExpression(QStringLiteral(
+                 "^   0時間 \\d\\d分 \\d\\d\\.\\d\\d\\d秒  計算結果は既知の値と一致しました。$"))
+                 .match(lines[12]).hasMatch(), qPrintable(lines[12]));
     QCOMPARE(QFileInfo("pi.dat").size(), 18225);
     QVERIFY(!QFile::exists("pai.dat"));
   }
@@ -444,7 +447,7 @@ class Unit1Test : public QObject {
     QCOMPARE(form.boxes[0].text, problem);
     QCOMPARE(form.boxes[1].text, problem);
     QCOMPARE(form.boxes[1].icon, QMessageBox::Warning);
-    QCOMPARE(MemoLines(form).size(), 12);
+    QCOMPARE(MemoLines(form).size(), 13);  // the run shows all its lines, the verdict last
     QVERIFY(QFileInfo("pi.dat").isFile());
     QDir().rmdir("kiroku.dat");
 

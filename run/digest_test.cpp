@@ -1,0 +1,61 @@
+// SHA-256 through nettle, and the table of known digests against the script
+// that computes them from MPFR's pi (bench/pi_digests), for the choices it
+// does in a few seconds.
+#include "run/digest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+namespace tesmora {
+
+namespace {
+
+TEST(Sha256Test, StandardVectorInPieces) {
+  // FIPS 180-2, the two-block message.
+  const std::string message = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+  Sha256 whole;
+  whole.Update(message.data(), message.size());
+  EXPECT_EQ(HexText(whole.Finish()),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  Sha256 pieces;
+  for (std::size_t at = 0; at < message.size(); at += 7) {
+    pieces.Update(message.data() + at, std::min<std::size_t>(7, message.size() - at));
+  }
+  EXPECT_EQ(HexText(pieces.Finish()),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(HexText(pieces.Finish()),  // afresh: the digest of nothing
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(KnownDigestsTest, TableAgreesWithTheScript) {
+  const std::string command = std::string("python3 '") + TESMORA_SOURCE_DIR +
+                              "/bench/pi_digests' --build '" + TESMORA_BINARY_DIR + "' 0 3";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char chunk[512];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
+  ASSERT_EQ(pclose(pipe), 0) << command;
+
+  std::istringstream lines(text);
+  int choice, rows = 0;
+  long digits;
+  std::string digest;
+  while (lines >> choice >> digits >> digest) {
+    SCOPED_TRACE(choice);
+    EXPECT_EQ(choice, rows);
+    EXPECT_EQ(digits, 16384L << choice);
+    EXPECT_EQ(digest, KnownPiDatDigest(choice));
+    ++rows;
+  }
+  EXPECT_EQ(rows, 4) << text;
+}
+
+}  // namespace
+
+}  // namespace tesmora

@@ -1,0 +1,98 @@
+#include "run/self_check.h"
+
+#include <cstdio>
+
+#include "app/window.h"
+#include "bignum/text.h"
+#include "fftmul/roundoff.h"
+#include "run/digest.h"
+#include "run/digit_layout.h"
+#include "run/output.h"
+#include "run/plan.h"
+
+namespace tesmora {
+
+namespace {
+
+constexpr char kHeading[] = "計算結果の検査で異常が見つかりました。";
+
+}  // namespace
+
+void StartRoundoffWatch(RunState* state) {
+  ResetRoundoffPeak();
+  state->roundoff_peak = 0.0;
+  state->roundoff_stage.clear();
+  state->roundoff_stage_peak = 0.0;
+}
+
+void NoteRoundoffStage(RunState* state, const std::string& stage) {
+  const double peak = RoundoffPeak();
+  ResetRoundoffPeak();
+  if (peak > state->roundoff_peak) state->roundoff_peak = peak;
+  if (peak > kRoundoffLimit && state->roundoff_stage.empty()) {
+    state->roundoff_stage = stage;
+    state->roundoff_stage_peak = peak;
+  }
+}
+
+std::string ResultDigest(RunState* state, char* text, std::string* laid_out) {
+  RunState& s = *state;
+  PatchTailWords(s.n, s.choice, s.T.get());
+  BigToText(s.n - 1, kDigitsPerWord, s.T.get(), text);
+  // In pieces, as the output writes them, so that the scratch stays small.
+  constexpr std::size_t kPiece = 1 << 16;
+  DigitLayout layout;
+  Sha256 sha;
+  for (const char* at = text; !layout.ended() && *at != '\0';) {
+    std::size_t size = 0;
+    while (size < kPiece && at[size] != '\0') ++size;
+    laid_out->clear();
+    layout.Feed(at, size, laid_out);
+    sha.Update(laid_out->data(), laid_out->size());
+    at += size;
+  }
+  return HexText(sha.Finish());
+}
+
+std::string VerdictLine(std::int64_t elapsed_ms) {
+  const ElapsedText t = FormatElapsed(static_cast<std::int32_t>(elapsed_ms / 1000));
+  char head[48];
+  std::snprintf(head, sizeof head, "%4d時間 %s分 %s.%03d秒  ", t.hours, t.minutes.c_str(),
+                t.seconds.c_str(), static_cast<int>(elapsed_ms % 1000));
+  return std::string(head) + "計算結果は既知の値と一致しました。";
+}
+
+std::string RoundoffCheckLine(const RunState& state) {
+  char figures[96];
+  std::snprintf(figures, sizeof figures, "で誤差%.6fが限界%.6fを超えました。",
+                state.roundoff_stage_peak, kRoundoffLimit);
+  return "丸め誤差の検査：" + state.roundoff_stage + figures;
+}
+
+std::string DigestCheckLine(bool matched) {
+  return matched ? "既知の値との照合：計算結果は既知の円周率と一致しました。"
+                 : "既知の値との照合：計算結果が既知の円周率と一致しません。";
+}
+
+std::string CheckFailureText(const RunState& state, bool matched, const char* kept_as) {
+  std::string text = kHeading;
+  if (!state.roundoff_stage.empty()) {
+    text += '\n';
+    text += RoundoffCheckLine(state);
+  }
+  text += '\n';
+  text += DigestCheckLine(matched);
+  text += "\n計算結果を";
+  text += kept_as;
+  text += "に残しました。pi.datは元のままです。";
+  return text;
+}
+
+std::string RoundoffFailureText(const RunState& state) {
+  std::string text = kHeading;
+  text += '\n';
+  text += RoundoffCheckLine(state);
+  return text;
+}
+
+}  // namespace tesmora
