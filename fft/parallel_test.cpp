@@ -71,17 +71,22 @@ TEST(WorkPoolTest, EveryPartRunsOnceWhateverThreadsItGets) {
   }
 }
 
+// Restricts this thread to the first core of `allowed`; true on success.
+bool PinToOneCore(const cpu_set_t& allowed) {
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
 // With one usable core, more threads share nothing: every call runs on the
 // caller, and the parts still run once each.
 TEST(WorkPoolTest, OneCoreRunsTheCallsOnTheCaller) {
   cpu_set_t saved;
   ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &saved)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ASSERT_TRUE(PinToOneCore(saved));
   {
     WorkPool pool(4);
     EXPECT_EQ(pool.created(), 4);
@@ -95,12 +100,7 @@ TEST(WorkPoolTest, UsableCoresFollowsTheAffinity) {
   cpu_set_t saved;
   ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
   EXPECT_EQ(UsableCores(), CPU_COUNT(&saved));
-  int first = 0;
-  while (!CPU_ISSET(first, &saved)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ASSERT_TRUE(PinToOneCore(saved));
   EXPECT_EQ(UsableCores(), 1);
   ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }

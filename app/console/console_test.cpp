@@ -1,4 +1,5 @@
 #include "app/console/console.h"
+#include "app/console/test_support.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -129,32 +130,8 @@ TEST(ParseArgumentsTest, ThreadsOption) {
 
 // Runs each test in a fresh directory, with files standing in for the
 // standard streams.
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    old_dir_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "tesmora-console-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-    out_ = std::tmpfile();
-    err_ = std::tmpfile();
-  }
-  void TearDown() override {
-    std::fclose(out_);
-    std::fclose(err_);
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-  }
-  static std::string Contents(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    return text;
-  }
   static std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t at = 0;
@@ -179,10 +156,6 @@ class ConsoleTest : public ::testing::Test {
   int Run(std::vector<const char*> args, const Platform& platform) {
     return RunInvocation(Parse(std::move(args)), stdin, out_, err_, platform, false);
   }
-
-  fs::path old_dir_, dir_;
-  std::FILE* out_ = nullptr;
-  std::FILE* err_ = nullptr;
 };
 
 TEST_F(ConsoleTest, ComputeWithoutAChoiceWarnsButStillCreatesTheRecords) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/console/console.h"
+#include "app/console/test_support.h"
 #include "app/platform.h"
 #include "run/plan.h"
 #include "run/self_check.h"
@@ -29,41 +30,12 @@ std::string Slurp(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Contents(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char chunk[4096];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-  return text;
-}
-
-class SelfCheckTest : public ::testing::Test {
+class SelfCheckTest : public ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    old_dir_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "tesmora-check-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-    out_ = std::tmpfile();
-    err_ = std::tmpfile();
-  }
-  void TearDown() override {
-    std::fclose(out_);
-    std::fclose(err_);
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-  }
   int Compute(int choice, const IterationHooks& hooks) {
     ConsoleWindow window(out_, err_);
     return RunCommand(Invocation::Action::kCompute, choice, 2, window, SystemPlatform(), hooks);
   }
-
-  fs::path old_dir_, dir_;
-  std::FILE* out_ = nullptr;
-  std::FILE* err_ = nullptr;
 };
 
 // A twiddle factor of the transform table off by a relative 1e-10 from loop 2
