@@ -18,16 +18,6 @@ namespace {
 
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-OpenedFile NotRegular(mode_t mode) {
-  OpenedFile opened;
-  if (S_ISDIR(mode)) {
-    opened.error = EISDIR;
-  } else {
-    opened.other = mode & S_IFMT;
-  }
-  return opened;
-}
-
 // Twelve characters no other process can predict: from the kernel's random
 // source, or from the clock and the process id where that is not there (the
 // exclusive creation still keeps the file safe).
@@ -73,6 +63,16 @@ extern "C" void RemoveMarkedAndDie(int sig) {
 }
 
 }  // namespace
+
+OpenedFile NotRegular(mode_t mode) {
+  OpenedFile opened;
+  if (S_ISDIR(mode)) {
+    opened.error = EISDIR;
+  } else {
+    opened.other = mode & S_IFMT;
+  }
+  return opened;
+}
 
 OpenedFile OpenRegularFile(const char* name, int flags) {
   // A look first, so that a FIFO or device is never even opened.

@@ -80,19 +80,9 @@ void RemoveRawFile() {
 }  // namespace
 
 bool CheckResultFiles(std::string* problem) {
-  // What stands under a name that is no regular file, as opening it reports.
-  auto occupied = [](mode_t mode) {
-    OpenedFile there;
-    if (S_ISDIR(mode)) {
-      there.error = EISDIR;
-    } else {
-      there.other = mode & S_IFMT;
-    }
-    return there;
-  };
   struct stat st {};
   if (::lstat(kRawFile, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-    *problem = OpenProblem(kRawFile, "を作成できませんでした。", occupied(st.st_mode));
+    *problem = OpenProblem(kRawFile, "を作成できませんでした。", NotRegular(st.st_mode));
     return false;
   }
   if (::lstat(kDigitFile, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -100,7 +90,7 @@ bool CheckResultFiles(std::string* problem) {
     return false;
   }
   if (::lstat(kLogFile, &st) == 0 && !S_ISREG(st.st_mode)) {
-    *problem = OpenProblem(kLogFile, "を開けませんでした。", occupied(st.st_mode));
+    *problem = OpenProblem(kLogFile, "を開けませんでした。", NotRegular(st.st_mode));
     return false;
   }
   return true;
