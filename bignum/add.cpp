@@ -1,7 +1,8 @@
-// Sums and differences of BigNums: a single pass from the last word to the
-// first, the groups of the current level's kernels where they fit.  Every
-// input word is read before its place in the output is written, so the
-// output may be any of the inputs.
+// Sums and differences of BigNums: a pass from the last word to the first,
+// the groups of the current level's kernels where they fit, long passes
+// shared among the pool's threads.  The words are those of a single chain,
+// in which every input word is read before its place in the output is
+// written, so the output may be any of the inputs.
 #include "bignum/add.h"
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "bignum/exponent.h"
 #include "bignum/word_kernels.h"
+#include "bignum/word_parts.h"
 #include "bignum/word_steps.h"
 #include "fft/parallel.h"
 
@@ -20,22 +22,92 @@ namespace {
 // the whole shifted operand, so it is clamped to n.
 int ShiftWords(int n, std::int64_t e) { return e < n ? static_cast<int>(e) : n; }
 
-// z[i] = x[i - ox] + y[i - oy] + carry for i from hi - 1 down to lo, carry
-// starting at cy; returns the carry out of z[lo].
-BigWord AddWords(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
-                 BigWord* z, BigWord cy) {
-  int i = WordKernelsFor(CurrentContext().level).add_groups(R, ox, oy, lo, hi, x, y, z, &cy);
-  for (--i; i >= lo; --i) cy = AddStep(R, x[i - ox] + y[i - oy], cy, &z[i]);
-  return cy;
+// One step of a sum (kSub false) or a difference (kSub true): *z = a + b + c
+// or a - b - c, reduced into 0 .. R - 1; returns the carry (borrow).
+template <bool kSub>
+BigWord Step(BigWord R, BigWord a, BigWord b, BigWord c, BigWord* z) {
+  return kSub ? SubStep(R, a - b, c, z) : AddStep(R, a + b, c, z);
 }
 
-// z[i] = x[i] - y[i - oy] - borrow for i from hi - 1 down to lo, borrow
-// starting at 0; returns the borrow out of z[lo].
-BigWord SubWords(BigWord R, int oy, int lo, int hi, const BigWord* x, const BigWord* y, BigWord* z) {
-  BigWord bw = 0;
-  int i = WordKernelsFor(CurrentContext().level).sub_groups(R, 0, oy, lo, hi, x, y, z, &bw);
-  for (--i; i >= lo; --i) bw = SubStep(R, x[i] - y[i - oy], bw, &z[i]);
-  return bw;
+// z[i] = x[i - ox] + y[i - oy] + carry (x[i - ox] - y[i - oy] - borrow) for i
+// from hi - 1 down to lo in one chain, starting at c; returns the carry
+// (borrow) out of z[lo].  Reads every input word before writing its place.
+template <bool kSub>
+BigWord Chain(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
+              BigWord* z, BigWord c) {
+  const WordKernels& kernels = WordKernelsFor(CurrentContext().level);
+  int i = (kSub ? kernels.sub_groups : kernels.add_groups)(R, ox, oy, lo, hi, x, y, z, &c);
+  for (--i; i >= lo; --i) c = Step<kSub>(R, x[i - ox], y[i - oy], c, &z[i]);
+  return c;
+}
+
+// Most words in front of its own place that a shared pass reads of an
+// operand that is the output itself: they are kept aside at each edge
+// between parts before the parts start.
+constexpr int kMaxKept = 4;
+
+// Whether a shared pass may read p[i - o] for z[i], i in lo .. hi - 1: the
+// words read lie apart from those written, or p is z read at most kMaxKept
+// words in front (*kept is then raised to o).
+bool Shareable(const BigWord* p, int o, int lo, int hi, const BigWord* z, int* kept) {
+  if (p == z) {
+    if (o > kMaxKept) return false;
+    if (o > *kept) *kept = o;
+    return true;
+  }
+  const auto read = reinterpret_cast<std::uintptr_t>(p + (lo - o));
+  const auto write = reinterpret_cast<std::uintptr_t>(z + lo);
+  const auto bytes = sizeof(BigWord) * static_cast<std::size_t>(hi - lo);
+  return read + bytes <= write || write + bytes <= read;
+}
+
+// Requires x, y to be z itself or apart from it.  The words and the carry
+// (borrow) of Chain, shared among the pool's threads when the pass is long
+// and an operand that is z is read at most kMaxKept words in front; in one
+// chain otherwise.
+//
+// The parts run side by side, each from carry 0 but the last words' part,
+// which starts from c; a part's front words that read words of the part
+// before it take them from a copy made before the parts start.  Then, from
+// the last part to the first, a part whose true carry is 1 takes it from its
+// last word up while the carry goes on (a sum word R - 1 turns to 0, a
+// difference word 0 to R - 1: usually one word), and passes it on when it
+// runs through the whole part, which then had no carry of its own.
+template <bool kSub>
+BigWord Words(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
+              BigWord* z, BigWord c) {
+  const int parts = WordParts(hi - lo);
+  int kept = 0;
+  if (parts <= 1 || !Shareable(x, ox, lo, hi, z, &kept) || !Shareable(y, oy, lo, hi, z, &kept)) {
+    return Chain<kSub>(R, ox, oy, lo, hi, x, y, z, c);
+  }
+  // Part k covers bottom(k) .. top(k) - 1: part 0 the last words, the last part
+  // the first ones.
+  const int size = (hi - lo) / parts;
+  auto top = [&](int k) { return hi - k * size; };
+  auto bottom = [&](int k) { return k == parts - 1 ? lo : hi - (k + 1) * size; };
+  // front[k][j] = z[bottom(k) - kept + j]: words of part k + 1 that part k reads.
+  BigWord front[kMaxParts][kMaxKept];
+  for (int k = 0; k < parts - 1; ++k) {
+    for (int j = 0; j < kept; ++j) front[k][j] = z[bottom(k) - kept + j];
+  }
+  BigWord out[kMaxParts];
+  ParallelFor(parts, [&](int k) {
+    const int b = bottom(k);
+    const int own = k == parts - 1 ? b : b + kept;
+    BigWord cy = Chain<kSub>(R, ox, oy, own, top(k), x, y, z, k == 0 ? c : 0);
+    auto word = [&](const BigWord* p, int t) { return p == z && t < b ? front[k][t - b + kept] : p[t]; };
+    for (int i = own - 1; i >= b; --i) cy = Step<kSub>(R, word(x, i - ox), word(y, i - oy), cy, &z[i]);
+    out[k] = cy;
+  });
+  BigWord carry = out[0];
+  for (int k = 1; k < parts; ++k) {
+    for (int i = top(k) - 1; carry != 0 && i >= bottom(k); --i) {
+      carry = Step<kSub>(R, z[i], 0, carry, &z[i]);
+    }
+    carry += out[k];
+  }
+  return carry;
 }
 
 // Sum or difference a + sign_b * |b| at n words, where sign_b is the sign of b
@@ -96,16 +168,16 @@ int WordsAddShifted(int n, int R, int s, const BigWord* x, const BigWord* y, Big
     // The sum certainly gains a word: write it one word to the right at once.
     // The carry starts as that of the last word pair, whose own sum is dropped.
     const BigWord cy = x[n - 1] + y[n - 1] >= R ? 1 : 0;
-    AddWords(R, 1, 1, 1, n, x, y, z, cy);
+    Words<false>(R, 1, 1, 1, n, x, y, z, cy);
     z[0] = 1;
     return 1;
   }
   const int sh = s < n ? s : n;
   // Words of y that fall below z[n-1] are ignored: no rounding, no carry.
-  BigWord cy = AddWords(R, 0, sh, sh, n, x, y, z, 0);
+  BigWord cy = Words<false>(R, 0, sh, sh, n, x, y, z, 0);
   int i = sh - 1;
   for (; i >= 0 && cy != 0; --i) cy = AddStep(R, x[i], cy, &z[i]);
-  if (z != x && i >= 0) std::memcpy(z, x, sizeof(BigWord) * (static_cast<std::size_t>(i) + 1));
+  if (z != x) WordsCopy(i + 1, x, z);
   if (cy == 0) return 0;
   if (n > 1) std::memmove(z + 1, z, sizeof(BigWord) * (static_cast<std::size_t>(n) - 1));
   z[0] = 1;
@@ -115,15 +187,14 @@ int WordsAddShifted(int n, int R, int s, const BigWord* x, const BigWord* y, Big
 int WordsSubShifted(int n, int R, int s, const BigWord* x, const BigWord* y, BigWord* z) {
   const int sh = s < n ? s : n;
   // Words of y that fall below z[n-1] are ignored: no borrow from them.
-  BigWord b = SubWords(R, sh, sh, n, x, y, z);
+  BigWord b = Words<true>(R, 0, sh, sh, n, x, y, z, 0);
   int i = sh - 1;
   for (; i >= 0 && b != 0; --i) b = SubStep(R, x[i], b, &z[i]);
-  if (z != x && i >= 0) std::memcpy(z, x, sizeof(BigWord) * (static_cast<std::size_t>(i) + 1));
-  int j = 0;
-  while (j < n && z[j] == 0) ++j;
+  if (z != x) WordsCopy(i + 1, x, z);
+  const int j = FirstNonZero(0, n, z);
   if (j > 0 && j < n) {
-    std::memmove(z, z + j, sizeof(BigWord) * (static_cast<std::size_t>(n) - j));
-    std::memset(z + (n - j), 0, sizeof(BigWord) * static_cast<std::size_t>(j));
+    WordsMoveDown(n - j, j, z);
+    WordsClear(j, z + (n - j));
   }
   return j;
 }

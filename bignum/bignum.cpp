@@ -1,19 +1,18 @@
 // The BigNum operations that pass over the words once without carries
-// running far: zero, one, rounding, comparing, halving.
+// running far: zero, one, rounding, comparing, halving.  Clearing and
+// comparing long numbers are shared among the pool's threads.
 #include "bignum/bignum.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "bignum/exponent.h"
 #include "bignum/word_kernels.h"
+#include "bignum/word_parts.h"
 #include "fft/parallel.h"
 
 namespace tesmora {
 
-void BigZero(int n, int /*R*/, BigWord* x) {
-  std::memset(x, 0, sizeof(BigWord) * (static_cast<std::size_t>(n) + 2));
-}
+void BigZero(int n, int /*R*/, BigWord* x) { WordsClear(n + 2, x); }
 
 void BigOne(int n, int R, BigWord* x) {
   BigZero(n, R, x);
@@ -24,7 +23,7 @@ void BigOne(int n, int R, BigWord* x) {
 void BigRound(int n, int R, int k, BigWord* x) {
   if (k >= n) return;
   BigWord* d = x + 2;
-  for (int i = k + 1; i < n; ++i) d[i] = 0;
+  WordsClear(n - k - 1, d + k + 1);
   const BigWord w = d[k];
   d[k] = 0;
   if (2 * static_cast<std::int64_t>(w) < R) return;
@@ -42,10 +41,9 @@ void BigRound(int n, int R, int k, BigWord* x) {
 
 int BigCompareAbs(int n, const BigWord* x, const BigWord* y) {
   if (x[1] != y[1]) return x[1] > y[1] ? 1 : -1;
-  for (int i = 2; i < n + 2; ++i) {
-    if (x[i] != y[i]) return x[i] > y[i] ? 1 : -1;
-  }
-  return 0;
+  const int i = FirstDifference(2, n + 2, x, y);
+  if (i == n + 2) return 0;
+  return x[i] > y[i] ? 1 : -1;
 }
 
 void BigHalve(int n, int R, const BigWord* x, BigWord* out) {
