@@ -61,9 +61,9 @@ bool Shareable(const BigWord* p, int o, int lo, int hi, const BigWord* z, int* k
   return read + bytes <= write || write + bytes <= read;
 }
 
-// Requires x, y to be z itself or apart from it.  The words and the carry
-// (borrow) of Chain, shared among the pool's threads when the pass is long
-// and an operand that is z is read at most kMaxKept words in front; in one
+// The words and the carry (borrow) of Chain, with the same aliasing allowed:
+// shared among the pool's threads when the pass is long and every operand
+// lies apart from z or is z read at most kMaxKept words in front; in one
 // chain otherwise.
 //
 // The parts run side by side, each from carry 0 but the last words' part,
@@ -96,8 +96,12 @@ BigWord Words(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const
     const int b = bottom(k);
     const int own = k == parts - 1 ? b : b + kept;
     BigWord cy = Chain<kSub>(R, ox, oy, own, top(k), x, y, z, k == 0 ? c : 0);
-    auto word = [&](const BigWord* p, int t) { return p == z && t < b ? front[k][t - b + kept] : p[t]; };
-    for (int i = own - 1; i >= b; --i) cy = Step<kSub>(R, word(x, i - ox), word(y, i - oy), cy, &z[i]);
+    auto word = [&](const BigWord* p, int t) {
+      return p == z && t < b ? front[k][t - b + kept] : p[t];
+    };
+    for (int i = own - 1; i >= b; --i) {
+      cy = Step<kSub>(R, word(x, i - ox), word(y, i - oy), cy, &z[i]);
+    }
     out[k] = cy;
   });
   BigWord carry = out[0];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bignum/bignum.h"
+#include "fft/parallel.h"
 
 namespace tesmora {
 
@@ -90,6 +91,35 @@ void BM_BigHalve(benchmark::State& state) {
   SetBytes(state);
 }
 
+// A sum and a difference of the first range(0) words on range(1) threads,
+// for where sharing a pass starts to pay.
+WorkPool& Pool(int threads) {
+  static WorkPool two(2);
+  static WorkPool one(1);
+  return threads == 2 ? two : one;
+}
+
+template <void (*kOp)(int, int, const BigWord*, const BigWord*, BigWord*)>
+void BM_Shared(benchmark::State& state) {
+  Operands& d = Data();
+  const int n = static_cast<int>(state.range(0));
+  const ContextBinding bind({DetectedSimdLevel(), &Pool(static_cast<int>(state.range(1)))});
+  for (auto _ : state) {
+    kOp(n, kR, d.a.data(), d.b.data(), d.out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (n + 2) *
+                          static_cast<int64_t>(sizeof(BigWord)));
+}
+
+void SharedArgs(benchmark::internal::Benchmark* b) {
+  for (int n : {1 << 15, 1 << 16, 1 << 18, 1 << 20, 1 << 22}) {
+    for (int threads : {1, 2}) b->Args({n, threads});
+  }
+}
+
+BENCHMARK(BM_Shared<BigAdd>)->Name("BM_BigAddShared")->Apply(SharedArgs)->UseRealTime();
+BENCHMARK(BM_Shared<BigSub>)->Name("BM_BigSubShared")->Apply(SharedArgs)->UseRealTime();
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigAdd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigSub)->Unit(benchmark::kMillisecond);
