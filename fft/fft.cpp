@@ -10,6 +10,9 @@ namespace tesmora {
 
 namespace {
 
+// From this length on the bit reversal has rows of whole first-stage blocks.
+constexpr int kFusedMin = 128;
+
 // Whether the tables hold what ComplexFftPrepare(n, ..) builds: a twiddle
 // part of at least n / 4 doubles and the bit-reversal offsets of n, whose
 // second offset is n / 2 (the offsets of one length are not those of another).
@@ -39,7 +42,16 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
   // twiddles that silently give wrong points: stop instead.
   if (!PreparedFor(n, index_table)) std::abort();
   const std::int32_t* offsets = index_table + 2;
-  if (n > 4) {
+  if (n >= kFusedMin) {
+    // The bit reversal carries the first stage with it: one pass less.
+    if (sign >= 0) {
+      BitReverseFirstStageBuilt(n, offsets, a, trig_table, false);
+      FftForwardStagesAfterFirst(n, a, trig_table);
+    } else {
+      BitReverseFirstStageBuilt(n, offsets, a, trig_table, true);
+      FftBackwardStagesAfterFirst(n, a, trig_table);
+    }
+  } else if (n > 4) {
     if (sign >= 0) {
       BitReverseBuilt(n, offsets, a);
       FftForwardStages(n, a, trig_table);
