@@ -47,8 +47,8 @@ struct KernelSet {
     BitReverseTileRange<Tile>(a, v, k0, k1, j0, j1, g, conj);
   }
   static void BitReverseFirstStage(double* a, const std::int32_t* v, int k0, int j0, int b, int g,
-                                   bool conj, const double* w) {
-    BitReverseFirstStageBlock<V>(a, v, k0, j0, b, g, conj, w);
+                                   bool conj, bool zero_tail, const double* w) {
+    BitReverseFirstStageBlock<V>(a, v, k0, j0, b, g, conj, zero_tail, w);
   }
   static constexpr FftKernels kTable = {Stage,  Radix8,          Radix4,
                                         Radix2, BitReverseTiles, BitReverseFirstStage};
