@@ -120,6 +120,19 @@ void BitReverseFirstStageBlock(double* a, const std::int32_t* v, int k0, int j0,
     }
     if (g == 0) break;
   }
+  // The mirror rows of the next pair of the same row of blocks lie far from
+  // these: ask for them now, so that they arrive while this pair computes.
+  if (j0 + b < k0) {
+    for (int half = 0; half < 2; ++half) {
+      for (int c = 0; c < b; ++c) {
+        const int row = j0 + b + c;
+        if (zero_tail && row % 2 == 1) continue;
+        const double* in = a + half * g + v[row] + 2 * k0;
+        for (int d = 0; d < 2 * b; d += 8) __builtin_prefetch(in + d);
+      }
+      if (g == 0) break;
+    }
+  }
   const long s = 2L * b;
   // Row copies in registers of the lane: short, and many, for a library call.
   const auto copy_rows = [&](double* to, const double* from, int row0, int col0, int half) {
