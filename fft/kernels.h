@@ -31,14 +31,34 @@
 
 namespace tesmora {
 
-// a + i*b, a - i*b, i*z: adding a negated lane is subtracting it.
+// (x.re - y.re, x.im + y.im) and (x.re + y.re, x.im - y.im): adding a
+// negated part is subtracting it.  A lane may provide them as SubAdd and
+// AddSub in one instruction that rounds the same.
+template <class V>
+inline typename V::R SubAdd(typename V::R x, typename V::R y) {
+  if constexpr (requires { V::SubAdd(x, y); }) {
+    return V::SubAdd(x, y);
+  } else {
+    return V::Add(x, V::NegRe(y));
+  }
+}
+template <class V>
+inline typename V::R AddSub(typename V::R x, typename V::R y) {
+  if constexpr (requires { V::AddSub(x, y); }) {
+    return V::AddSub(x, y);
+  } else {
+    return V::Add(x, V::NegIm(y));
+  }
+}
+
+// a + i*b, a - i*b, i*z.
 template <class V>
 inline typename V::R AddI(typename V::R a, typename V::R b) {
-  return V::Add(a, V::NegRe(V::Swap(b)));
+  return SubAdd<V>(a, V::Swap(b));
 }
 template <class V>
 inline typename V::R SubI(typename V::R a, typename V::R b) {
-  return V::Add(a, V::NegIm(V::Swap(b)));
+  return AddSub<V>(a, V::Swap(b));
 }
 template <class V>
 inline typename V::R MulI(typename V::R z) {
@@ -67,7 +87,7 @@ inline typename V::R Rotate(typename V::R z, const Tw<V>& t) {
 // z * exp(i pi/4) = (kappa*(z.re + (-z.im)), kappa*(z.re + z.im)).
 template <class V>
 inline typename V::R RotateEighth(typename V::R z, typename V::R kappa) {
-  return V::Mul(kappa, V::Add(V::DupRe(z), V::NegRe(V::DupIm(z))));
+  return V::Mul(kappa, SubAdd<V>(V::DupRe(z), V::DupIm(z)));
 }
 template <class V, bool kConj>
 inline typename V::R MaybeConj(typename V::R z) {

@@ -79,6 +79,10 @@ struct V4 {
   static R NegIm(R z) {
     return _mm512_xor_pd(z, _mm512_set_pd(-0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0));
   }
+  // x * 1 + y and x * 1 - y are exact products plus one rounding: the
+  // roundings of x + y and x - y.
+  static R SubAdd(R x, R y) { return _mm512_fmaddsub_pd(x, _mm512_set1_pd(1.0), y); }
+  static R AddSub(R x, R y) { return _mm512_fmsubadd_pd(x, _mm512_set1_pd(1.0), y); }
   static R DupRe(R z) { return _mm512_unpacklo_pd(z, z); }
   static R DupIm(R z) { return _mm512_unpackhi_pd(z, z); }
 };
