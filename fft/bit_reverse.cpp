@@ -2,6 +2,7 @@
 #include "fft/bit_reverse.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "fft/kernel_table.h"
@@ -57,31 +58,42 @@ constexpr int kLongBlockMin = 1 << 21;
 // The smallest matrix that goes in tiles.
 constexpr int kTileMin = 4;
 
-// The matrix in square blocks of block x block points, each exchanged with
-// its mirror block in 4 x 4 tiles by the kernels of the current level.  A pair
-// of blocks touches 2 * block rows, block points each: few enough pages and
-// cache lines to stay in the caches and the address translation buffers,
-// whatever the length.  One row of blocks per part, the longest rows first.
-// Requires m >= kTileMin.
-void TiledBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, double* a) {
-  const FftKernels& k = FftKernelsFor(CurrentContext().level);
-  // Long transforms come from main memory, where runs of 32 points (512
-  // bytes) a row pay better than 16; shorter ones stay in cache with 16.
+// The block size of the tiled exchanges for m x m offsets.  Long transforms
+// come from main memory, where runs of 32 points (512 bytes) a row pay better
+// than 16; shorter ones stay in cache with 16.
+int BlockSize(int n, int m) {
   constexpr int kBlock = 16;
   constexpr int kLongBlock = 32;
-  const int block = m < kBlock ? m : n >= kLongBlockMin ? kLongBlock : kBlock;
+  return m < kBlock ? m : n >= kLongBlockMin ? kLongBlock : kBlock;
+}
+
+// Calls pair(k0, j0) for every pair of mirror blocks of block x block points
+// (j0 <= k0).  A pair of blocks touches 2 * block rows, block points each: few
+// enough pages and cache lines to stay in the caches and the address
+// translation buffers, whatever the length.  One row of blocks per part, the
+// longest rows first, shared over the current pool for long transforms.
+template <typename Pair>
+void ForEachBlockPair(int n, int m, int block, Pair pair) {
   const int rows = m / block;
   auto row = [&](int part) {
     const int k0 = (rows - 1 - part) * block;
-    for (int j0 = 0; j0 <= k0; j0 += block) {
-      k.bit_reverse_tiles(a, v, k0, k0 + block, j0, j0 + block, g, conj);
-    }
+    for (int j0 = 0; j0 <= k0; j0 += block) pair(k0, j0);
   };
   if (n >= kParallelMin) {
     ParallelFor(rows, row);
   } else {
     for (int part = 0; part < rows; ++part) row(part);
   }
+}
+
+// The matrix in square blocks, each exchanged with its mirror block in 4 x 4
+// tiles by the kernels of the current level.  Requires m >= kTileMin.
+void TiledBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, double* a) {
+  const FftKernels& k = FftKernelsFor(CurrentContext().level);
+  const int block = BlockSize(n, m);
+  ForEachBlockPair(n, m, block, [&](int k0, int j0) {
+    k.bit_reverse_tiles(a, v, k0, k0 + block, j0, j0 + block, g, conj);
+  });
 }
 
 }  // namespace
@@ -140,6 +152,22 @@ void BitReverseIndex(int n, std::int32_t* v) {
   for (int size = 1; size < m; size *= 2) {
     for (int j = 0; j < size; ++j) v[size + j] = v[j] + n / (2 * size);
   }
+}
+
+// The blocks of TiledBitReverse, each pair put through the first stage on its way.
+void BitReverseFirstStageBuilt(int n, const std::int32_t* v, double* a, const double* w,
+                               bool conj, bool zero_tail) {
+  int l;
+  const int m = OffsetCount(n, &l);
+  if (m < kFirstStageMin) std::abort();
+  const FftKernels& k = FftKernelsFor(CurrentContext().level);
+  // Rows of 32 points give the stage four whole blocks a row, a register
+  // of the widest lane.
+  const int block = m < kFirstStageBlockMax ? m : kFirstStageBlockMax;
+  const int g = 4 * m > l ? 0 : 2 * m;
+  ForEachBlockPair(n, m, block, [&](int k0, int j0) {
+    k.bit_reverse_first_stage(a, v, k0, j0, block, g, conj, zero_tail, w);
+  });
 }
 
 void BitReverse(int n, std::int32_t* v, double* a) {

@@ -10,6 +10,10 @@ namespace tesmora {
 
 namespace {
 
+// From this length on the bit reversal has rows of whole first-stage blocks.
+constexpr int kFusedMin = 128;
+static_assert(kZeroTailMin == kFusedMin, "the zero tail is skipped by the fused first stage");
+
 // Whether the tables hold what ComplexFftPrepare(n, ..) builds: a twiddle
 // part of at least n / 4 doubles and the bit-reversal offsets of n, whose
 // second offset is n / 2 (the offsets of one length are not those of another).
@@ -39,7 +43,16 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
   // twiddles that silently give wrong points: stop instead.
   if (!PreparedFor(n, index_table)) std::abort();
   const std::int32_t* offsets = index_table + 2;
-  if (n > 4) {
+  if (n >= kFusedMin) {
+    // The bit reversal carries the first stage with it: one pass less.
+    if (sign >= 0) {
+      BitReverseFirstStageBuilt(n, offsets, a, trig_table, false);
+      FftForwardStagesAfterFirst(n, a, trig_table);
+    } else {
+      BitReverseFirstStageBuilt(n, offsets, a, trig_table, true);
+      FftBackwardStagesAfterFirst(n, a, trig_table);
+    }
+  } else if (n > 4) {
     if (sign >= 0) {
       BitReverseBuilt(n, offsets, a);
       FftForwardStages(n, a, trig_table);
@@ -52,6 +65,14 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
     // Two points: x0 + x1, x0 - x1 for either sign.
     FftForwardStages(4, a, trig_table);
   }
+}
+
+void ComplexFftForwardZeroTail(int n, double* a, const std::int32_t* index_table,
+                               const double* trig_table) {
+  if (n < kZeroTailMin) return ComplexFftPrepared(n, 1, a, index_table, trig_table);
+  if (!PreparedFor(n, index_table)) std::abort();
+  BitReverseFirstStageBuilt(n, index_table + 2, a, trig_table, false, true);
+  FftForwardStagesAfterFirst(n, a, trig_table);
 }
 
 // In-place, unscaled, natural-order transform.

@@ -35,6 +35,16 @@ void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table);
 void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_table,
                         const double* trig_table);
 
+// From this length on ComplexFftForwardZeroTail leaves the second half unread.
+constexpr int kZeroTailMin = 128;
+
+// Requires the tables as ComplexFftPrepare(n, ..) left them and a of n
+// doubles whose doubles from n / 2 + 1 on count as 0: from kZeroTailMin on
+// they are not read, below it they must hold 0.  ComplexFftPrepared(n, 1, ..)
+// of that array, for samples padded with zeros; writes all n doubles.
+void ComplexFftForwardZeroTail(int n, double* a, const std::int32_t* index_table,
+                               const double* trig_table);
+
 }  // namespace tesmora
 
 #endif  // TESMORA_FFT_FFT_H_

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "fft/bit_reverse_first_stage.h"
 #include "fft/bit_reverse_tiles.h"
 #include "fft/kernel_table.h"
 #include "fft/kernels.h"
@@ -45,7 +46,12 @@ struct KernelSet {
                               int g, bool conj) {
     BitReverseTileRange<Tile>(a, v, k0, k1, j0, j1, g, conj);
   }
-  static constexpr FftKernels kTable = {Stage, Radix8, Radix4, Radix2, BitReverseTiles};
+  static void BitReverseFirstStage(double* a, const std::int32_t* v, int k0, int j0, int b, int g,
+                                   bool conj, bool zero_tail, const double* w) {
+    BitReverseFirstStageBlock<V>(a, v, k0, j0, b, g, conj, zero_tail, w);
+  }
+  static constexpr FftKernels kTable = {Stage,  Radix8,          Radix4,
+                                        Radix2, BitReverseTiles, BitReverseFirstStage};
 };
 
 }  // namespace tesmora

@@ -21,7 +21,8 @@
 // strides too short for it); LoadBlocks, StoreBlocks (the eight points of
 // kPoints consecutive 16-double blocks, point q of every block in register
 // q); LoadTwiddlePairs (the (c1, s1) and (c2, s2) pairs of kPoints consecutive
-// blocks, one block per point).
+// blocks, one block per point); StoreBlocksAt and LoadTwiddlePairsOf (the
+// same for blocks at kPoints addresses of their own).
 
 #ifndef TESMORA_FFT_KERNELS_H_
 #define TESMORA_FFT_KERNELS_H_
@@ -30,14 +31,34 @@
 
 namespace tesmora {
 
-// a + i*b, a - i*b, i*z: adding a negated lane is subtracting it.
+// (x.re - y.re, x.im + y.im) and (x.re + y.re, x.im - y.im): adding a
+// negated part is subtracting it.  A lane may provide them as SubAdd and
+// AddSub in one instruction that rounds the same.
+template <class V>
+inline typename V::R SubAdd(typename V::R x, typename V::R y) {
+  if constexpr (requires { V::SubAdd(x, y); }) {
+    return V::SubAdd(x, y);
+  } else {
+    return V::Add(x, V::NegRe(y));
+  }
+}
+template <class V>
+inline typename V::R AddSub(typename V::R x, typename V::R y) {
+  if constexpr (requires { V::AddSub(x, y); }) {
+    return V::AddSub(x, y);
+  } else {
+    return V::Add(x, V::NegIm(y));
+  }
+}
+
+// a + i*b, a - i*b, i*z.
 template <class V>
 inline typename V::R AddI(typename V::R a, typename V::R b) {
-  return V::Add(a, V::NegRe(V::Swap(b)));
+  return SubAdd<V>(a, V::Swap(b));
 }
 template <class V>
 inline typename V::R SubI(typename V::R a, typename V::R b) {
-  return V::Add(a, V::NegIm(V::Swap(b)));
+  return AddSub<V>(a, V::Swap(b));
 }
 template <class V>
 inline typename V::R MulI(typename V::R z) {
@@ -66,7 +87,7 @@ inline typename V::R Rotate(typename V::R z, const Tw<V>& t) {
 // z * exp(i pi/4) = (kappa*(z.re + (-z.im)), kappa*(z.re + z.im)).
 template <class V>
 inline typename V::R RotateEighth(typename V::R z, typename V::R kappa) {
-  return V::Mul(kappa, V::Add(V::DupRe(z), V::NegRe(V::DupIm(z))));
+  return V::Mul(kappa, SubAdd<V>(V::DupRe(z), V::DupIm(z)));
 }
 template <class V, bool kConj>
 inline typename V::R MaybeConj(typename V::R z) {
@@ -154,74 +175,91 @@ inline void LoadColumn(const double* x, int l, typename V::R in[8]) {
   for (int q = 0; q < 8; ++q) in[q] = V::Load(x + q * l);
 }
 
-// Radix-8 stage of stride l over blocks r0 .. r1 - 1 (block r at 8l*r), columns
-// j = c0, c0 + 2, .., c1 - 2 of each block.  Requires c0, c1 multiples of
-// 2 * V::kPoints, or 0 and l; strides below 2 * V::kPoints go to V::Half.
+// Radix-8 stage of stride l over block r, which starts at base, columns
+// j = c0, c0 + 2, .., c1 - 2.  Requires c0, c1 multiples of 2 * V::kPoints, or
+// 0 and l; strides below 2 * V::kPoints go to V::Half.
 template <class V>
-void StageRange(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
+[[gnu::always_inline]] inline void StageBlock(int l, double* base, const double* w, int r, int c0,
+                                              int c1) {
   if constexpr (V::kPoints > 1) {
-    if (l < 2 * V::kPoints) return StageRange<typename V::Half>(l, a, w, r0, r1, c0, c1);
+    if (l < 2 * V::kPoints) return StageBlock<typename V::Half>(l, base, w, r, c0, c1);
   }
   using R = typename V::R;
   constexpr int kStep = 2 * V::kPoints;
   const R kappa = V::Set1(w[2]);
-  for (int r = r0; r < r1; ++r) {
-    double* base = a + static_cast<long>(8 * l) * r;
-    R in[8], y[8];
-    if (r == 0) {
-      for (int j = c0; j < c1; j += kStep) {
-        LoadColumn<V>(base + j, l, in);
-        EightPoint<V>(in, kappa, y);
-        for (int q = 0; q < 8; ++q) V::Store(base + j + q * l, y[q]);
-      }
-    } else if (r == 1) {
-      const Tw<V> E = MakeTw<V>(w[4], w[5]), F = MakeTw<V>(w[5], w[4]);
-      for (int j = c0; j < c1; j += kStep) {
-        LoadColumn<V>(base + j, l, in);
-        EightPointBlock1<V>(in, E, F, kappa, y);
-        for (int q = 0; q < 8; ++q) V::Store(base + j + q * l, y[q]);
-      }
-    } else {
-      const double* wr = w + 4 * r;
-      Tw<V> tw[8];
-      DeriveTw<V>(V::Set1(wr[0]), V::Set1(wr[1]), V::Set1(wr[2]), V::Set1(wr[3]), tw);
-      for (int j = c0; j < c1; j += kStep) {
-        LoadColumn<V>(base + j, l, in);
-        EightPoint<V>(in, kappa, y);
-        V::Store(base + j, y[0]);
-        for (int q = 1; q < 8; ++q) V::Store(base + j + q * l, Rotate<V>(y[q], tw[q]));
-      }
+  R in[8], y[8];
+  if (r == 0) {
+    for (int j = c0; j < c1; j += kStep) {
+      LoadColumn<V>(base + j, l, in);
+      EightPoint<V>(in, kappa, y);
+      for (int q = 0; q < 8; ++q) V::Store(base + j + q * l, y[q]);
+    }
+  } else if (r == 1) {
+    const Tw<V> E = MakeTw<V>(w[4], w[5]), F = MakeTw<V>(w[5], w[4]);
+    for (int j = c0; j < c1; j += kStep) {
+      LoadColumn<V>(base + j, l, in);
+      EightPointBlock1<V>(in, E, F, kappa, y);
+      for (int q = 0; q < 8; ++q) V::Store(base + j + q * l, y[q]);
+    }
+  } else {
+    const double* wr = w + 4 * r;
+    Tw<V> tw[8];
+    DeriveTw<V>(V::Set1(wr[0]), V::Set1(wr[1]), V::Set1(wr[2]), V::Set1(wr[3]), tw);
+    for (int j = c0; j < c1; j += kStep) {
+      LoadColumn<V>(base + j, l, in);
+      EightPoint<V>(in, kappa, y);
+      V::Store(base + j, y[0]);
+      for (int q = 1; q < 8; ++q) V::Store(base + j + q * l, Rotate<V>(y[q], tw[q]));
     }
   }
 }
 
-// Radix-8 stage of stride 2 over the blocks r0 .. r1 - 1 (block r: doubles
-// 16r .. 16r + 15), V::kPoints > 1 blocks per instruction from block 2 on;
-// the blocks before a group boundary and after the last whole group go
-// through the narrower lanes.
+// Radix-8 stage of stride l over blocks r0 .. r1 - 1 (block r at 8l*r), columns
+// j = c0, c0 + 2, .., c1 - 2 of each block.  Requires c0, c1 multiples of
+// 2 * V::kPoints, or 0 and l.
 template <class V>
-void FirstStageRange(double* a, const double* w, int r0, int r1) {
-  using R = typename V::R;
+void StageRange(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
+  for (int r = r0; r < r1; ++r) StageBlock<V>(l, a + static_cast<long>(8 * l) * r, w, r, c0, c1);
+}
+
+// Radix-8 stage of stride 2 over the blocks r0 .. r1 - 1, block r at
+// p + 16 (r - r0); V::kPoints > 1 blocks per instruction from block 2 on, the
+// blocks before a group boundary and after the last whole group one at a time.
+// Fewer blocks than V::kPoints go to V::Half.
+template <class V>
+void FirstStageAt(double* p, const double* w, int r0, int r1) {
   constexpr int P = V::kPoints;
   int r = r0;
-  while (r < r1 && (r < 2 || r % P != 0)) {
-    StageRange<V>(2, a, w, r, r + 1, 0, 2);
-    ++r;
+  if constexpr (P > 1) {
+    // Runs shorter than a register of blocks go to the narrower lane.
+    if (r1 - r0 < P) return FirstStageAt<typename V::Half>(p, w, r0, r1);
+    using R = typename V::R;
+    while (r < r1 && (r < 2 || r % P != 0)) {
+      StageBlock<V>(2, p + 16 * (r - r0), w, r, 0, 2);
+      ++r;
+    }
+    const R kappa = V::Set1(w[2]);
+    for (; r + P <= r1; r += P) {
+      double* base = p + 16 * (r - r0);
+      R in[8], y[8];
+      V::LoadBlocks(base, in);
+      R cs1, cs2;
+      V::LoadTwiddlePairs(w + 4 * r, &cs1, &cs2);
+      Tw<V> tw[8];
+      DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
+      EightPoint<V>(in, kappa, y);
+      for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
+      V::StoreBlocks(base, y);
+    }
   }
-  const R kappa = V::Set1(w[2]);
-  for (; r + P <= r1; r += P) {
-    double* base = a + 16 * static_cast<long>(r);
-    R in[8], y[8];
-    V::LoadBlocks(base, in);
-    R cs1, cs2;
-    V::LoadTwiddlePairs(w + 4 * r, &cs1, &cs2);
-    Tw<V> tw[8];
-    DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
-    EightPoint<V>(in, kappa, y);
-    for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
-    V::StoreBlocks(base, y);
-  }
-  for (; r < r1; ++r) StageRange<V>(2, a, w, r, r + 1, 0, 2);
+  for (; r < r1; ++r) StageBlock<V>(2, p + 16 * (r - r0), w, r, 0, 2);
+}
+
+// Radix-8 stage of stride 2 over the blocks r0 .. r1 - 1 (block r: doubles
+// 16r .. 16r + 15).
+template <class V>
+void FirstStageRange(double* a, const double* w, int r0, int r1) {
+  FirstStageAt<V>(a + 16 * static_cast<long>(r0), w, r0, r1);
 }
 
 // The final passes over columns c0 .. c1 - 2 of stride l (no twiddles); kConj

@@ -51,6 +51,23 @@ struct V4 {
     *cs1 = _mm512_shuffle_f64x2(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
     *cs2 = _mm512_shuffle_f64x2(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
   }
+  // w[b] holds (c1, s1, c2, s2) of block b.
+  static void LoadTwiddlePairsOf(const double* const w[4], R* cs1, R* cs2) {
+    const R b01 = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(w[0])),
+                                     _mm256_loadu_pd(w[1]), 1);
+    const R b23 = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(w[2])),
+                                     _mm256_loadu_pd(w[3]), 1);
+    *cs1 = _mm512_shuffle_f64x2(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
+    *cs2 = _mm512_shuffle_f64x2(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
+  }
+  // StoreBlocks with block b at p[b].
+  static void StoreBlocksAt(double* const p[4], const R y[8]) {
+    for (int h = 0; h < 2; ++h) {
+      R rows[4];
+      Transpose(y + 4 * h, rows);
+      for (int b = 0; b < 4; ++b) _mm512_storeu_pd(p[b] + 8 * h, rows[b]);
+    }
+  }
   static R Set1(double x) { return _mm512_set1_pd(x); }
   static R Add(R a, R b) { return _mm512_add_pd(a, b); }
   static R Sub(R a, R b) { return _mm512_sub_pd(a, b); }
@@ -62,6 +79,10 @@ struct V4 {
   static R NegIm(R z) {
     return _mm512_xor_pd(z, _mm512_set_pd(-0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0));
   }
+  // x * 1 + y and x * 1 - y are exact products plus one rounding: the
+  // roundings of x + y and x - y.
+  static R SubAdd(R x, R y) { return _mm512_fmaddsub_pd(x, _mm512_set1_pd(1.0), y); }
+  static R AddSub(R x, R y) { return _mm512_fmsubadd_pd(x, _mm512_set1_pd(1.0), y); }
   static R DupRe(R z) { return _mm512_unpacklo_pd(z, z); }
   static R DupIm(R z) { return _mm512_unpackhi_pd(z, z); }
 };

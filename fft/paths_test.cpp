@@ -90,6 +90,71 @@ TEST(FftPaths, EveryFastPathGivesThePlainBits) {
   }
 }
 
+// The transform carries its first stage in the bit reversal; on every path
+// that is bit for bit the bit reversal followed by all the stages.
+TEST(FftPaths, TheFirstStageInTheBitReversalGivesTheBitsOfTheSeparatePasses) {
+  Tables tables;
+  WorkPool pool(2);
+  std::vector<double> separate, fused;
+  separate.reserve(kLargest);
+  fused.reserve(kLargest);
+  std::vector<Path> paths = FastPaths();
+  paths.push_back({SimdLevel::kPlain, false});
+  for (int log = 2; log <= kLargestLog; ++log) {
+    const int n = 1 << log;
+    for (int sign : {+1, -1}) {
+      const std::vector<double> data = RandomData(n, log * 7 + (sign > 0));
+      for (const Path& path : paths) {
+        SCOPED_TRACE("n = 2^" + std::to_string(log) + ", sign " + std::to_string(sign) + ", " +
+                     Describe(path));
+        const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
+        separate = data;
+        if (sign > 0) {
+          BitReverse(n, tables.index.data() + 2, separate.data());
+          FftForwardStages(n, separate.data(), tables.trig.data());
+        } else {
+          BitReverseConj(n, tables.index.data() + 2, separate.data());
+          FftBackwardStages(n, separate.data(), tables.trig.data());
+        }
+        fused = data;
+        tables.Fft(n, sign, fused);
+        ASSERT_TRUE(SameBits(fused, separate));
+      }
+    }
+  }
+}
+
+// A forward transform of samples padded with zeros that does not read the
+// padding gives the bits of the transform of the padded array, on every path.
+TEST(FftPaths, TheZeroTailIsNotReadAndGivesThePaddedBits) {
+  Tables tables;
+  WorkPool pool(2);
+  std::vector<Path> paths = FastPaths();
+  paths.push_back({SimdLevel::kPlain, false});
+  std::vector<double> padded, tail;
+  padded.reserve(kLargest);
+  tail.reserve(kLargest);
+  for (int log = 2; log <= kLargestLog; ++log) {
+    const int n = 1 << log;
+    std::vector<double> data = RandomData(n, log * 5);
+    for (int j = n / 2 + 1; j < n; ++j) data[j] = 0.0;
+    for (const Path& path : paths) {
+      SCOPED_TRACE("n = 2^" + std::to_string(log) + ", " + Describe(path));
+      const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
+      padded = data;
+      tables.Fft(n, 1, padded);
+      tail = data;
+      // From kZeroTailMin on the padding is not read: NaN there would show.
+      if (n >= kZeroTailMin) {
+        for (int j = n / 2 + 1; j < n; ++j) tail[j] = std::nan("");
+      }
+      ComplexFftPrepare(n, tables.index.data(), tables.trig.data());
+      ComplexFftForwardZeroTail(n, tail.data(), tables.index.data(), tables.trig.data());
+      ASSERT_TRUE(SameBits(tail, padded));
+    }
+  }
+}
+
 // Single stages of every stride, the ones the transform never runs included,
 // and the bit reversal alone.
 TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {

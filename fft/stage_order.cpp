@@ -33,21 +33,24 @@ constexpr int kSlice = 16;
 // bits that the loads of one block do not wait on the stores of the last.
 constexpr int kFusedColumns = 256;
 
-// The stages of stride 2, 16, .. with blocks of at most top doubles, over the
-// doubles off .. off + size - 1 (a whole number of those blocks).
-void BreadthFirst(const FftKernels& k, double* a, const double* w, int off, int size, int top) {
-  for (int l = 2; 8 * l <= top; l *= 8) k.stage(l, a, w, off / (8 * l), (off + size) / (8 * l), 0, l);
+// The stages of stride first, 8 first, .. with blocks of at most top doubles,
+// over the doubles off .. off + size - 1 (a whole number of those blocks).
+void BreadthFirst(const FftKernels& k, double* a, const double* w, int off, int size, int top,
+                  int first) {
+  for (int l = first; 8 * l <= top; l *= 8) {
+    k.stage(l, a, w, off / (8 * l), (off + size) / (8 * l), 0, l);
+  }
 }
 
-// All stages with blocks of at most b doubles over the block at off (b a
-// block size of a radix-8 stage).
-void DepthFirst(const FftKernels& k, double* a, const double* w, int off, int b) {
+// All stages from stride first on with blocks of at most b doubles over the
+// block at off (b a block size of a radix-8 stage).
+void DepthFirst(const FftKernels& k, double* a, const double* w, int off, int b, int first) {
   if (b <= kLeaf) {
-    BreadthFirst(k, a, w, off, b, b);
+    BreadthFirst(k, a, w, off, b, b, first);
     return;
   }
   const int child = b / 8;
-  for (int c = 0; c < 8; ++c) DepthFirst(k, a, w, off + c * child, child);
+  for (int c = 0; c < 8; ++c) DepthFirst(k, a, w, off + c * child, child, first);
   k.stage(child, a, w, off / b, off / b + 1, 0, child);
 }
 
@@ -114,18 +117,18 @@ void FusedTop(const FftKernels& k, int n, int l, Final last, double* a, const do
   }
 }
 
-// The radix-8 stages with blocks of at most top doubles (top 0: none), over
-// the whole array: blocks that fit in cache breadth first, larger ones depth
-// first; with threads > 1 whole blocks to the threads and the stages above
-// them shared out by columns.
-void RadixEightStages(const FftKernels& k, int n, double* a, const double* w, int top,
+// The radix-8 stages from stride first on with blocks of at most top doubles
+// (top 0: none), over the whole array: blocks that fit in cache breadth
+// first, larger ones depth first; with threads > 1 whole blocks to the
+// threads and the stages above them shared out by columns.
+void RadixEightStages(const FftKernels& k, int n, double* a, const double* w, int top, int first,
                       int threads) {
   if (top == 0) return;
   if (threads == 1) {
     if (top <= kLeaf) {
-      BreadthFirst(k, a, w, 0, n, top);
+      BreadthFirst(k, a, w, 0, n, top, first);
     } else {
-      for (int off = 0; off < n; off += top) DepthFirst(k, a, w, off, top);
+      for (int off = 0; off < n; off += top) DepthFirst(k, a, w, off, top, first);
     }
     return;
   }
@@ -134,21 +137,22 @@ void RadixEightStages(const FftKernels& k, int n, double* a, const double* w, in
   while (own > 16 && n / own < 4 * threads) own /= 8;
   ParallelFor(n / own, [&](int part) {
     if (own <= kLeaf) {
-      BreadthFirst(k, a, w, part * own, own, own);
+      BreadthFirst(k, a, w, part * own, own, own, first);
     } else {
-      DepthFirst(k, a, w, part * own, own);
+      DepthFirst(k, a, w, part * own, own, first);
     }
   });
   for (int b = own * 8; b <= top; b *= 8) SharedStage(k, n, b / 8, a, w, threads);
 }
 
-// The radix-8 stages with blocks of at most top doubles (top 0: none), then
-// the final pass of the given kind and stride l (l == top unless top == 0).
-void RunPasses(const FftKernels& k, int n, double* a, const double* w, int top, Final last,
-               int l, bool conj) {
+// The radix-8 stages from stride first on with blocks of at most top doubles
+// (top 0: none), then the final pass of the given kind and stride l (l == top
+// unless top == 0).
+void RunPasses(const FftKernels& k, int n, double* a, const double* w, int top, int first,
+               Final last, int l, bool conj) {
   const int threads = Threads(n);
   if (last != Final::kNone && top > kLeaf) {
-    RadixEightStages(k, n, a, w, top / 8, threads);
+    RadixEightStages(k, n, a, w, top / 8, first, threads);
     const int slices = Slices(l / 8, 1, threads);
     const int width = l / 8 / slices;
     ParallelFor(slices, [&](int part) {
@@ -156,7 +160,7 @@ void RunPasses(const FftKernels& k, int n, double* a, const double* w, int top, 
     });
     return;
   }
-  RadixEightStages(k, n, a, w, top, threads);
+  RadixEightStages(k, n, a, w, top, first, threads);
   if (last == Final::kNone) return;
   const int slices = Slices(l, 1, threads);
   const int width = l / slices;
@@ -185,24 +189,25 @@ void RunStage(const FftKernels& k, int n, int l, double* a, const double* w) {
   }
 }
 
-// Requires n >= 4, a in bit-reversed order.  Radix-8 stages while 8l <= n,
-// then radix 4 (n = 4l) or radix 2 (n = 2l).
-void RunForwardStages(const FftKernels& k, int n, double* a, const double* w) {
+// Requires n >= 4, a in bit-reversed order, the stages below stride first
+// done.  Radix-8 stages while 8l <= n, then radix 4 (n = 4l) or radix 2 (n = 2l).
+void RunForwardStages(const FftKernels& k, int n, double* a, const double* w, int first) {
   int l = 2;
   while (8 * l <= n) l *= 8;
   const int top = l;  // block size of the last radix-8 stage
   const Final last = n > 2 * l ? Final::kRadix4 : n == 2 * l ? Final::kRadix2 : Final::kNone;
-  RunPasses(k, n, a, w, top, last, l, false);
+  RunPasses(k, n, a, w, top, first, last, l, false);
 }
 
-// Requires n >= 4, a conjugated and bit-reversed.  Radix-8 stages while
-// 8l < n, then a conjugating pass of radix 8, 4 or 2.
-void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w) {
+// Requires n >= 4, a conjugated and bit-reversed, the stages below stride
+// first done.  Radix-8 stages while 8l < n, then a conjugating pass of radix
+// 8, 4 or 2.
+void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w, int first) {
   int l = 2;
   while (8 * l < n) l *= 8;
   const int top = l == 2 ? 0 : l;
   const Final last = n > 4 * l ? Final::kRadix8 : n == 4 * l ? Final::kRadix4 : Final::kRadix2;
-  RunPasses(k, n, a, w, top, last, l, true);
+  RunPasses(k, n, a, w, top, first, last, l, true);
 }
 
 }  // namespace tesmora

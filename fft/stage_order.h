@@ -11,12 +11,14 @@ namespace tesmora {
 // Requires n >= 16, l >= 2 a power of two, 8l <= n.  One radix-8 stage of stride l.
 void RunStage(const FftKernels& k, int n, int l, double* a, const double* w);
 
-// Requires n >= 4, a in bit-reversed order.  All passes of the positive-exponent transform.
-void RunForwardStages(const FftKernels& k, int n, double* a, const double* w);
+// Requires n >= 4, a in bit-reversed order, first 2 or (n >= 128) 16.  The
+// passes of the positive-exponent transform from the stage of stride first on.
+void RunForwardStages(const FftKernels& k, int n, double* a, const double* w, int first);
 
-// Requires n >= 4, a conjugated and bit-reversed.  All passes of the
-// negative-exponent transform, the last one conjugating.
-void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w);
+// Requires n >= 4, a conjugated and bit-reversed, first 2 or (n >= 128) 16.
+// The passes of the negative-exponent transform from the stage of stride
+// first on, the last one conjugating.
+void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w, int first);
 
 }  // namespace tesmora
 

@@ -16,13 +16,21 @@ void FftMiddleStage(int n, int l, double* a, const double* w) {
 // Radix-8 stages of stride 2, 16, .. while they fit, then a radix-4 or radix-2
 // pass for the remaining index bits.
 void FftForwardStages(int n, double* a, const double* w) {
-  RunForwardStages(FftKernelsFor(CurrentContext().level), n, a, w);
+  RunForwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 2);
 }
 
 // As FftForwardStages, but the last pass is always a conjugating one (radix 8,
 // 4 or 2), so the result is the exact conjugate of the forward passes.
 void FftBackwardStages(int n, double* a, const double* w) {
-  RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, w);
+  RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 2);
+}
+
+void FftForwardStagesAfterFirst(int n, double* a, const double* w) {
+  RunForwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 16);
+}
+
+void FftBackwardStagesAfterFirst(int n, double* a, const double* w) {
+  RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 16);
 }
 
 }  // namespace tesmora

@@ -53,6 +53,19 @@ struct V2 {
     *cs1 = _mm256_permute2f128_pd(b0, b1, 0x20);
     *cs2 = _mm256_permute2f128_pd(b0, b1, 0x31);
   }
+  // w[b] holds (c1, s1, c2, s2) of block b.
+  static void LoadTwiddlePairsOf(const double* const w[2], R* cs1, R* cs2) {
+    const R b0 = _mm256_loadu_pd(w[0]), b1 = _mm256_loadu_pd(w[1]);
+    *cs1 = _mm256_permute2f128_pd(b0, b1, 0x20);
+    *cs2 = _mm256_permute2f128_pd(b0, b1, 0x31);
+  }
+  // StoreBlocks with block b at p[b].
+  static void StoreBlocksAt(double* const p[2], const R y[8]) {
+    for (int i = 0; i < 4; ++i) {
+      _mm256_storeu_pd(p[0] + 4 * i, _mm256_permute2f128_pd(y[2 * i], y[2 * i + 1], 0x20));
+      _mm256_storeu_pd(p[1] + 4 * i, _mm256_permute2f128_pd(y[2 * i], y[2 * i + 1], 0x31));
+    }
+  }
   static R Set1(double x) { return _mm256_set1_pd(x); }
   static R Add(R a, R b) { return _mm256_add_pd(a, b); }
   static R Sub(R a, R b) { return _mm256_sub_pd(a, b); }

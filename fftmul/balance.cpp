@@ -26,11 +26,12 @@ void BalanceWords(int R, int L, int k, const BigWord* w, double* S) {
   if (parts > threads) parts = threads;
   if (parts < 1) parts = 1;
   const int half = R / 2;
+  const int top = LoadedSamples(L);
   ParallelFor(parts, [&](int part) {
-    // Part p zeroes its share of positions k + 1 .. L and balances its share
+    // Part p zeroes its share of samples k + 1 .. top and balances its share
     // of 2 .. k, each share counted from the top, the last part the lowest.
-    const int zero_size = (L - k) / parts;
-    const int zero_hi = L - part * zero_size;
+    const int zero_size = (top - k) / parts;
+    const int zero_hi = top - part * zero_size;
     const int zero_lo = part == parts - 1 ? k + 1 : zero_hi - zero_size + 1;
     for (int j = zero_hi; j >= zero_lo; --j) S[j] = 0.0;
     const int size = (k - 1) / parts;

@@ -24,7 +24,7 @@ inline const BigWord* Digits(const BigWord* x) { return x + 2; }
 void LoadForward(int n, int R, int L, int start, const BigWord* x, double* S,
                  const std::int32_t* index_table, const double* trig_table) {
   WordsToSamples(n, R, L, start, x, S);
-  ComplexFftPrepared(L, 1, S + 1, index_table, trig_table);
+  ComplexFftForwardZeroTail(L, S + 1, index_table, trig_table);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ inline std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 
 // Requires L a power of two >= 2, S of L + 2 doubles.  Loads
 // k = min(L/2 + 1, n - start) digit words of x from word start as balanced
-// samples (none when start >= n) and writes all of S.
+// samples (none when start >= n) and writes S but the samples above
+// LoadedSamples(L).
 void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S) {
   const BigWord* d = x + 2;
   int lead = 0;
@@ -34,7 +35,7 @@ void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S)
   if (k > 1) {
     BalanceWords(R, L, k, d + start - 1, S);
   } else {
-    for (int j = k + 1; j <= L; ++j) S[j] = 0.0;
+    for (int j = k + 1; j <= LoadedSamples(L); ++j) S[j] = 0.0;
   }
   S[1] = static_cast<double>(lead);
   S[0] = static_cast<double>(x[1] - start);

@@ -6,12 +6,19 @@
 #define TESMORA_FFTMUL_SAMPLES_H_
 
 #include "bignum/bignum.h"
+#include "fft/fft.h"
 
 namespace tesmora {
 
+// The last sample of a load of length L that WordsToSamples writes: the
+// samples above it are 0, and the forward transform of a load
+// (ComplexFftForwardZeroTail) counts them so without reading them.
+inline int LoadedSamples(int L) { return L >= kZeroTailMin ? L / 2 + 1 : L; }
+
 // Requires L a power of two >= 2, S of L + 2 doubles.  Loads
 // k = min(L/2 + 1, n - start) digit words of x from word start as balanced
-// samples (none when start >= n) and writes all of S.
+// samples (none when start >= n) and writes S but the samples above
+// LoadedSamples(L).
 void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S);
 
 // Requires S to hold a back-transformed spectral product, count >= 1.  Writes

@@ -107,12 +107,15 @@ TEST(WordsToSamples, FastLoadsAreThePlainLoads) {
           const ContextBinding bind({SimdLevel::kPlain, nullptr});
           WordsToSamples(n, kRadix, L, start, x.data(), plain.data());
         }
+        // The zero tail is left to the forward transform, unwritten.
+        for (int j = LoadedSamples(L) + 1; j <= L; ++j) ASSERT_EQ(plain[j], -1.0) << j;
+        ASSERT_EQ(LoadedSamples(L), L / 2 + 1);
         for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
           if (SupportedSimdLevel(level) != level) continue;
           for (WorkPool* threads : {static_cast<WorkPool*>(nullptr), &pool}) {
             if (level == SimdLevel::kPlain && threads == nullptr) continue;
             const ContextBinding bind({level, threads});
-            std::vector<double> fast(L + 2, -2.0);
+            std::vector<double> fast(L + 2, -1.0);
             WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
             ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " start " << start
                                    << " level " << static_cast<int>(level)

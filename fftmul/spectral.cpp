@@ -7,6 +7,7 @@
 
 #include "fft/fft.h"
 #include "fftmul/pairs.h"
+#include "fftmul/samples.h"
 
 namespace tesmora {
 
@@ -16,6 +17,12 @@ namespace {
 // cosine part and empties it; build it here for a length it does not serve.
 inline void CheckCosineTable(int L, std::int32_t* index_table, double* trig_table) {
   if (L > 4 * index_table[1]) InitCosineTable(L / 4, index_table, trig_table + index_table[0]);
+}
+
+// The forward transform of a load, whose samples above LoadedSamples(L) count as 0.
+inline void ForwardLoad(int L, double* S, std::int32_t* index_table, double* trig_table) {
+  ComplexFftPrepare(L, index_table, trig_table);
+  ComplexFftForwardZeroTail(L, S + 1, index_table, trig_table);
 }
 
 inline int CosineCount(const std::int32_t* index_table) { return index_table[1]; }
@@ -53,8 +60,8 @@ void SpectralMulPairs(int L, double* A, double* B, std::int32_t* index_table,
 
 // B = A * B as samples; A keeps its split spectrum.
 void SpectralMul(int L, double* A, double* B, std::int32_t* index_table, double* trig_table) {
-  ComplexFft(L, 1, A + 1, index_table, trig_table);
-  ComplexFft(L, 1, B + 1, index_table, trig_table);
+  ForwardLoad(L, A, index_table, trig_table);
+  ForwardLoad(L, B, index_table, trig_table);
   SpectralMulPairs(L, A, B, index_table, trig_table);
   ComplexFft(L, -1, B + 1, index_table, trig_table);
 }
@@ -62,7 +69,7 @@ void SpectralMul(int L, double* A, double* B, std::int32_t* index_table, double*
 // B = K * B as samples; K is read only.
 void SpectralMulKept(int L, const double* K, double* B, std::int32_t* index_table,
                      double* trig_table) {
-  ComplexFft(L, 1, B + 1, index_table, trig_table);
+  ForwardLoad(L, B, index_table, trig_table);
   B[0] = K[0] + B[0];
   ElementZeroMul(K + 1, B + 1);
   if (L > 2) {
@@ -75,7 +82,7 @@ void SpectralMulKept(int L, const double* K, double* B, std::int32_t* index_tabl
 // K = A * K as samples; A keeps its split spectrum.
 void SpectralMulIntoKept(int L, double* A, double* K, std::int32_t* index_table,
                          double* trig_table) {
-  ComplexFft(L, 1, A + 1, index_table, trig_table);
+  ForwardLoad(L, A, index_table, trig_table);
   K[0] = A[0] + K[0];
   ElementZeroMul(A + 1, K + 1);
   if (L > 2) {
@@ -99,15 +106,15 @@ void SpectralMulOpenPairs(int L, double* A, double* B, std::int32_t* index_table
 
 // B = A * B as an open product (no backward transform); A keeps its split spectrum.
 void SpectralMulOpen(int L, double* A, double* B, std::int32_t* index_table, double* trig_table) {
-  ComplexFft(L, 1, A + 1, index_table, trig_table);
-  ComplexFft(L, 1, B + 1, index_table, trig_table);
+  ForwardLoad(L, A, index_table, trig_table);
+  ForwardLoad(L, B, index_table, trig_table);
   SpectralMulOpenPairs(L, A, B, index_table, trig_table);
 }
 
 // P = P + K * A as samples; K is read only, A is left as its raw spectrum.
 void SpectralMulAccumulate(int L, const double* K, double* A, double* P,
                            std::int32_t* index_table, double* trig_table) {
-  ComplexFft(L, 1, A + 1, index_table, trig_table);
+  ForwardLoad(L, A, index_table, trig_table);
   // The exponent slot stays P's: both products share it.
   {
     const double* k = K + 1;
@@ -128,7 +135,7 @@ void SpectralMulAccumulate(int L, const double* K, double* A, double* P,
 
 // A = A^2 as samples.
 void SpectralSquare(int L, double* A, std::int32_t* index_table, double* trig_table) {
-  ComplexFft(L, 1, A + 1, index_table, trig_table);
+  ForwardLoad(L, A, index_table, trig_table);
   CheckCosineTable(L, index_table, trig_table);
   A[0] = A[0] + A[0];
   ElementZeroSquare(A + 1);

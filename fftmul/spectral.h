@@ -1,7 +1,8 @@
 // Products of loaded sample buffers in the transform domain.  A real transform
 // of length L is a complex transform of L / 2 points; the real split, the
 // pointwise product and the merge share one pass over pairs of elements.
-// A, B: loaded samples; K: a split spectrum kept from an earlier product;
+// A, B: loaded samples (WordsToSamples: those above LoadedSamples(L) are 0
+// and not read); K: a split spectrum kept from an earlier product;
 // P: an open (not yet merged) product.  All are SampleBuffers of L + 2 doubles.
 #ifndef TESMORA_FFTMUL_SPECTRAL_H_
 #define TESMORA_FFTMUL_SPECTRAL_H_
