@@ -22,8 +22,10 @@ namespace tesmora {
 
 namespace {
 
-// Blocks up to this many doubles (64 KiB) run their stages breadth first.
-constexpr int kLeaf = 1 << 13;
+// Blocks up to this many doubles (8 KiB) run their stages breadth first: they
+// stay in the first level of cache from stage to stage, and the stage above
+// them finds its block of 64 KiB in the second.
+constexpr int kLeaf = 1 << 10;
 // Transforms from this many doubles on are shared over the current pool.
 constexpr int kParallelMin = 1 << 17;
 // Column slices of a shared stage: at least this many doubles (whole cache lines).
