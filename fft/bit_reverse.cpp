@@ -161,9 +161,7 @@ void BitReverseFirstStageBuilt(int n, const std::int32_t* v, double* a, const do
   const int m = OffsetCount(n, &l);
   if (m < kFirstStageMin) std::abort();
   const FftKernels& k = FftKernelsFor(CurrentContext().level);
-  // Rows of 32 points give the stage four whole blocks a row, a register
-  // of the widest lane.
-  const int block = m < kFirstStageBlockMax ? m : kFirstStageBlockMax;
+  const int block = BlockSize(n, m);
   const int g = 4 * m > l ? 0 : 2 * m;
   ForEachBlockPair(n, m, block, [&](int k0, int j0) {
     k.bit_reverse_first_stage(a, v, k0, j0, block, g, conj, zero_tail, w);
