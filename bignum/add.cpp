@@ -81,7 +81,7 @@ BigWord Words(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const
   if (parts <= 1 || !Shareable(x, ox, lo, hi, z, &kept) || !Shareable(y, oy, lo, hi, z, &kept)) {
     return Chain<kSub>(R, ox, oy, lo, hi, x, y, z, c);
   }
-  // Part k covers bottom(k) .. top(k) - 1: part 0 the last words, the last part
+  // The k-th part covers bottom(k) .. top(k) - 1: part 0 the last words, the last part
   // the first ones.
   const int size = (hi - lo) / parts;
   auto top = [&](int k) { return hi - k * size; };

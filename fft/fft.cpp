@@ -10,9 +10,13 @@ namespace tesmora {
 
 namespace {
 
-// From this length on the bit reversal has rows of whole first-stage blocks.
+// From kFusedMin on the bit reversal has rows of whole first-stage blocks;
+// from kFusedMax on the twiddles of the rows it visits come from far in
+// memory, and the first stage pays better as a pass of its own.
 constexpr int kFusedMin = 128;
-static_assert(kZeroTailMin == kFusedMin, "the zero tail is skipped by the fused first stage");
+constexpr int kFusedMax = 1 << 21;
+static_assert(kZeroTailMin == kFusedMin && kZeroTailMax == kFusedMax,
+              "the zero tail is skipped by the fused first stage");
 
 // Whether the tables hold what ComplexFftPrepare(n, ..) builds: a twiddle
 // part of at least n / 4 doubles and the bit-reversal offsets of n, whose
@@ -43,7 +47,7 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
   // twiddles that silently give wrong points: stop instead.
   if (!PreparedFor(n, index_table)) std::abort();
   const std::int32_t* offsets = index_table + 2;
-  if (n >= kFusedMin) {
+  if (n >= kFusedMin && n < kFusedMax) {
     // The bit reversal carries the first stage with it: one pass less.
     if (sign >= 0) {
       BitReverseFirstStageBuilt(n, offsets, a, trig_table, false);
@@ -69,7 +73,9 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
 
 void ComplexFftForwardZeroTail(int n, double* a, const std::int32_t* index_table,
                                const double* trig_table) {
-  if (n < kZeroTailMin) return ComplexFftPrepared(n, 1, a, index_table, trig_table);
+  if (n < kZeroTailMin || n >= kZeroTailMax) {
+    return ComplexFftPrepared(n, 1, a, index_table, trig_table);
+  }
   if (!PreparedFor(n, index_table)) std::abort();
   BitReverseFirstStageBuilt(n, index_table + 2, a, trig_table, false, true);
   FftForwardStagesAfterFirst(n, a, trig_table);

@@ -35,12 +35,15 @@ void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table);
 void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_table,
                         const double* trig_table);
 
-// From this length on ComplexFftForwardZeroTail leaves the second half unread.
+// From kZeroTailMin up to below kZeroTailMax doubles ComplexFftForwardZeroTail
+// leaves the second half unread: there the bit reversal carries the first
+// stage, which pays while the twiddles of the rows it visits stay in cache.
 constexpr int kZeroTailMin = 128;
+constexpr int kZeroTailMax = 1 << 21;
 
 // Requires the tables as ComplexFftPrepare(n, ..) left them and a of n
-// doubles whose doubles from n / 2 + 1 on count as 0: from kZeroTailMin on
-// they are not read, below it they must hold 0.  ComplexFftPrepared(n, 1, ..)
+// doubles whose doubles from n / 2 + 1 on count as 0: for kZeroTailMin <= n <
+// kZeroTailMax they are not read, else they must hold 0.  ComplexFftPrepared(n, 1, ..)
 // of that array, for samples padded with zeros; writes all n doubles.
 void ComplexFftForwardZeroTail(int n, double* a, const std::int32_t* index_table,
                                const double* trig_table);

@@ -144,8 +144,8 @@ TEST(FftPaths, TheZeroTailIsNotReadAndGivesThePaddedBits) {
       padded = data;
       tables.Fft(n, 1, padded);
       tail = data;
-      // From kZeroTailMin on the padding is not read: NaN there would show.
-      if (n >= kZeroTailMin) {
+      // Where the padding is not read, NaN there would show.
+      if (n >= kZeroTailMin && n < kZeroTailMax) {
         for (int j = n / 2 + 1; j < n; ++j) tail[j] = std::nan("");
       }
       ComplexFftPrepare(n, tables.index.data(), tables.trig.data());
