@@ -10,13 +10,22 @@ namespace tesmora {
 
 namespace {
 
-// From kFusedMin on the bit reversal has rows of whole first-stage blocks;
-// from kFusedMax on the twiddles of the rows it visits come from far in
-// memory, and the first stage pays better as a pass of its own.
-constexpr int kFusedMin = 128;
-constexpr int kFusedMax = 1 << 21;
-static_assert(kZeroTailMin == kFusedMin && kZeroTailMax == kFusedMax,
-              "the zero tail is skipped by the fused first stage");
+// Whether the bit reversal of a transform of n doubles carries its first
+// stage: from kZeroTailMin on its rows hold whole first-stage blocks; from
+// kZeroTailMax on the twiddles of the rows it visits come from far in memory,
+// and the first stage pays better as a pass of its own.
+bool Fused(int n) { return n >= kZeroTailMin && n < kZeroTailMax; }
+
+// The transform with the first stage in the bit reversal (Fused(n)).
+void FusedFft(int n, int sign, bool zero_tail, double* a, const std::int32_t* index_table,
+              const double* trig_table) {
+  BitReverseFirstStageBuilt(n, index_table + 2, a, trig_table, sign < 0, zero_tail);
+  if (sign >= 0) {
+    FftForwardStagesAfterFirst(n, a, trig_table);
+  } else {
+    FftBackwardStagesAfterFirst(n, a, trig_table);
+  }
+}
 
 // Whether the tables hold what ComplexFftPrepare(n, ..) builds: a twiddle
 // part of at least n / 4 doubles and the bit-reversal offsets of n, whose
@@ -47,15 +56,8 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
   // twiddles that silently give wrong points: stop instead.
   if (!PreparedFor(n, index_table)) std::abort();
   const std::int32_t* offsets = index_table + 2;
-  if (n >= kFusedMin && n < kFusedMax) {
-    // The bit reversal carries the first stage with it: one pass less.
-    if (sign >= 0) {
-      BitReverseFirstStageBuilt(n, offsets, a, trig_table, false);
-      FftForwardStagesAfterFirst(n, a, trig_table);
-    } else {
-      BitReverseFirstStageBuilt(n, offsets, a, trig_table, true);
-      FftBackwardStagesAfterFirst(n, a, trig_table);
-    }
+  if (Fused(n)) {
+    FusedFft(n, sign, false, a, index_table, trig_table);
   } else if (n > 4) {
     if (sign >= 0) {
       BitReverseBuilt(n, offsets, a);
@@ -73,12 +75,9 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
 
 void ComplexFftForwardZeroTail(int n, double* a, const std::int32_t* index_table,
                                const double* trig_table) {
-  if (n < kZeroTailMin || n >= kZeroTailMax) {
-    return ComplexFftPrepared(n, 1, a, index_table, trig_table);
-  }
+  if (!Fused(n)) return ComplexFftPrepared(n, 1, a, index_table, trig_table);
   if (!PreparedFor(n, index_table)) std::abort();
-  BitReverseFirstStageBuilt(n, index_table + 2, a, trig_table, false, true);
-  FftForwardStagesAfterFirst(n, a, trig_table);
+  FusedFft(n, 1, true, a, index_table, trig_table);
 }
 
 // In-place, unscaled, natural-order transform.

@@ -222,44 +222,33 @@ void StageRange(int l, double* a, const double* w, int r0, int r1, int c0, int c
   for (int r = r0; r < r1; ++r) StageBlock<V>(l, a + static_cast<long>(8 * l) * r, w, r, c0, c1);
 }
 
-// Radix-8 stage of stride 2 over the blocks r0 .. r1 - 1, block r at
-// p + 16 (r - r0); V::kPoints > 1 blocks per instruction from block 2 on, the
-// blocks before a group boundary and after the last whole group one at a time.
-// Fewer blocks than V::kPoints go to V::Half.
-template <class V>
-void FirstStageAt(double* p, const double* w, int r0, int r1) {
-  constexpr int P = V::kPoints;
-  int r = r0;
-  if constexpr (P > 1) {
-    // Runs shorter than a register of blocks go to the narrower lane.
-    if (r1 - r0 < P) return FirstStageAt<typename V::Half>(p, w, r0, r1);
-    using R = typename V::R;
-    while (r < r1 && (r < 2 || r % P != 0)) {
-      StageBlock<V>(2, p + 16 * (r - r0), w, r, 0, 2);
-      ++r;
-    }
-    const R kappa = V::Set1(w[2]);
-    for (; r + P <= r1; r += P) {
-      double* base = p + 16 * (r - r0);
-      R in[8], y[8];
-      V::LoadBlocks(base, in);
-      R cs1, cs2;
-      V::LoadTwiddlePairs(w + 4 * r, &cs1, &cs2);
-      Tw<V> tw[8];
-      DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
-      EightPoint<V>(in, kappa, y);
-      for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
-      V::StoreBlocks(base, y);
-    }
-  }
-  for (; r < r1; ++r) StageBlock<V>(2, p + 16 * (r - r0), w, r, 0, 2);
-}
-
 // Radix-8 stage of stride 2 over the blocks r0 .. r1 - 1 (block r: doubles
-// 16r .. 16r + 15).
+// 16r .. 16r + 15), V::kPoints > 1 blocks per instruction from block 2 on;
+// the blocks before a group boundary and after the last whole group go
+// through the narrower lanes.
 template <class V>
 void FirstStageRange(double* a, const double* w, int r0, int r1) {
-  FirstStageAt<V>(a + 16 * static_cast<long>(r0), w, r0, r1);
+  using R = typename V::R;
+  constexpr int P = V::kPoints;
+  int r = r0;
+  while (r < r1 && (r < 2 || r % P != 0)) {
+    StageRange<V>(2, a, w, r, r + 1, 0, 2);
+    ++r;
+  }
+  const R kappa = V::Set1(w[2]);
+  for (; r + P <= r1; r += P) {
+    double* base = a + 16 * static_cast<long>(r);
+    R in[8], y[8];
+    V::LoadBlocks(base, in);
+    R cs1, cs2;
+    V::LoadTwiddlePairs(w + 4 * r, &cs1, &cs2);
+    Tw<V> tw[8];
+    DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
+    EightPoint<V>(in, kappa, y);
+    for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
+    V::StoreBlocks(base, y);
+  }
+  for (; r < r1; ++r) StageRange<V>(2, a, w, r, r + 1, 0, 2);
 }
 
 // The final passes over columns c0 .. c1 - 2 of stride l (no twiddles); kConj

@@ -39,11 +39,8 @@ struct V4 {
     }
   }
   static void StoreBlocks(double* p, const R y[8]) {
-    for (int h = 0; h < 2; ++h) {
-      R rows[4];
-      Transpose(y + 4 * h, rows);
-      for (int b = 0; b < 4; ++b) _mm512_storeu_pd(p + 16 * b + 8 * h, rows[b]);
-    }
+    double* const blocks[4] = {p, p + 16, p + 32, p + 48};
+    StoreBlocksAt(blocks, y);
   }
   // w holds (c1, s1, c2, s2) of four consecutive blocks.
   static void LoadTwiddlePairs(const double* w, R* cs1, R* cs2) {

@@ -42,10 +42,8 @@ struct V2 {
     }
   }
   static void StoreBlocks(double* p, const R y[8]) {
-    for (int i = 0; i < 4; ++i) {
-      _mm256_storeu_pd(p + 4 * i, _mm256_permute2f128_pd(y[2 * i], y[2 * i + 1], 0x20));
-      _mm256_storeu_pd(p + 16 + 4 * i, _mm256_permute2f128_pd(y[2 * i], y[2 * i + 1], 0x31));
-    }
+    double* const blocks[2] = {p, p + 16};
+    StoreBlocksAt(blocks, y);
   }
   // w holds (c1, s1, c2, s2) of two consecutive blocks.
   static void LoadTwiddlePairs(const double* w, R* cs1, R* cs2) {
