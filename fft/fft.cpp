@@ -2,8 +2,13 @@
 #include "fft/fft.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "fft/bit_reverse.h"
+#include "fft/kernel_table.h"
+#include "fft/natural_order.h"
+#include "fft/parallel.h"
+#include "fft/stage_order.h"
 #include "fft/stages.h"
 
 namespace tesmora {
@@ -41,7 +46,58 @@ bool PreparedFor(int n, const std::int32_t* index_table) {
   return m < 2 || index_table[3] == n / 2;
 }
 
+// Transforms in bit-reversed order from this many doubles on run their own
+// stages; shorter ones are the natural transform and a bit reversal.
+constexpr int kReversedMin = 128;
+
+// Whether the tables hold what ComplexFftPrepareReversed(n, ..) builds: the
+// twiddle part for n and, after it, its natural copy, whose block 1 is block
+// rev(1) of the twiddle part (a copy left from another table size is not).
+bool PreparedReversedFor(int n, const std::int32_t* index_table, const double* trig_table) {
+  if (!PreparedFor(n, index_table)) return false;
+  if (n < kReversedMin) return true;
+  const int T = index_table[0];
+  return std::memcmp(trig_table + T + 4, trig_table + 4 * (T / 8), 4 * sizeof(double)) == 0;
+}
+
 }  // namespace
+
+void ComplexFftPrepareReversed(int n, std::int32_t* index_table, double* trig_table) {
+  if (n > 4 * index_table[0]) {
+    InitTwiddleTable(n >> 2, index_table, trig_table);
+    if (index_table[0] >= 4) {
+      InitNaturalTwiddles(index_table[0], trig_table, trig_table + index_table[0]);
+    }
+  }
+  if (n > 4) BitReverseIndex(n, index_table + 2);
+}
+
+void ComplexFftForwardReversed(int n, double* a, const std::int32_t* index_table,
+                               const double* trig_table, bool zero_tail) {
+  if (!PreparedReversedFor(n, index_table, trig_table)) std::abort();
+  if (n < kReversedMin) {
+    if (zero_tail) {
+      for (int i = n / 2 + 1; i < n; ++i) a[i] = 0.0;
+    }
+    ComplexFftPrepared(n, 1, a, index_table, trig_table);
+    if (n > 4) BitReverseBuilt(n, index_table + 2, a);
+    return;
+  }
+  const int T = index_table[0];
+  RunForwardNatural(FftKernelsFor(CurrentContext().level), n, a, trig_table, trig_table + T,
+                    T / 4, zero_tail);
+}
+
+void ComplexFftBackwardReversed(int n, double* a, const std::int32_t* index_table,
+                                const double* trig_table) {
+  if (!PreparedReversedFor(n, index_table, trig_table)) std::abort();
+  if (n < kReversedMin) {
+    if (n > 4) BitReverseBuilt(n, index_table + 2, a);
+    ComplexFftPrepared(n, -1, a, index_table, trig_table);
+    return;
+  }
+  RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, trig_table, 2, true);
+}
 
 void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table) {
   // The twiddle part only grows: a table built for a longer transform serves

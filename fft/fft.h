@@ -48,6 +48,32 @@ constexpr int kZeroTailMax = 1 << 21;
 void ComplexFftForwardZeroTail(int n, double* a, const std::int32_t* index_table,
                                const double* trig_table);
 
+// The transforms in bit-reversed order, for products that meet in the
+// transform domain: the forward one takes points in natural order and leaves
+// point k of the spectrum at position rev(k) (rev reversing log2(n / 2)
+// bits), the backward one takes them so and gives points in natural order,
+// with no permutation pass.  Their trig table holds the twiddle part (T
+// doubles), its natural copy (T doubles, InitNaturalTwiddles), then the
+// cosine part: 3 n_max / 4 doubles for the largest transform of n_max
+// doubles.  Such tables are prepared only by ComplexFftPrepareReversed.
+
+// Requires n a power of two >= 2, tables of that layout sized for n.  Builds
+// what the transforms of n doubles in bit-reversed order read; rebuilding the
+// twiddle part empties the cosine part.
+void ComplexFftPrepareReversed(int n, std::int32_t* index_table, double* trig_table);
+
+// Requires the tables as ComplexFftPrepareReversed(n, ..) left them.  Bit
+// for bit ComplexFftPrepared(n, 1, ..) followed by the bit reversal of the
+// points; with zero_tail the doubles from n / 2 + 1 on count as 0 (for n >=
+// 128 they are not read).
+void ComplexFftForwardReversed(int n, double* a, const std::int32_t* index_table,
+                               const double* trig_table, bool zero_tail);
+
+// Requires the tables as ComplexFftPrepareReversed(n, ..) left them.  Bit
+// for bit the bit reversal of the points followed by ComplexFftPrepared(n, -1, ..).
+void ComplexFftBackwardReversed(int n, double* a, const std::int32_t* index_table,
+                                const double* trig_table);
+
 }  // namespace tesmora
 
 #endif  // TESMORA_FFT_FFT_H_

@@ -9,6 +9,7 @@
 #include "fft/bit_reverse_tiles.h"
 #include "fft/kernel_table.h"
 #include "fft/kernels.h"
+#include "fft/natural_kernels.h"
 
 namespace tesmora {
 
@@ -50,8 +51,23 @@ struct KernelSet {
                                    bool conj, bool zero_tail, const double* w) {
     BitReverseFirstStageBlock<V>(a, v, k0, j0, b, g, conj, zero_tail, w);
   }
-  static constexpr FftKernels kTable = {Stage,  Radix8,          Radix4,
-                                        Radix2, BitReverseTiles, BitReverseFirstStage};
+  static void FirstStageConj(double* a, const double* w, int r0, int r1) {
+    if constexpr (V::kPoints > 1) {
+      FirstStageRange<V, true>(a, w, r0, r1);
+    } else {
+      StageRange<V, true>(2, a, w, r0, r1, 0, 2);
+    }
+  }
+  static void Natural(int B, double* a, int rows, int c0, int c1, const double* w,
+                      const double* wn, long ws, bool zero_tail) {
+    NaturalStage<V>(B, a, rows, c0, c1, w, wn, ws, zero_tail);
+  }
+  static void NaturalLast(int R, double* a, int g0, int g1) { NaturalFinal<V>(R, a, g0, g1); }
+  static constexpr FftKernels kTable = {Stage,           Radix8,
+                                        Radix4,          Radix2,
+                                        BitReverseTiles, BitReverseFirstStage,
+                                        FirstStageConj,  Natural,
+                                        NaturalLast};
 };
 
 }  // namespace tesmora

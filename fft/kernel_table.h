@@ -40,6 +40,17 @@ struct FftKernels {
   // half count as 0 and are not read, but for the real part of the first.
   void (*bit_reverse_first_stage)(double* a, const std::int32_t* v, int k0, int j0, int b, int g,
                                   bool conj, bool zero_tail, const double* w);
+  // The radix-8 stage of stride 2 over blocks r0 .. r1 - 1 of conjugated points.
+  void (*first_stage_conj)(double* a, const double* w, int r0, int r1);
+  // The forward transform on points in natural order (natural_kernels.h):
+  // the radix-8 stage with B columns over columns c0 .. c1 - 1 (multiples of
+  // 8, or 0 and B) of rows 0 .. rows - 1 of 8B points at a, twiddle pairs of
+  // column c at wn + 4 ws c; zero_tail as in NaturalColumns (rows 1 only).
+  void (*natural_stage)(int B, double* a, int rows, int c0, int c1, const double* w,
+                        const double* wn, long ws, bool zero_tail);
+  // Its final radix-4 (R 4) or radix-2 (R 2) butterflies over the groups
+  // g0 .. g1 - 1 of R points at a.
+  void (*natural_final)(int R, double* a, int g0, int g1);
 };
 
 // The kernels of a level (lowered to what the processor runs); the only place that

@@ -170,19 +170,23 @@ inline void DeriveTw(typename V::R c1, typename V::R s1, typename V::R c2, typen
   tw[7] = MakeTw<V>(c7, s7);
 }
 
-template <class V>
+// The eight points x + q l of a column, conjugated when kConjIn.
+template <class V, bool kConjIn = false>
 inline void LoadColumn(const double* x, int l, typename V::R in[8]) {
-  for (int q = 0; q < 8; ++q) in[q] = V::Load(x + q * l);
+  for (int q = 0; q < 8; ++q) in[q] = MaybeConj<V, kConjIn>(V::Load(x + q * l));
 }
 
 // Radix-8 stage of stride l over block r, which starts at base, columns
-// j = c0, c0 + 2, .., c1 - 2.  Requires c0, c1 multiples of 2 * V::kPoints, or
-// 0 and l; strides below 2 * V::kPoints go to V::Half.
-template <class V>
+// j = c0, c0 + 2, .., c1 - 2, its points conjugated first when kConjIn.
+// Requires c0, c1 multiples of 2 * V::kPoints, or 0 and l; strides below
+// 2 * V::kPoints go to V::Half.
+template <class V, bool kConjIn = false>
 [[gnu::always_inline]] inline void StageBlock(int l, double* base, const double* w, int r, int c0,
                                               int c1) {
   if constexpr (V::kPoints > 1) {
-    if (l < 2 * V::kPoints) return StageBlock<typename V::Half>(l, base, w, r, c0, c1);
+    if (l < 2 * V::kPoints) {
+      return StageBlock<typename V::Half, kConjIn>(l, base, w, r, c0, c1);
+    }
   }
   using R = typename V::R;
   constexpr int kStep = 2 * V::kPoints;
@@ -190,14 +194,14 @@ template <class V>
   R in[8], y[8];
   if (r == 0) {
     for (int j = c0; j < c1; j += kStep) {
-      LoadColumn<V>(base + j, l, in);
+      LoadColumn<V, kConjIn>(base + j, l, in);
       EightPoint<V>(in, kappa, y);
       for (int q = 0; q < 8; ++q) V::Store(base + j + q * l, y[q]);
     }
   } else if (r == 1) {
     const Tw<V> E = MakeTw<V>(w[4], w[5]), F = MakeTw<V>(w[5], w[4]);
     for (int j = c0; j < c1; j += kStep) {
-      LoadColumn<V>(base + j, l, in);
+      LoadColumn<V, kConjIn>(base + j, l, in);
       EightPointBlock1<V>(in, E, F, kappa, y);
       for (int q = 0; q < 8; ++q) V::Store(base + j + q * l, y[q]);
     }
@@ -206,7 +210,7 @@ template <class V>
     Tw<V> tw[8];
     DeriveTw<V>(V::Set1(wr[0]), V::Set1(wr[1]), V::Set1(wr[2]), V::Set1(wr[3]), tw);
     for (int j = c0; j < c1; j += kStep) {
-      LoadColumn<V>(base + j, l, in);
+      LoadColumn<V, kConjIn>(base + j, l, in);
       EightPoint<V>(in, kappa, y);
       V::Store(base + j, y[0]);
       for (int q = 1; q < 8; ++q) V::Store(base + j + q * l, Rotate<V>(y[q], tw[q]));
@@ -217,22 +221,24 @@ template <class V>
 // Radix-8 stage of stride l over blocks r0 .. r1 - 1 (block r at 8l*r), columns
 // j = c0, c0 + 2, .., c1 - 2 of each block.  Requires c0, c1 multiples of
 // 2 * V::kPoints, or 0 and l.
-template <class V>
+template <class V, bool kConjIn = false>
 void StageRange(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
-  for (int r = r0; r < r1; ++r) StageBlock<V>(l, a + static_cast<long>(8 * l) * r, w, r, c0, c1);
+  for (int r = r0; r < r1; ++r) {
+    StageBlock<V, kConjIn>(l, a + static_cast<long>(8 * l) * r, w, r, c0, c1);
+  }
 }
 
 // Radix-8 stage of stride 2 over the blocks r0 .. r1 - 1 (block r: doubles
 // 16r .. 16r + 15), V::kPoints > 1 blocks per instruction from block 2 on;
 // the blocks before a group boundary and after the last whole group go
-// through the narrower lanes.
-template <class V>
+// through the narrower lanes.  kConjIn conjugates the points first.
+template <class V, bool kConjIn = false>
 void FirstStageRange(double* a, const double* w, int r0, int r1) {
   using R = typename V::R;
   constexpr int P = V::kPoints;
   int r = r0;
   while (r < r1 && (r < 2 || r % P != 0)) {
-    StageRange<V>(2, a, w, r, r + 1, 0, 2);
+    StageRange<V, kConjIn>(2, a, w, r, r + 1, 0, 2);
     ++r;
   }
   const R kappa = V::Set1(w[2]);
@@ -240,6 +246,7 @@ void FirstStageRange(double* a, const double* w, int r0, int r1) {
     double* base = a + 16 * static_cast<long>(r);
     R in[8], y[8];
     V::LoadBlocks(base, in);
+    for (int q = 0; q < 8; ++q) in[q] = MaybeConj<V, kConjIn>(in[q]);
     R cs1, cs2;
     V::LoadTwiddlePairs(w + 4 * r, &cs1, &cs2);
     Tw<V> tw[8];
@@ -248,7 +255,7 @@ void FirstStageRange(double* a, const double* w, int r0, int r1) {
     for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
     V::StoreBlocks(base, y);
   }
-  for (; r < r1; ++r) StageRange<V>(2, a, w, r, r + 1, 0, 2);
+  for (; r < r1; ++r) StageRange<V, kConjIn>(2, a, w, r, r + 1, 0, 2);
 }
 
 // The final passes over columns c0 .. c1 - 2 of stride l (no twiddles); kConj

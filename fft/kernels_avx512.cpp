@@ -19,6 +19,21 @@ struct V4 {
   static constexpr int kPoints = 4;
   static R Load(const double* p) { return _mm512_loadu_pd(p); }
   static void Store(double* p, R z) { _mm512_storeu_pd(p, z); }
+  // The points at p, p + step, p + 2 step, p + 3 step (doubles), and the inverse.
+  static R Gather(const double* p, long step) {
+    const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)),
+                                            _mm_loadu_pd(p + step), 1);
+    const __m256d hi = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p + 2 * step)),
+                                            _mm_loadu_pd(p + 3 * step), 1);
+    return _mm512_insertf64x4(_mm512_castpd256_pd512(lo), hi, 1);
+  }
+  static void Scatter(double* p, long step, R z) {
+    const __m256d lo = _mm512_castpd512_pd256(z), hi = _mm512_extractf64x4_pd(z, 1);
+    _mm_storeu_pd(p, _mm256_castpd256_pd128(lo));
+    _mm_storeu_pd(p + step, _mm256_extractf128_pd(lo, 1));
+    _mm_storeu_pd(p + 2 * step, _mm256_castpd256_pd128(hi));
+    _mm_storeu_pd(p + 3 * step, _mm256_extractf128_pd(hi, 1));
+  }
   // The 4 x 4 transpose of the points of four registers.
   static void Transpose(const R in[4], R out[4]) {
     const R t0 = _mm512_shuffle_f64x2(in[0], in[1], _MM_SHUFFLE(1, 0, 1, 0));

@@ -18,6 +18,8 @@ struct P1 {
     p[0] = z[0];
     p[1] = z[1];
   }
+  static R Gather(const double* p, long) { return Load(p); }
+  static void Scatter(double* p, long, R z) { Store(p, z); }
   static R Set1(double x) { return R{x, x}; }
   static R Add(R a, R b) { return a + b; }
   static R Sub(R a, R b) { return a - b; }

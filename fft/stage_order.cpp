@@ -36,23 +36,29 @@ constexpr int kSlice = 16;
 constexpr int kFusedColumns = 256;
 
 // The stages of stride first, 8 first, .. with blocks of at most top doubles,
-// over the doubles off .. off + size - 1 (a whole number of those blocks).
+// over the doubles off .. off + size - 1 (a whole number of those blocks);
+// conj_in conjugates the points in the stage of stride 2.
 void BreadthFirst(const FftKernels& k, double* a, const double* w, int off, int size, int top,
-                  int first) {
+                  int first, bool conj_in) {
   for (int l = first; 8 * l <= top; l *= 8) {
-    k.stage(l, a, w, off / (8 * l), (off + size) / (8 * l), 0, l);
+    if (l == 2 && conj_in) {
+      k.first_stage_conj(a, w, off / 16, (off + size) / 16);
+    } else {
+      k.stage(l, a, w, off / (8 * l), (off + size) / (8 * l), 0, l);
+    }
   }
 }
 
 // All stages from stride first on with blocks of at most b doubles over the
 // block at off (b a block size of a radix-8 stage).
-void DepthFirst(const FftKernels& k, double* a, const double* w, int off, int b, int first) {
+void DepthFirst(const FftKernels& k, double* a, const double* w, int off, int b, int first,
+                bool conj_in) {
   if (b <= kLeaf) {
-    BreadthFirst(k, a, w, off, b, b, first);
+    BreadthFirst(k, a, w, off, b, b, first, conj_in);
     return;
   }
   const int child = b / 8;
-  for (int c = 0; c < 8; ++c) DepthFirst(k, a, w, off + c * child, child, first);
+  for (int c = 0; c < 8; ++c) DepthFirst(k, a, w, off + c * child, child, first, conj_in);
   k.stage(child, a, w, off / b, off / b + 1, 0, child);
 }
 
@@ -124,13 +130,13 @@ void FusedTop(const FftKernels& k, int n, int l, Final last, double* a, const do
 // first, larger ones depth first; with threads > 1 whole blocks to the
 // threads and the stages above them shared out by columns.
 void RadixEightStages(const FftKernels& k, int n, double* a, const double* w, int top, int first,
-                      int threads) {
+                      bool conj_in, int threads) {
   if (top == 0) return;
   if (threads == 1) {
     if (top <= kLeaf) {
-      BreadthFirst(k, a, w, 0, n, top, first);
+      BreadthFirst(k, a, w, 0, n, top, first, conj_in);
     } else {
-      for (int off = 0; off < n; off += top) DepthFirst(k, a, w, off, top, first);
+      for (int off = 0; off < n; off += top) DepthFirst(k, a, w, off, top, first, conj_in);
     }
     return;
   }
@@ -139,9 +145,9 @@ void RadixEightStages(const FftKernels& k, int n, double* a, const double* w, in
   while (own > 16 && n / own < 4 * threads) own /= 8;
   ParallelFor(n / own, [&](int part) {
     if (own <= kLeaf) {
-      BreadthFirst(k, a, w, part * own, own, own, first);
+      BreadthFirst(k, a, w, part * own, own, own, first, conj_in);
     } else {
-      DepthFirst(k, a, w, part * own, own, first);
+      DepthFirst(k, a, w, part * own, own, first, conj_in);
     }
   });
   for (int b = own * 8; b <= top; b *= 8) SharedStage(k, n, b / 8, a, w, threads);
@@ -151,10 +157,10 @@ void RadixEightStages(const FftKernels& k, int n, double* a, const double* w, in
 // (top 0: none), then the final pass of the given kind and stride l (l == top
 // unless top == 0).
 void RunPasses(const FftKernels& k, int n, double* a, const double* w, int top, int first,
-               Final last, int l, bool conj) {
+               bool conj_in, Final last, int l, bool conj) {
   const int threads = Threads(n);
   if (last != Final::kNone && top > kLeaf) {
-    RadixEightStages(k, n, a, w, top / 8, first, threads);
+    RadixEightStages(k, n, a, w, top / 8, first, conj_in, threads);
     const int slices = Slices(l / 8, 1, threads);
     const int width = l / 8 / slices;
     ParallelFor(slices, [&](int part) {
@@ -162,7 +168,7 @@ void RunPasses(const FftKernels& k, int n, double* a, const double* w, int top, 
     });
     return;
   }
-  RadixEightStages(k, n, a, w, top, first, threads);
+  RadixEightStages(k, n, a, w, top, first, conj_in, threads);
   if (last == Final::kNone) return;
   const int slices = Slices(l, 1, threads);
   const int width = l / slices;
@@ -198,18 +204,19 @@ void RunForwardStages(const FftKernels& k, int n, double* a, const double* w, in
   while (8 * l <= n) l *= 8;
   const int top = l;  // block size of the last radix-8 stage
   const Final last = n > 2 * l ? Final::kRadix4 : n == 2 * l ? Final::kRadix2 : Final::kNone;
-  RunPasses(k, n, a, w, top, first, last, l, false);
+  RunPasses(k, n, a, w, top, first, false, last, l, false);
 }
 
-// Requires n >= 4, a conjugated and bit-reversed, the stages below stride
-// first done.  Radix-8 stages while 8l < n, then a conjugating pass of radix
-// 8, 4 or 2.
-void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w, int first) {
+// Requires n >= 4, a conjugated (or, with conj_in, to be conjugated) and
+// bit-reversed, the stages below stride first done.  Radix-8 stages while
+// 8l < n, then a conjugating pass of radix 8, 4 or 2.
+void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w, int first,
+                       bool conj_in) {
   int l = 2;
   while (8 * l < n) l *= 8;
   const int top = l == 2 ? 0 : l;
   const Final last = n > 4 * l ? Final::kRadix8 : n == 4 * l ? Final::kRadix4 : Final::kRadix2;
-  RunPasses(k, n, a, w, top, first, last, l, true);
+  RunPasses(k, n, a, w, top, first, conj_in, last, l, true);
 }
 
 }  // namespace tesmora

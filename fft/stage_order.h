@@ -15,10 +15,12 @@ void RunStage(const FftKernels& k, int n, int l, double* a, const double* w);
 // passes of the positive-exponent transform from the stage of stride first on.
 void RunForwardStages(const FftKernels& k, int n, double* a, const double* w, int first);
 
-// Requires n >= 4, a conjugated and bit-reversed, first 2 or (n >= 128) 16.
-// The passes of the negative-exponent transform from the stage of stride
-// first on, the last one conjugating.
-void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w, int first);
+// Requires n >= 4, a bit-reversed and conjugated, first 2 or (n >= 128) 16;
+// with conj_in (first 2, n >= 16) a not yet conjugated.  The passes of the
+// negative-exponent transform from the stage of stride first on, the last
+// one conjugating.
+void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w, int first,
+                       bool conj_in);
 
 }  // namespace tesmora
 

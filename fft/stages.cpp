@@ -22,7 +22,7 @@ void FftForwardStages(int n, double* a, const double* w) {
 // As FftForwardStages, but the last pass is always a conjugating one (radix 8,
 // 4 or 2), so the result is the exact conjugate of the forward passes.
 void FftBackwardStages(int n, double* a, const double* w) {
-  RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 2);
+  RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 2, false);
 }
 
 void FftForwardStagesAfterFirst(int n, double* a, const double* w) {
@@ -30,7 +30,7 @@ void FftForwardStagesAfterFirst(int n, double* a, const double* w) {
 }
 
 void FftBackwardStagesAfterFirst(int n, double* a, const double* w) {
-  RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 16);
+  RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 16, false);
 }
 
 }  // namespace tesmora

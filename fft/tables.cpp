@@ -44,6 +44,18 @@ void InitTwiddleTable(int T, std::int32_t* index_table, double* w) {
   BitReverse(T, index_table + 2, w);
 }
 
+// Requires T a power of two >= 4 and w the twiddle part for T.
+void InitNaturalTwiddles(int T, const double* w, double* wn) {
+  const int blocks = T / 4;
+  int bits = 0;
+  while ((1 << bits) < blocks) ++bits;
+  for (int c = 0; c < blocks; ++c) {
+    int r = 0;
+    for (int b = 0; b < bits; ++b) r |= ((c >> b) & 1) << (bits - 1 - b);
+    for (int d = 0; d < 4; ++d) wn[4 * c + d] = w[4 * r + d];
+  }
+}
+
 // Requires Q a power of two (or 1) and Q doubles at cs.  Builds the cosine part:
 // cs[0] = cos(pi/4), cs[k] = cos(k pi/(2Q)) / 2 for 0 < k < Q.
 void InitCosineTable(int Q, std::int32_t* index_table, double* cs) {

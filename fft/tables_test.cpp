@@ -81,6 +81,24 @@ TEST(InitTwiddleTable, APrefixIsBitForBitTheShorterTable) {
   }
 }
 
+TEST(InitNaturalTwiddles, BlockCHoldsThePairsOfBlockRevC) {
+  for (int T : {4, 8, 64, 1 << 12}) {
+    SCOPED_TRACE(T);
+    std::vector<std::int32_t> index = IndexTable(T);
+    std::vector<double> w(T), wn(T, -7.0);
+    InitTwiddleTable(T, index.data(), w.data());
+    InitNaturalTwiddles(T, w.data(), wn.data());
+    const int blocks = T / 4;
+    for (int c = 0; c < blocks; ++c) {
+      int r = 0;  // c with its log2(blocks) bits reversed, by halving
+      for (int bit = blocks / 2, low = 1; bit > 0; bit /= 2, low *= 2) {
+        if (c & low) r |= bit;
+      }
+      EXPECT_EQ(std::memcmp(wn.data() + 4 * c, w.data() + 4 * r, 4 * sizeof(double)), 0) << c;
+    }
+  }
+}
+
 TEST(InitTwiddleTable, AtMostTwoDoublesWritesNothingAndEmptiesTheCosinePart) {
   for (int T : {0, 1, 2}) {
     SCOPED_TRACE(T);

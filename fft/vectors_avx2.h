@@ -15,6 +15,8 @@ struct V1 {
   static constexpr int kPoints = 1;
   static R Load(const double* p) { return _mm_loadu_pd(p); }
   static void Store(double* p, R z) { _mm_storeu_pd(p, z); }
+  static R Gather(const double* p, long) { return _mm_loadu_pd(p); }
+  static void Scatter(double* p, long, R z) { _mm_storeu_pd(p, z); }
   static R Set1(double x) { return _mm_set1_pd(x); }
   static R Add(R a, R b) { return _mm_add_pd(a, b); }
   static R Sub(R a, R b) { return _mm_sub_pd(a, b); }
@@ -33,6 +35,15 @@ struct V2 {
   static constexpr int kPoints = 2;
   static R Load(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, R z) { _mm256_storeu_pd(p, z); }
+  // The points at p and p + step (doubles), and the inverse.
+  static R Gather(const double* p, long step) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(p + step),
+                                1);
+  }
+  static void Scatter(double* p, long step, R z) {
+    _mm_storeu_pd(p, _mm256_castpd256_pd128(z));
+    _mm_storeu_pd(p + step, _mm256_extractf128_pd(z, 1));
+  }
   // p holds two blocks of eight points; x[q] = (point q of block 0, of block 1).
   static void LoadBlocks(const double* p, R x[8]) {
     for (int i = 0; i < 4; ++i) {

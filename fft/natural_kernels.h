@@ -1,0 +1,173 @@
+// The butterflies of the forward transform applied to points in natural
+// order, written once over a lane type.
+//
+// The radix-8 stage of stride l (points) acts on the bit-reversed points in
+// blocks of 8l.  Applied where the bit reversal took those points, the same
+// butterflies act on points in natural order, and the spectrum comes out in
+// bit-reversed order with no permutation pass: the same operations on the
+// same values, so the same bits.  Seen in natural order, a stage with B
+// blocks is made of l rows of 8B consecutive points; block r of the stage is
+// column c = rev(r) of every row, input q of its butterfly sits at point
+// c + kRev3[q] B of the row, and its twiddle pairs are those of block rev(c):
+// the natural copy of the twiddle part holds them at wn + 4 ws c, ws being
+// the table's count of blocks over B.  Block 0 is column 0, block 1 is column
+// B / 2 (B >= 2).
+//
+// Lanes hold adjacent columns of one row, each with the twiddles of its own
+// block derived lane by lane, or one column of adjacent rows (Gather,
+// Scatter), which share the block's twiddles.
+#ifndef TESMORA_FFT_NATURAL_KERNELS_H_
+#define TESMORA_FFT_NATURAL_KERNELS_H_
+
+#include "fft/kernels.h"
+
+namespace tesmora {
+
+// Where input q of a radix-8 butterfly sits, in units of B points.
+inline constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The butterfly of column c of a stage with B columns on in, into y: block
+// 0, block 1, or the rotations tw of another block.
+template <class V>
+[[gnu::always_inline]] inline void ColumnButterfly(int B, int c, const double* w,
+                                                   const Tw<V> tw[8], typename V::R in[8],
+                                                   typename V::R y[8]) {
+  const typename V::R kappa = V::Set1(w[2]);
+  if (c == 0) {
+    EightPoint<V>(in, kappa, y);
+  } else if (2 * c == B) {
+    EightPointBlock1<V>(in, MakeTw<V>(w[4], w[5]), MakeTw<V>(w[5], w[4]), kappa, y);
+  } else {
+    EightPoint<V>(in, kappa, y);
+    for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
+  }
+}
+
+// The seven rotations of the block of column c, broadcast (c not 0 or B / 2).
+template <class V>
+inline void ColumnTwiddles(const double* wn, long ws, int c, Tw<V> tw[8]) {
+  const double* t = wn + 4 * ws * c;
+  DeriveTw<V>(V::Set1(t[0]), V::Set1(t[1]), V::Set1(t[2]), V::Set1(t[3]), tw);
+}
+
+// Radix-8 stage with B columns over column c of the rows row0 .. row1 - 1
+// (row i: 8B points at a + 16 B i), V::kPoints rows at a time.
+template <class V>
+void NaturalRows(int B, double* a, int row0, int row1, int c, const double* w, const double* wn,
+                 long ws) {
+  using R = typename V::R;
+  constexpr int P = V::kPoints;
+  const long step = 16L * B;
+  Tw<V> tw[8]{};
+  if (c != 0 && 2 * c != B) ColumnTwiddles<V>(wn, ws, c, tw);
+  int i = row0;
+  for (; i + P <= row1; i += P) {
+    double* base = a + step * i + 2 * c;
+    R in[8], y[8];
+    for (int q = 0; q < 8; ++q) in[q] = V::Gather(base + 2L * kRev3[q] * B, step);
+    ColumnButterfly<V>(B, c, w, tw, in, y);
+    for (int q = 0; q < 8; ++q) V::Scatter(base + 2L * kRev3[q] * B, step, y[q]);
+  }
+  if constexpr (P > 1) {
+    if (i < row1) NaturalRows<typename V::Half>(B, a, i, row1, c, w, wn, ws);
+  }
+}
+
+// Radix-8 stage with B columns over columns c0 .. c1 - 1 (multiples of
+// V::kPoints) of one row at row.  With zero_tail the points from 4B on count
+// as 0 and are not read, but for the real part of point 4B.
+template <class V>
+void NaturalColumns(int B, double* row, int c0, int c1, const double* w, const double* wn,
+                    long ws, bool zero_tail) {
+  using R = typename V::R;
+  constexpr int P = V::kPoints;
+  if constexpr (P > 1) {
+    if (B < 2 * P) return NaturalColumns<typename V::Half>(B, row, c0, c1, w, wn, ws, zero_tail);
+  }
+  for (int c = c0; c < c1; c += P) {
+    R in[8], y[8];
+    if constexpr (P > 1) {
+      // Blocks 0 and 1 have butterflies of their own: one column at a time.
+      if (c == 0 || 2 * c == B) {
+        NaturalColumns<typename V::Half>(B, row, c, c + P, w, wn, ws, zero_tail);
+        continue;
+      }
+    }
+    for (int q = 0; q < 8; ++q) {
+      in[q] = zero_tail && kRev3[q] >= 4 ? V::Set1(0.0) : V::Load(row + 2L * (c + kRev3[q] * B));
+    }
+    Tw<V> tw[8]{};
+    if constexpr (P == 1) {
+      if (c == 0 && zero_tail) {
+        const double lead[2] = {row[8L * B], 0.0};
+        in[1] = V::Load(lead);
+      }
+      if (c != 0 && 2 * c != B) ColumnTwiddles<V>(wn, ws, c, tw);
+      ColumnButterfly<V>(B, c, w, tw, in, y);
+    } else {
+      R cs1, cs2;
+      if (ws == 1) {
+        V::LoadTwiddlePairs(wn + 4L * c, &cs1, &cs2);
+      } else {
+        const double* t[P];
+        for (int i = 0; i < P; ++i) t[i] = wn + 4 * ws * (c + i);
+        V::LoadTwiddlePairsOf(t, &cs1, &cs2);
+      }
+      DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
+      EightPoint<V>(in, V::Set1(w[2]), y);
+      for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
+    }
+    for (int q = 0; q < 8; ++q) V::Store(row + 2L * (c + kRev3[q] * B), y[q]);
+  }
+}
+
+// Radix-8 stage with B columns over columns c0 .. c1 - 1 (multiples of 8,
+// or 0 and B) of the rows 0 .. rows - 1 at a (row i at 16 B i doubles).
+template <class V>
+void NaturalStage(int B, double* a, int rows, int c0, int c1, const double* w, const double* wn,
+                  long ws, bool zero_tail) {
+  constexpr int P = V::kPoints;
+  const long step = 16L * B;
+  if (!zero_tail && rows >= P && B <= 8) {
+    // Few columns: one column of P rows at a time, with the block's twiddles
+    // derived once.
+    for (int c = c0; c < c1; ++c) NaturalRows<V>(B, a, 0, rows, c, w, wn, ws);
+    return;
+  }
+  for (int i = 0; i < rows; ++i) NaturalColumns<V>(B, a + step * i, c0, c1, w, wn, ws, zero_tail);
+}
+
+// The final radix-4 (R == 4) or radix-2 (R == 2) butterflies of the forward
+// transform over the groups g0 .. g1 - 1 of R consecutive points at a, input q
+// at point rev(q) of its group; V::kPoints groups at a time.
+template <class V>
+void NaturalFinal(int R, double* a, int g0, int g1) {
+  using Reg = typename V::R;
+  constexpr int P = V::kPoints;
+  const long step = 2L * R;
+  int g = g0;
+  for (; g + P <= g1; g += P) {
+    double* x = a + step * g;
+    if (R == 4) {
+      const Reg x0 = V::Gather(x, step), x1 = V::Gather(x + 4, step),
+                x2 = V::Gather(x + 2, step), x3 = V::Gather(x + 6, step);
+      const Reg p01 = V::Add(x0, x1), m01 = V::Sub(x0, x1);
+      const Reg p23 = V::Add(x2, x3), m23 = V::Sub(x2, x3);
+      V::Scatter(x, step, V::Add(p01, p23));
+      V::Scatter(x + 4, step, AddI<V>(m01, m23));
+      V::Scatter(x + 2, step, V::Sub(p01, p23));
+      V::Scatter(x + 6, step, SubI<V>(m01, m23));
+    } else {
+      const Reg x0 = V::Gather(x, step), x1 = V::Gather(x + 2, step);
+      V::Scatter(x, step, V::Add(x0, x1));
+      V::Scatter(x + 2, step, V::Sub(x0, x1));
+    }
+  }
+  if constexpr (P > 1) {
+    if (g < g1) NaturalFinal<typename V::Half>(R, a, g, g1);
+  }
+}
+
+}  // namespace tesmora
+
+#endif  // TESMORA_FFT_NATURAL_KERNELS_H_

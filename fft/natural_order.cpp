@@ -1,0 +1,93 @@
+// The order of the forward transform on points in natural order.
+//
+// In natural order the stage with B columns acts within rows of 8B
+// consecutive points, and the stage after it within rows of B points: the
+// first stage spans the whole array, each later one splits the rows by
+// eight.  So the stages run depth first: a row is finished, with all the
+// stages below it, before the next row is begun, and rows small enough to
+// sit in the first level of cache run their stages breadth first, the final
+// radix-4 or radix-2 butterflies last.  When the context has a pool and the
+// transform is long, the first stages are shared out by rows and columns
+// until there are rows enough to hand to the threads whole.
+#include "fft/natural_order.h"
+
+#include "fft/parallel.h"
+
+namespace tesmora {
+
+namespace {
+
+// Rows up to this many points (8 KiB) run their stages breadth first.
+constexpr int kLeafPoints = 512;
+// Transforms from this many doubles on are shared over the current pool.
+constexpr int kParallelMin = 1 << 17;
+// Column slices of a shared stage: at least this many columns (whole cache lines).
+constexpr int kSliceColumns = 8;
+
+struct Transform {
+  const FftKernels& k;
+  const double* w;
+  const double* wn;
+  int bt;      // blocks of the natural copy of the twiddle part
+  int last_b;  // columns of the last radix-8 stage
+  int radix;   // of the final butterflies: 4, 2 or 0 (none)
+};
+
+// The stage with B columns over columns c0 .. c1 - 1 of the rows 0 .. rows - 1 at a.
+void Stage(const Transform& t, int B, double* a, int rows, int c0, int c1, bool zero_tail) {
+  t.k.natural_stage(B, a, rows, c0, c1, t.w, t.wn, t.bt / B, zero_tail);
+}
+
+// All stages from S / 8 columns on over the row of S points at a, breadth first.
+void BreadthFirst(const Transform& t, double* a, int S, bool zero_tail) {
+  for (int B = S / 8; B >= t.last_b; B /= 8) {
+    Stage(t, B, a, S / (8 * B), 0, B, zero_tail);
+    zero_tail = false;
+  }
+  if (t.radix != 0) t.k.natural_final(t.radix, a, 0, S / t.radix);
+}
+
+// All stages from S / 8 columns on over the row of S points at a, depth first.
+void DepthFirst(const Transform& t, double* a, int S, bool zero_tail) {
+  if (S <= kLeafPoints) return BreadthFirst(t, a, S, zero_tail);
+  const int B = S / 8;
+  Stage(t, B, a, 1, 0, B, zero_tail);
+  for (int r = 0; r < 8; ++r) DepthFirst(t, a + 2L * B * r, B, false);
+}
+
+// The stage with S / 8 columns over the N / S rows of S points, shared by rows and columns.
+void SharedStage(const Transform& t, double* a, int N, int S, bool zero_tail, int threads) {
+  const int rows = N / S, B = S / 8;
+  int slices = 1;
+  while (rows * slices < 4 * threads && B / (2 * slices) >= kSliceColumns) slices *= 2;
+  const int width = B / slices;
+  ParallelFor(rows * slices, [&](int part) {
+    const int r = part / slices, c0 = (part % slices) * width;
+    Stage(t, B, a + 2L * S * r, 1, c0, c0 + width, zero_tail);
+  });
+}
+
+}  // namespace
+
+void RunForwardNatural(const FftKernels& k, int n, double* a, const double* w, const double* wn,
+                       int bt, bool zero_tail) {
+  // The stages of the transform on bit-reversed points have strides of 2,
+  // 16, .. doubles while 8l <= n, then a radix-4 (n = 4l), radix-2 (n = 2l)
+  // or no final pass (n = l); the stage of stride l has n / (8l) columns here.
+  int l = 2;
+  while (8 * l <= n) l *= 8;
+  const Transform t{k, w, wn, bt, n / l, n == l ? 0 : n / l};
+  const int N = n / 2;
+  const WorkPool* pool = CurrentContext().pool;
+  const int threads = pool == nullptr || n < kParallelMin ? 1 : pool->threads();
+  if (threads == 1) return DepthFirst(t, a, N, zero_tail);
+  int S = N;
+  while (S > kLeafPoints && N / S < 4 * threads) {
+    SharedStage(t, a, N, S, zero_tail, threads);
+    zero_tail = false;
+    S /= 8;
+  }
+  ParallelFor(N / S, [&](int part) { DepthFirst(t, a + 2L * S * part, S, zero_tail); });
+}
+
+}  // namespace tesmora
