@@ -112,6 +112,32 @@ void TimeComplexFft(benchmark::State& state, Path path) {
       path == Path::kFastPool ? WallSeconds : ThreadSeconds);
 }
 
+// The transforms in bit-reversed order (forward for sign +1, backward for
+// -1) on the fast path, without or with the pool.
+void TimeReversedFft(benchmark::State& state, bool pool) {
+  const int n = 2 << state.range(0);
+  const int sign = static_cast<int>(state.range(1));
+  const ContextBinding bind({DetectedSimdLevel(), pool ? &AllCores() : nullptr});
+  std::vector<std::int32_t> index(static_cast<int>(std::sqrt(n / 2.0)) + 3, 0);
+  AlignedDoubles trig(3 * (n / 4));
+  AlignedDoubles data(n);
+  std::memcpy(data.data(), Input(n).data(), n * sizeof(double));
+  ComplexFftPrepareReversed(n, index.data(), trig.data());
+  TimeTransform(
+      state, data.data(), n,
+      [&] {
+        if (sign >= 0) {
+          ComplexFftForwardReversed(n, data.data(), index.data(), trig.data(), false);
+        } else {
+          ComplexFftBackwardReversed(n, data.data(), index.data(), trig.data());
+        }
+      },
+      pool ? WallSeconds : ThreadSeconds);
+}
+
+void BM_Reversed(benchmark::State& state) { TimeReversedFft(state, false); }
+void BM_ReversedPool(benchmark::State& state) { TimeReversedFft(state, true); }
+
 void BM_Plain(benchmark::State& state) { TimeComplexFft(state, Path::kPlain); }
 void BM_Fast(benchmark::State& state) { TimeComplexFft(state, Path::kFast); }
 void BM_FastPool(benchmark::State& state) { TimeComplexFft(state, Path::kFastPool); }
@@ -134,6 +160,8 @@ BENCHMARK(BM_Plain)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicro
 BENCHMARK(BM_Fast)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FastPool)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fftw)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reversed)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReversedPool)->ArgsProduct(kArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Console output as usual, plus the best time of every (engine, length, sign).
 class RatioReporter : public benchmark::ConsoleReporter {

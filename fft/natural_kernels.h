@@ -73,51 +73,115 @@ void NaturalRows(int B, double* a, int row0, int row1, int c, const double* w, c
   }
 }
 
+// Columns whose twiddles are derived together, then used in every row.
+inline constexpr int kChunkColumns = 32;
+
 // Radix-8 stage with B columns over columns c0 .. c1 - 1 (multiples of
-// V::kPoints) of one row at row.  With zero_tail the points from 4B on count
-// as 0 and are not read, but for the real part of point 4B.
+// V::kPoints) of the rows 0 .. rows - 1 at a (row i at 16 B i doubles), in
+// chunks of columns whose twiddles are derived once for all rows.  With
+// zero_tail (one row) the points from 4B on count as 0 and are not read, but
+// for the real part of point 4B.
 template <class V>
-void NaturalColumns(int B, double* row, int c0, int c1, const double* w, const double* wn,
+void NaturalColumns(int B, double* a, int rows, int c0, int c1, const double* w, const double* wn,
                     long ws, bool zero_tail) {
   using R = typename V::R;
   constexpr int P = V::kPoints;
   if constexpr (P > 1) {
-    if (B < 2 * P) return NaturalColumns<typename V::Half>(B, row, c0, c1, w, wn, ws, zero_tail);
+    if (B < 2 * P) {
+      return NaturalColumns<typename V::Half>(B, a, rows, c0, c1, w, wn, ws, zero_tail);
+    }
   }
-  for (int c = c0; c < c1; c += P) {
-    R in[8], y[8];
-    if constexpr (P > 1) {
-      // Blocks 0 and 1 have butterflies of their own: one column at a time.
-      if (c == 0 || 2 * c == B) {
-        NaturalColumns<typename V::Half>(B, row, c, c + P, w, wn, ws, zero_tail);
-        continue;
+  const long step = 16L * B;
+  const R kappa = V::Set1(w[2]);
+  if (rows == 1) {
+    // One row: the twiddles of each group stay in registers.
+    for (int c = c0; c < c1; c += P) {
+      if constexpr (P > 1) {
+        if (c == 0 || 2 * c == B) {
+          NaturalColumns<typename V::Half>(B, a, 1, c, c + P, w, wn, ws, zero_tail);
+          continue;
+        }
       }
-    }
-    for (int q = 0; q < 8; ++q) {
-      in[q] = zero_tail && kRev3[q] >= 4 ? V::Set1(0.0) : V::Load(row + 2L * (c + kRev3[q] * B));
-    }
-    Tw<V> tw[8]{};
-    if constexpr (P == 1) {
-      if (c == 0 && zero_tail) {
-        const double lead[2] = {row[8L * B], 0.0};
-        in[1] = V::Load(lead);
+      R in[8], y[8];
+      for (int q = 0; q < 8; ++q) {
+        in[q] = zero_tail && kRev3[q] >= 4 ? V::Set1(0.0) : V::Load(a + 2L * (c + kRev3[q] * B));
       }
-      if (c != 0 && 2 * c != B) ColumnTwiddles<V>(wn, ws, c, tw);
-      ColumnButterfly<V>(B, c, w, tw, in, y);
-    } else {
-      R cs1, cs2;
-      if (ws == 1) {
-        V::LoadTwiddlePairs(wn + 4L * c, &cs1, &cs2);
+      Tw<V> tw[8]{};
+      if constexpr (P == 1) {
+        if (c == 0 && zero_tail) {
+          const double lead[2] = {a[8L * B], 0.0};
+          in[1] = V::Load(lead);
+        }
+        if (c != 0 && 2 * c != B) ColumnTwiddles<V>(wn, ws, c, tw);
+        ColumnButterfly<V>(B, c, w, tw, in, y);
       } else {
-        const double* t[P];
-        for (int i = 0; i < P; ++i) t[i] = wn + 4 * ws * (c + i);
-        V::LoadTwiddlePairsOf(t, &cs1, &cs2);
+        R cs1, cs2;
+        if (ws == 1) {
+          V::LoadTwiddlePairs(wn + 4L * c, &cs1, &cs2);
+        } else {
+          const double* at[P];
+          for (int i = 0; i < P; ++i) at[i] = wn + 4 * ws * (c + i);
+          V::LoadTwiddlePairsOf(at, &cs1, &cs2);
+        }
+        DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
+        EightPoint<V>(in, kappa, y);
+        for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
       }
-      DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
-      EightPoint<V>(in, V::Set1(w[2]), y);
-      for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
+      for (int q = 0; q < 8; ++q) V::Store(a + 2L * (c + kRev3[q] * B), y[q]);
     }
-    for (int q = 0; q < 8; ++q) V::Store(row + 2L * (c + kRev3[q] * B), y[q]);
+    return;
+  }
+  for (int chunk = c0; chunk < c1; chunk += kChunkColumns) {
+    const int end = chunk + kChunkColumns < c1 ? chunk + kChunkColumns : c1;
+    // The rotations of every group of the chunk (blocks 0 and 1 need none).
+    Tw<V> tw[kChunkColumns / P][8];
+    for (int c = chunk; c < end; c += P) {
+      Tw<V>* t = tw[(c - chunk) / P];
+      if (c == 0 || 2 * c == B) {
+        for (int q = 1; q < 8; ++q) t[q] = MakeTw<V>(V::Set1(0.0), V::Set1(0.0));
+      } else if constexpr (P == 1) {
+        ColumnTwiddles<V>(wn, ws, c, t);
+      } else {
+        R cs1, cs2;
+        if (ws == 1) {
+          V::LoadTwiddlePairs(wn + 4L * c, &cs1, &cs2);
+        } else {
+          const double* at[P];
+          for (int i = 0; i < P; ++i) at[i] = wn + 4 * ws * (c + i);
+          V::LoadTwiddlePairsOf(at, &cs1, &cs2);
+        }
+        DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), t);
+      }
+    }
+    for (int i = 0; i < rows; ++i) {
+      double* row = a + step * i;
+      for (int c = chunk; c < end; c += P) {
+        if constexpr (P > 1) {
+          // Blocks 0 and 1 have butterflies of their own: one column at a time.
+          if (c == 0 || 2 * c == B) {
+            NaturalColumns<typename V::Half>(B, row, 1, c, c + P, w, wn, ws, zero_tail);
+            continue;
+          }
+        }
+        R in[8], y[8];
+        for (int q = 0; q < 8; ++q) {
+          in[q] = zero_tail && kRev3[q] >= 4 ? V::Set1(0.0)
+                                             : V::Load(row + 2L * (c + kRev3[q] * B));
+        }
+        const Tw<V>* t = tw[(c - chunk) / P];
+        if constexpr (P == 1) {
+          if (c == 0 && zero_tail) {
+            const double lead[2] = {row[8L * B], 0.0};
+            in[1] = V::Load(lead);
+          }
+          ColumnButterfly<V>(B, c, w, t, in, y);
+        } else {
+          EightPoint<V>(in, kappa, y);
+          for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], t[q]);
+        }
+        for (int q = 0; q < 8; ++q) V::Store(row + 2L * (c + kRev3[q] * B), y[q]);
+      }
+    }
   }
 }
 
@@ -127,14 +191,12 @@ template <class V>
 void NaturalStage(int B, double* a, int rows, int c0, int c1, const double* w, const double* wn,
                   long ws, bool zero_tail) {
   constexpr int P = V::kPoints;
-  const long step = 16L * B;
   if (!zero_tail && rows >= P && B <= 8) {
-    // Few columns: one column of P rows at a time, with the block's twiddles
-    // derived once.
+    // Few columns: one column of P rows at a time.
     for (int c = c0; c < c1; ++c) NaturalRows<V>(B, a, 0, rows, c, w, wn, ws);
     return;
   }
-  for (int i = 0; i < rows; ++i) NaturalColumns<V>(B, a + step * i, c0, c1, w, wn, ws, zero_tail);
+  NaturalColumns<V>(B, a, rows, c0, c1, w, wn, ws, zero_tail);
 }
 
 // The final radix-4 (R == 4) or radix-2 (R == 2) butterflies of the forward

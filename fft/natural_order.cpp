@@ -17,8 +17,9 @@ namespace tesmora {
 
 namespace {
 
-// Rows up to this many points (8 KiB) run their stages breadth first.
-constexpr int kLeafPoints = 512;
+// Rows up to this many points (256 KiB) run their stages breadth first,
+// each group of columns with its twiddles derived once for all its rows.
+constexpr int kLeafPoints = 16384;
 // Transforms from this many doubles on are shared over the current pool.
 constexpr int kParallelMin = 1 << 17;
 // Column slices of a shared stage: at least this many columns (whole cache lines).
@@ -55,15 +56,14 @@ void DepthFirst(const Transform& t, double* a, int S, bool zero_tail) {
   for (int r = 0; r < 8; ++r) DepthFirst(t, a + 2L * B * r, B, false);
 }
 
-// The stage with S / 8 columns over the N / S rows of S points, shared by rows and columns.
-void SharedStage(const Transform& t, double* a, int N, int S, bool zero_tail, int threads) {
+// The stage with S / 8 columns over all N / S rows of S points, shared by columns.
+void WholeStage(const Transform& t, double* a, int N, int S, bool zero_tail, int threads) {
   const int rows = N / S, B = S / 8;
   int slices = 1;
-  while (rows * slices < 4 * threads && B / (2 * slices) >= kSliceColumns) slices *= 2;
+  while (slices < 4 * threads && threads > 1 && B / (2 * slices) >= kSliceColumns) slices *= 2;
   const int width = B / slices;
-  ParallelFor(rows * slices, [&](int part) {
-    const int r = part / slices, c0 = (part % slices) * width;
-    Stage(t, B, a + 2L * S * r, 1, c0, c0 + width, zero_tail);
+  ParallelFor(slices, [&](int part) {
+    Stage(t, B, a, rows, part * width, (part + 1) * width, zero_tail);
   });
 }
 
@@ -80,12 +80,15 @@ void RunForwardNatural(const FftKernels& k, int n, double* a, const double* w, c
   const int N = n / 2;
   const WorkPool* pool = CurrentContext().pool;
   const int threads = pool == nullptr || n < kParallelMin ? 1 : pool->threads();
-  if (threads == 1) return DepthFirst(t, a, N, zero_tail);
   int S = N;
-  while (S > kLeafPoints && N / S < 4 * threads) {
-    SharedStage(t, a, N, S, zero_tail, threads);
+  while (threads > 1 && S > kLeafPoints && N / S < 4 * threads) {
+    WholeStage(t, a, N, S, zero_tail, threads);
     zero_tail = false;
     S /= 8;
+  }
+  if (threads == 1) {
+    for (int part = 0; part < N / S; ++part) DepthFirst(t, a + 2L * S * part, S, zero_tail);
+    return;
   }
   ParallelFor(N / S, [&](int part) { DepthFirst(t, a + 2L * S * part, S, zero_tail); });
 }
