@@ -56,6 +56,15 @@ struct Avx512 {
                                    _mm256_sub_epi32(_mm256_set1_epi32(nc), k), cs, 8);
     }
   }
+  static V Alternate(V x, V y) { return _mm512_mask_blend_pd(0xAA, x, y); }
+  // (up[0] .. up[3] down[-3] .. down[0]) -> (up[0] down[0] up[1] down[-1] ..)
+  // and (down[0] up[0] down[-1] up[1] ..).
+  static void ReversedCosines(const double* up, const double* down, V& wi, V& s) {
+    const V v = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(up)),
+                                   _mm256_loadu_pd(down - 3), 1);
+    wi = _mm512_permutexvar_pd(_mm512_setr_epi64(0, 7, 1, 6, 2, 5, 3, 4), v);
+    s = _mm512_permutexvar_pd(_mm512_setr_epi64(7, 0, 6, 1, 5, 2, 4, 3), v);
+  }
 };
 
 }  // namespace
