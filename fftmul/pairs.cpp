@@ -166,26 +166,32 @@ void KeptSquareMerge(int L, double* k, int nc, const double* cs) {
 // operations of the natural-order passes.  nc needs no reading: any table for
 // L or longer holds the weights of L as its prefix.
 
+// a: raw, split and stored back.  b: raw, split, receives the merged product.
 void SplitMulMergeReversed(int L, double* a, double* b, int, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::split_mul_merge_reversed, a, b);
   MulCenter(kReversedCenter, a, b, b);
 }
 
+// k: split spectrum, read only.  b: raw, split, receives the merged product.
 void KeptMulMergeReversed(int L, const double* k, double* b, int, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::kept_mul_merge_reversed, k, b);
   MulCenter(kReversedCenter, k, b, b);
 }
 
+// a: raw, split and stored back.  k: split spectrum, receives the merged product.
 void SplitMulMergeIntoKeptReversed(int L, double* a, double* k, int, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::split_mul_merge_into_kept_reversed, a, k);
   MulCenter(kReversedCenter, a, k, k);
 }
 
+// a: raw, split and stored back.  b: raw, split, receives the product unmerged.
 void SplitMulOpenReversed(int L, double* a, double* b, int, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::split_mul_open_reversed, a, b);
   MulCenter(kReversedCenter, a, b, b);
 }
 
+// k: split spectrum, read only.  a: raw, split, left raw.  p: open product,
+// receives p + k * a merged.
 void KeptMulAddMergeReversed(int L, const double* k, const double* a, double* p, int,
                              const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::kept_mul_add_merge_reversed, k, a, p);
@@ -195,11 +201,13 @@ void KeptMulAddMergeReversed(int L, const double* k, const double* a, double* p,
   p[3] = p[3] + ti;
 }
 
+// a: raw, split, receives its merged square.
 void SplitSquareMergeReversed(int L, double* a, int, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::split_square_merge_reversed, a);
   SquareCenter(kReversedCenter, a);
 }
 
+// k: split spectrum, receives its merged square.
 void KeptSquareMergeReversed(int L, double* k, int, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::kept_square_merge_reversed, k);
   SquareCenter(kReversedCenter, k);

@@ -38,19 +38,27 @@ void KeptSquareMerge(int L, double* k, int nc, const double* cs);
 // nc >= L/4 entries.  Each writes, at position p, what its natural-order
 // counterpart writes at position rev(p), bit for bit.
 
+// a: raw, split and stored back.  b: raw, split, receives the merged product.
 void SplitMulMergeReversed(int L, double* a, double* b, int nc, const double* cs);
 
+// k: split spectrum, read only.  b: raw, split, receives the merged product.
 void KeptMulMergeReversed(int L, const double* k, double* b, int nc, const double* cs);
 
+// a: raw, split and stored back.  k: split spectrum, receives the merged product.
 void SplitMulMergeIntoKeptReversed(int L, double* a, double* k, int nc, const double* cs);
 
+// a: raw, split and stored back.  b: raw, split, receives the product unmerged.
 void SplitMulOpenReversed(int L, double* a, double* b, int nc, const double* cs);
 
+// k: split spectrum, read only.  a: raw, split, left raw.  p: open product,
+// receives p + k * a merged.
 void KeptMulAddMergeReversed(int L, const double* k, const double* a, double* p, int nc,
                              const double* cs);
 
+// a: raw, split, receives its merged square.
 void SplitSquareMergeReversed(int L, double* a, int nc, const double* cs);
 
+// k: split spectrum, receives its merged square.
 void KeptSquareMergeReversed(int L, double* k, int nc, const double* cs);
 
 }  // namespace tesmora
