@@ -72,4 +72,36 @@ void InitCosineTable(int Q, std::int32_t* index_table, double* cs) {
   }
 }
 
+// Requires Q a power of two (or 1) and Q doubles at cr.  Builds the cosine part
+// in bit-reversed order: cr[h] = cs[rev(h)] for the cs of InitCosineTable, each
+// entry computed as InitCosineTable computes the entry it stands for.
+void InitReversedCosineTable(int Q, std::int32_t* index_table, double* cr) {
+  index_table[1] = Q;
+  if (Q <= 1) return;
+
+  const int h = Q / 2;
+  const double delta = std::atan(1.0) / h;
+  const double kappa = std::cos(h * delta);
+  // k is the bit reversal of r: adding 1 to r adds Q/2 to k with the carry
+  // running downwards.
+  int k = 0;
+  for (int r = 0; r < Q; ++r) {
+    if (k == 0) {
+      cr[r] = kappa;
+    } else if (k == h) {
+      cr[r] = 0.5 * kappa;
+    } else if (k < h) {
+      cr[r] = 0.5 * std::cos(k * delta);
+    } else {
+      cr[r] = 0.5 * std::sin((Q - k) * delta);
+    }
+    int bit = h;
+    while (k & bit) {
+      k ^= bit;
+      bit >>= 1;
+    }
+    k |= bit;
+  }
+}
+
 }  // namespace tesmora

@@ -19,6 +19,11 @@ void InitNaturalTwiddles(int T, const double* w, double* wn);
 // cs[0] = cos(pi/4), cs[k] = cos(k pi / (2Q)) / 2 for 0 < k < Q.
 void InitCosineTable(int Q, std::int32_t* index_table, double* cs);
 
+// As InitCosineTable, in bit-reversed order: cr[h] holds bit for bit the entry
+// rev(h) of the cosine part for Q doubles, rev reversing the log2 Q low bits.
+// A table for Q serves every shorter length as its prefix.
+void InitReversedCosineTable(int Q, std::int32_t* index_table, double* cr);
+
 }  // namespace tesmora
 
 #endif  // TESMORA_FFT_TABLES_H_

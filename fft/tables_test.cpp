@@ -133,6 +133,41 @@ TEST(InitCosineTable, OneMarksThePartEmptyAndWritesNothing) {
   EXPECT_EQ(cs[1], 42.0);
 }
 
+// The reversed table holds the natural one's entries, bit for bit, at the
+// bit-reversed places, and writes nothing past its Q doubles.
+TEST(InitReversedCosineTable, IsTheNaturalTableBitReversed) {
+  for (int Q = 1; Q <= (1 << 12); Q *= 2) {
+    SCOPED_TRACE(Q);
+    const int bits = std::countr_zero(static_cast<unsigned>(Q));
+    std::vector<std::int32_t> index = {64, 7, -9};
+    std::vector<double> natural(Q + 1, 42.0), reversed(Q + 1, 42.0);
+    InitCosineTable(Q, index.data(), natural.data());
+    index[1] = 7;
+    InitReversedCosineTable(Q, index.data(), reversed.data());
+    EXPECT_EQ(index, (std::vector<std::int32_t>{64, Q, -9}));
+    for (int h = 0; h < Q; ++h) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(reversed[h]),
+                std::bit_cast<std::uint64_t>(natural[Reverse(h, bits)]))
+          << "entry " << h;
+    }
+    EXPECT_EQ(reversed[Q], 42.0);
+  }
+}
+
+TEST(InitReversedCosineTable, APrefixIsBitForBitTheShorterTable) {
+  const int kLargest = 1 << 18;
+  std::vector<std::int32_t> index = {0, 0};
+  std::vector<double> large(kLargest);
+  InitReversedCosineTable(kLargest, index.data(), large.data());
+  for (int Q = 1; Q < kLargest; Q *= 2) {
+    SCOPED_TRACE(Q);
+    std::vector<double> fresh(Q, 42.0);
+    InitReversedCosineTable(Q, index.data(), fresh.data());
+    if (Q == 1) continue;  // nothing written
+    EXPECT_EQ(std::memcmp(fresh.data(), large.data(), Q * sizeof(double)), 0);
+  }
+}
+
 }  // namespace
 
 }  // namespace tesmora

@@ -23,6 +23,20 @@ struct PairKernels {
                             const double* k, const double* a, double* p);
   int (*split_square_merge)(int L, int nc, const double* cs, int first, int last, double* a);
   int (*kept_square_merge)(int L, int nc, const double* cs, int first, int last, double* k);
+
+  // The same on spectra in bit-reversed order (pair_passes.h): the pairs of
+  // flat index first, first + 1, .. of one block, first at an even place in
+  // its block for the vector tables; cr is the reversed cosine part.
+  int (*split_mul_merge_reversed)(const double* cr, int first, int last, double* a, double* b);
+  int (*kept_mul_merge_reversed)(const double* cr, int first, int last, const double* k,
+                                 double* b);
+  int (*split_mul_merge_into_kept_reversed)(const double* cr, int first, int last, double* a,
+                                            double* k);
+  int (*split_mul_open_reversed)(const double* cr, int first, int last, double* a, double* b);
+  int (*kept_mul_add_merge_reversed)(const double* cr, int first, int last, const double* k,
+                                     const double* a, double* p);
+  int (*split_square_merge_reversed)(const double* cr, int first, int last, double* a);
+  int (*kept_square_merge_reversed)(const double* cr, int first, int last, double* k);
 };
 
 // The passes of a level (lowered to what the processor runs); the only place that

@@ -176,12 +176,169 @@ int KeptSquareMerge(int L, int nc, const double* cs, int first, int last, double
   });
 }
 
+// The passes on spectra in bit-reversed order: position p of a region holds
+// element rev(p) of the N = L/2 (log2 N bits reversed).  The block of
+// positions [2^j, 2^(j+1)) holds the pairs at p = 2^j + i (ascending) and
+// p' = 2^(j+1) - 1 - i (descending), i = 0 .. 2^(j-1) - 1, and rev(p) +
+// rev(p') = N.  Element m < N/2 of the pair (the m of the passes above) sits
+// at the even one of p, p'; so over consecutive i from an even one the lanes
+// alternate: even lanes take it from the ascending load, odd lanes from the
+// descending one.  With C the reversed cosine part (C[h] = cs[rev(h)]), the
+// weights of the pair are wi = C[e / 2] for its even position e and
+// s = C[o / 2] for its odd one o.  A pass takes the pairs of one block by
+// their flat index f (block j holds f = 2^(j-1) - 1 .. 2^j - 2), first at an
+// even i when W > 1 (any for the plain lane, which handles each pair by the
+// parity of p), in whole steps, stops before the first step that would reach
+// last and returns the index it stopped at.  Every lane performs the
+// operations of the natural-order passes on the same operands.  Besides the
+// above, T supplies:
+//   Alternate(x, y)               lane j from x for even j, from y for odd j;
+//   ReversedCosines(up, down, wi, s)  for pairs from an even i: lane 2t takes
+//                                 wi = up[t], s = down[-t], lane 2t + 1 takes
+//                                 wi = down[-t], s = up[t].
+
+// Where a step of pairs lies: the first ascending and descending positions
+// and, for the plain lane only, whether the ascending one is odd.
+struct ReversedPlace {
+  int up, down;
+  bool odd;
+};
+
+template <class T>
+inline Pair<T> LoadReversedPair(const double* region, ReversedPlace at) {
+  typename T::V ur, ui, dr, di;
+  T::Load(region + 2 * at.up, ur, ui);
+  T::LoadDown(region + 2 * at.down, dr, di);
+  if (at.odd) return {dr, di, ur, ui};
+  return {T::Alternate(ur, dr), T::Alternate(ui, di), T::Alternate(dr, ur), T::Alternate(di, ui)};
+}
+
+template <class T>
+inline void StoreReversedPair(double* region, ReversedPlace at, const Pair<T>& x) {
+  if (at.odd) {
+    T::Store(region + 2 * at.up, x.qr, x.qi);
+    T::StoreDown(region + 2 * at.down, x.mr, x.mi);
+    return;
+  }
+  T::Store(region + 2 * at.up, T::Alternate(x.mr, x.qr), T::Alternate(x.mi, x.qi));
+  T::StoreDown(region + 2 * at.down, T::Alternate(x.qr, x.mr), T::Alternate(x.qi, x.mi));
+}
+
+// Calls step(at, wr, wi) for the flat pair indices f = first, first + W, ..
+// of one block while a whole step fits before last, with the weights of its
+// pairs: wr = 0.5 - s.  Returns the index it stopped at.
+template <class T, class Step>
+inline int ForEachReversedStep(const double* cr, int first, int last, Step step) {
+  // Block j: 2^(j-1) is the highest power of two in first + 1.
+  int half_block = first + 1;
+  while (half_block & (half_block - 1)) half_block &= half_block - 1;
+  const int block = 2 * half_block;
+  int f = first;
+  for (; f + T::W <= last; f += T::W) {
+    const int i = f + 1 - half_block;
+    const ReversedPlace at = {block + i, 2 * block - 1 - i, T::W == 1 && (i & 1) != 0};
+    typename T::V wi, s;
+    T::ReversedCosines(cr + (at.up >> 1), cr + (at.down >> 1), wi, s);
+    if (at.odd) {
+      const typename T::V t = wi;
+      wi = s;
+      s = t;
+    }
+    step(at, T::Splat(0.5) - s, wi);
+  }
+  return f;
+}
+
+template <class T>
+int SplitMulMergeReversed(const double* cr, int first, int last, double* a, double* b) {
+  using V = typename T::V;
+  return ForEachReversedStep<T>(cr, first, last, [=](ReversedPlace at, V wr, V wi) {
+    const Pair<T> x = Split(wr, wi, LoadReversedPair<T>(a, at));
+    StoreReversedPair<T>(a, at, x);
+    const Pair<T> y = Split(wr, wi, LoadReversedPair<T>(b, at));
+    StoreReversedPair<T>(b, at, Merge(wr, wi, Mul(x, y)));
+  });
+}
+
+template <class T>
+int KeptMulMergeReversed(const double* cr, int first, int last, const double* k, double* b) {
+  using V = typename T::V;
+  return ForEachReversedStep<T>(cr, first, last, [=](ReversedPlace at, V wr, V wi) {
+    const Pair<T> kept = LoadReversedPair<T>(k, at);
+    const Pair<T> y = Split(wr, wi, LoadReversedPair<T>(b, at));
+    StoreReversedPair<T>(b, at, Merge(wr, wi, Mul(kept, y)));
+  });
+}
+
+template <class T>
+int SplitMulMergeIntoKeptReversed(const double* cr, int first, int last, double* a, double* k) {
+  using V = typename T::V;
+  return ForEachReversedStep<T>(cr, first, last, [=](ReversedPlace at, V wr, V wi) {
+    const Pair<T> x = Split(wr, wi, LoadReversedPair<T>(a, at));
+    StoreReversedPair<T>(a, at, x);
+    const Pair<T> kept = LoadReversedPair<T>(k, at);
+    StoreReversedPair<T>(k, at, Merge(wr, wi, Mul(x, kept)));
+  });
+}
+
+template <class T>
+int SplitMulOpenReversed(const double* cr, int first, int last, double* a, double* b) {
+  using V = typename T::V;
+  return ForEachReversedStep<T>(cr, first, last, [=](ReversedPlace at, V wr, V wi) {
+    const Pair<T> x = Split(wr, wi, LoadReversedPair<T>(a, at));
+    StoreReversedPair<T>(a, at, x);
+    const Pair<T> y = Split(wr, wi, LoadReversedPair<T>(b, at));
+    StoreReversedPair<T>(b, at, Mul(x, y));
+  });
+}
+
+template <class T>
+int KeptMulAddMergeReversed(const double* cr, int first, int last, const double* k,
+                            const double* a, double* p) {
+  using V = typename T::V;
+  return ForEachReversedStep<T>(cr, first, last, [=](ReversedPlace at, V wr, V wi) {
+    const Pair<T> kept = LoadReversedPair<T>(k, at);
+    const Pair<T> x = Split(wr, wi, LoadReversedPair<T>(a, at));
+    const Pair<T> sum = Add(Mul(kept, x), LoadReversedPair<T>(p, at));
+    StoreReversedPair<T>(p, at, Merge(wr, wi, sum));
+  });
+}
+
+template <class T>
+int SplitSquareMergeReversed(const double* cr, int first, int last, double* a) {
+  using V = typename T::V;
+  return ForEachReversedStep<T>(cr, first, last, [=](ReversedPlace at, V wr, V wi) {
+    const Pair<T> x = Split(wr, wi, LoadReversedPair<T>(a, at));
+    StoreReversedPair<T>(a, at, Merge(wr, wi, Sqr(x)));
+  });
+}
+
+template <class T>
+int KeptSquareMergeReversed(const double* cr, int first, int last, double* k) {
+  using V = typename T::V;
+  return ForEachReversedStep<T>(cr, first, last, [=](ReversedPlace at, V wr, V wi) {
+    StoreReversedPair<T>(k, at, Merge(wr, wi, Sqr(LoadReversedPair<T>(k, at))));
+  });
+}
+
 // The table of the passes over lane set T.
 template <class T>
 struct PairSet {
   static constexpr PairKernels kTable = {
-      SplitMulMerge<T>,    KeptMulMerge<T>,     SplitMulMergeIntoKept<T>, SplitMulOpen<T>,
-      KeptMulAddMerge<T>, SplitSquareMerge<T>, KeptSquareMerge<T>};
+      SplitMulMerge<T>,
+      KeptMulMerge<T>,
+      SplitMulMergeIntoKept<T>,
+      SplitMulOpen<T>,
+      KeptMulAddMerge<T>,
+      SplitSquareMerge<T>,
+      KeptSquareMerge<T>,
+      SplitMulMergeReversed<T>,
+      KeptMulMergeReversed<T>,
+      SplitMulMergeIntoKeptReversed<T>,
+      SplitMulOpenReversed<T>,
+      KeptMulAddMergeReversed<T>,
+      SplitSquareMergeReversed<T>,
+      KeptSquareMergeReversed<T>};
 };
 
 }  // namespace

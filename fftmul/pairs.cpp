@@ -16,6 +16,7 @@
 #include "fftmul/pairs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "fft/parallel.h"
@@ -49,6 +50,38 @@ void RunPairs(int L, int nc, const double* cs, Pass PairKernels::*pass, Regions.
   });
 }
 
+// Runs the reversed pass of the current level over the pairs of flat index
+// 0 .. L/4 - 2 (pair_passes.h), in stretches as RunPairs.  A stretch walks
+// the blocks it covers; in each, the plain pass takes a pair at an odd place
+// first, so that the steps of the level start at even places, and finishes
+// what the level leaves (all of a block shorter than its step).
+template <class Pass, class... Regions>
+void RunReversedPairs(int L, const double* cr, Pass PairKernels::*pass, Regions... regions) {
+  const PairKernels& level = PairKernelsFor(CurrentContext().level);
+  const PairKernels& plain = PlainPairKernels();
+  const int pairs = (L >> 2) - 1;
+  int stretches = 1;
+  if (const WorkPool* pool = CurrentContext().pool) {
+    stretches = std::clamp(pairs / kPairsPerStretch, 1, 4 * pool->threads());
+  }
+  ParallelFor(stretches, [&](int stretch) {
+    const int first = static_cast<int>(std::int64_t{pairs} * stretch / stretches);
+    const int last = static_cast<int>(std::int64_t{pairs} * (stretch + 1) / stretches);
+    for (int f = first; f < last;) {
+      // The block of f holds the flat indices start .. 2 start.
+      const int start = static_cast<int>(std::bit_floor(static_cast<unsigned>(f + 1))) - 1;
+      const int end = std::min(last, 2 * start + 1);
+      if (((f - start) & 1) != 0) {
+        (plain.*pass)(cr, f, f + 1, regions...);
+        ++f;
+      }
+      const int m = (level.*pass)(cr, f, end, regions...);
+      if (m < end) (plain.*pass)(cr, m, end, regions...);
+      f = end;
+    }
+  });
+}
+
 // The complex product p = a * b.
 inline void Mul(double ar, double ai, double br, double bi, double& pr, double& pi) {
   pr = ar * br - ai * bi;
@@ -72,6 +105,10 @@ inline void SquareCenter(int L, double* x) {
   x[half] = pr;
   x[half + 1] = pi;
 }
+
+// In bit-reversed order element L/4 is at position 1, doubles 2 and 3: the
+// centre of a region of length 4.
+constexpr int kReversedCenter = 4;
 
 }  // namespace
 
@@ -123,6 +160,57 @@ void SplitSquareMerge(int L, double* a, int nc, const double* cs) {
 void KeptSquareMerge(int L, double* k, int nc, const double* cs) {
   RunPairs(L, nc, cs, &PairKernels::kept_square_merge, k);
   SquareCenter(L, k);
+}
+
+// The passes on bit-reversed spectra: the pairs, then the centre with the
+// operations of the natural-order passes.  nc needs no reading: any table for
+// L or longer holds the weights of L as its prefix.
+
+// a: raw, split and stored back.  b: raw, split, receives the merged product.
+void SplitMulMergeReversed(int L, double* a, double* b, int, const double* cs) {
+  RunReversedPairs(L, cs, &PairKernels::split_mul_merge_reversed, a, b);
+  MulCenter(kReversedCenter, a, b, b);
+}
+
+// k: split spectrum, read only.  b: raw, split, receives the merged product.
+void KeptMulMergeReversed(int L, const double* k, double* b, int, const double* cs) {
+  RunReversedPairs(L, cs, &PairKernels::kept_mul_merge_reversed, k, b);
+  MulCenter(kReversedCenter, k, b, b);
+}
+
+// a: raw, split and stored back.  k: split spectrum, receives the merged product.
+void SplitMulMergeIntoKeptReversed(int L, double* a, double* k, int, const double* cs) {
+  RunReversedPairs(L, cs, &PairKernels::split_mul_merge_into_kept_reversed, a, k);
+  MulCenter(kReversedCenter, a, k, k);
+}
+
+// a: raw, split and stored back.  b: raw, split, receives the product unmerged.
+void SplitMulOpenReversed(int L, double* a, double* b, int, const double* cs) {
+  RunReversedPairs(L, cs, &PairKernels::split_mul_open_reversed, a, b);
+  MulCenter(kReversedCenter, a, b, b);
+}
+
+// k: split spectrum, read only.  a: raw, split, left raw.  p: open product,
+// receives p + k * a merged.
+void KeptMulAddMergeReversed(int L, const double* k, const double* a, double* p, int,
+                             const double* cs) {
+  RunReversedPairs(L, cs, &PairKernels::kept_mul_add_merge_reversed, k, a, p);
+  double tr, ti;
+  Mul(k[2], k[3], a[2], a[3], tr, ti);
+  p[2] = p[2] + tr;
+  p[3] = p[3] + ti;
+}
+
+// a: raw, split, receives its merged square.
+void SplitSquareMergeReversed(int L, double* a, int, const double* cs) {
+  RunReversedPairs(L, cs, &PairKernels::split_square_merge_reversed, a);
+  SquareCenter(kReversedCenter, a);
+}
+
+// k: split spectrum, receives its merged square.
+void KeptSquareMergeReversed(int L, double* k, int, const double* cs) {
+  RunReversedPairs(L, cs, &PairKernels::kept_square_merge_reversed, k);
+  SquareCenter(kReversedCenter, k);
 }
 
 }  // namespace tesmora

@@ -31,6 +31,36 @@ void SplitSquareMerge(int L, double* a, int nc, const double* cs);
 // k: split spectrum, receives its merged square.
 void KeptSquareMerge(int L, double* k, int nc, const double* cs);
 
+// The same passes on spectra in bit-reversed order: position p of each region
+// holds element rev(p) of the L/2 (log2(L/2) bits reversed), so that element
+// L/4 sits at position 1 (doubles 2 and 3) and element 0, the caller's, at
+// position 0.  cs is the reversed cosine part (InitReversedCosineTable) with
+// nc >= L/4 entries.  Each writes, at position p, what its natural-order
+// counterpart writes at position rev(p), bit for bit.
+
+// a: raw, split and stored back.  b: raw, split, receives the merged product.
+void SplitMulMergeReversed(int L, double* a, double* b, int nc, const double* cs);
+
+// k: split spectrum, read only.  b: raw, split, receives the merged product.
+void KeptMulMergeReversed(int L, const double* k, double* b, int nc, const double* cs);
+
+// a: raw, split and stored back.  k: split spectrum, receives the merged product.
+void SplitMulMergeIntoKeptReversed(int L, double* a, double* k, int nc, const double* cs);
+
+// a: raw, split and stored back.  b: raw, split, receives the product unmerged.
+void SplitMulOpenReversed(int L, double* a, double* b, int nc, const double* cs);
+
+// k: split spectrum, read only.  a: raw, split, left raw.  p: open product,
+// receives p + k * a merged.
+void KeptMulAddMergeReversed(int L, const double* k, const double* a, double* p, int nc,
+                             const double* cs);
+
+// a: raw, split, receives its merged square.
+void SplitSquareMergeReversed(int L, double* a, int nc, const double* cs);
+
+// k: split spectrum, receives its merged square.
+void KeptSquareMergeReversed(int L, double* k, int nc, const double* cs);
+
 }  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_PAIRS_H_

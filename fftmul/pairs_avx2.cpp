@@ -56,6 +56,15 @@ struct Avx2 {
                                    all, 8);
     }
   }
+  static V Alternate(V x, V y) { return _mm256_blend_pd(x, y, 0xA); }
+  // (up[0] up[1] down[-1] down[0]) -> (up[0] down[0] up[1] down[-1]) and
+  // (down[0] up[0] down[-1] up[1]).
+  static void ReversedCosines(const double* up, const double* down, V& wi, V& s) {
+    const V v = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(up)),
+                                     _mm_loadu_pd(down - 1), 1);
+    wi = _mm256_permute4x64_pd(v, 0x9C);
+    s = _mm256_permute4x64_pd(v, 0x63);
+  }
 };
 
 }  // namespace

@@ -56,6 +56,17 @@ struct Avx512 {
                                    _mm256_sub_epi32(_mm256_set1_epi32(nc), k), cs, 8);
     }
   }
+  static V Alternate(V x, V y) { return _mm512_mask_blend_pd(0xAA, x, y); }
+  // (up[0] .. up[7]) (down[-7] .. down[0]) -> (up[0] down[0] up[1] down[-1] ..)
+  // and (down[0] up[0] down[-1] up[1] ..).  The four outer values of each
+  // load go unused; they are weights of the same block (a step of eight pairs
+  // lies in a block j >= 4, whose weights are C[2^(j-1) .. 2^j - 1]).
+  static void ReversedCosines(const double* up, const double* down, V& wi, V& s) {
+    const V a = _mm512_loadu_pd(up);
+    const V d = _mm512_loadu_pd(down - 7);
+    wi = _mm512_permutex2var_pd(a, _mm512_setr_epi64(0, 15, 1, 14, 2, 13, 3, 12), d);
+    s = _mm512_permutex2var_pd(a, _mm512_setr_epi64(15, 0, 14, 1, 13, 2, 12, 3), d);
+  }
 };
 
 }  // namespace

@@ -25,6 +25,11 @@ struct Plain {
     c = cs[m * ks];
     s = cs[nc - m * ks];
   }
+  static V Alternate(V x, V) { return x; }
+  static void ReversedCosines(const double* up, const double* down, V& wi, V& s) {
+    wi = up[0];
+    s = down[0];
+  }
 };
 
 }  // namespace
