@@ -38,7 +38,7 @@ struct Work {
         S2(L + 2),
         S3(L + 2),
         index(static_cast<int>(std::sqrt(L * 0.5)) + 3),
-        trig(L / 2) {
+        trig(3 * (L / 4)) {
     std::mt19937_64 rng(b);
     for (Words* v : {&x, &z}) {
       (*v)[0] = 1;

@@ -82,7 +82,7 @@ struct Work {
         S1(L + 2),
         S2(L + 2),
         index(static_cast<int>(std::sqrt(L * 0.5)) + 3),
-        trig(L / 2 + 1) {
+        trig(3 * (L / 4) + 1) {
     index[0] = 0;
   }
   int n, L;
@@ -432,7 +432,7 @@ TEST(BigInverse, EndsWhenProductsGoWrong) {
   ASSERT_EQ(Inverse(good, x), 0);
   for (const bool sqrt : {false, true}) {
     Work w(n, L);
-    ComplexFftPrepare(L, w.index.data(), w.trig.data());
+    ComplexFftPrepareReversed(L, w.index.data(), w.trig.data());
     w.trig[2] *= 1 + 1e-6;
     EXPECT_EQ(sqrt ? Sqrt(w, x) : Inverse(w, x), 0);
     EXPECT_NE(w.a, sqrt ? root : good.a) << (sqrt ? "sqrt" : "inverse");

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   const int max_len = 1 << max_log;
   std::vector<double> S1(static_cast<size_t>(max_len) + 2), S2(S1.size()), S3(S1.size());
   std::vector<std::int32_t> index(static_cast<size_t>(std::sqrt(max_len / 2.0)) + 3, 0);
-  std::vector<double> trig(static_cast<size_t>(max_len) / 2);
+  std::vector<double> trig(3 * (static_cast<size_t>(max_len) / 4));
   std::vector<BigWord> x, y;
   std::mt19937_64 rng(12345);
 

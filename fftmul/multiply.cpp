@@ -24,7 +24,7 @@ inline const BigWord* Digits(const BigWord* x) { return x + 2; }
 void LoadForward(int n, int R, int L, int start, const BigWord* x, double* S,
                  const std::int32_t* index_table, const double* trig_table) {
   WordsToSamples(n, R, L, start, x, S);
-  ComplexFftForwardZeroTail(L, S + 1, index_table, trig_table);
+  ComplexFftForwardReversed(L, S + 1, index_table, trig_table, true);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void BigMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, BigW
   const int half_n = n / 2 + 1;
   const int L2 = half_n > n - i ? half_n : n - i;
 
-  ComplexFftPrepare(L, index_table, trig_table);
+  ComplexFftPrepareReversed(L, index_table, trig_table);
   FftPair(
       L, [&] { LoadForward(n, R, L, 0, x, S1, index_table, trig_table); },
       [&] { LoadForward(n, R, L, i, y, S3, index_table, trig_table); });
@@ -69,7 +69,7 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
 
   // The head x tail product and the square of the head share the head's
   // spectrum; their backward transforms and carries are independent.
-  ComplexFftPrepare(L, index_table, trig_table);
+  ComplexFftPrepareReversed(L, index_table, trig_table);
   FftPair(
       L, [&] { LoadForward(n, R, L, 0, x, S1, index_table, trig_table); },
       [&] { LoadForward(n, R, L, i, x, S2, index_table, trig_table); });
@@ -97,7 +97,7 @@ void FftMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, int 
 
 void FftMulSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, double* Sa,
                     double* Sb, std::int32_t* index_table, double* trig_table) {
-  ComplexFftPrepare(L, index_table, trig_table);
+  ComplexFftPrepareReversed(L, index_table, trig_table);
   FftPair(
       L, [&] { LoadForward(n, R, L, 0, x, Sa, index_table, trig_table); },
       [&] { LoadForward(n, R, L, 0, y, Sb, index_table, trig_table); });
@@ -106,14 +106,14 @@ void FftMulSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, dou
 
 void FftToWords(int n, int R, int L, double* S, BigWord* out, const std::int32_t* index_table,
                 const double* trig_table) {
-  ComplexFftPrepared(L, -1, S + 1, index_table, trig_table);
+  ComplexFftBackwardReversed(L, S + 1, index_table, trig_table);
   SamplesToWords(n, R, L, S, out);
 }
 
 void FftSquareKeptSamples(int L, double* Sk, const std::int32_t* index_table,
                           const double* trig_table) {
   SpectralSquareKeptPairs(L, Sk, index_table, trig_table);
-  ComplexFftPrepared(L, -1, Sk + 1, index_table, trig_table);
+  ComplexFftBackwardReversed(L, Sk + 1, index_table, trig_table);
 }
 
 // out = (number kept in Sk) * (y from word j on), j = start advanced past zero

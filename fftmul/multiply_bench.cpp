@@ -35,7 +35,7 @@ struct Setup {
   explicit Setup(int L)
       : L(L), n(L + 2), x(static_cast<size_t>(n) + 2), y(x.size()), out(x.size()), scratch(x.size()),
         S1(static_cast<size_t>(L) + 2), S2(S1.size()), S3(S1.size()),
-        index(static_cast<size_t>(std::sqrt(L / 2.0)) + 3, 0), trig(static_cast<size_t>(L) / 2) {
+        index(static_cast<size_t>(std::sqrt(L / 2.0)) + 3, 0), trig(3 * (static_cast<size_t>(L) / 4)) {
     std::mt19937_64 rng(L);
     std::uniform_int_distribution<int> digit(0, kRadix - 1);
     for (auto* v : {&x, &y}) {

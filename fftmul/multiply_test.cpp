@@ -37,7 +37,7 @@ struct Workspace {
       : S1(static_cast<size_t>(max_len) + 2), S2(static_cast<size_t>(max_len) + 2),
         S3(static_cast<size_t>(max_len) + 2),
         index(static_cast<size_t>(std::sqrt(max_len / 2.0)) + 3, 0),
-        trig(static_cast<size_t>(max_len) / 2 + 2) {}
+        trig(3 * (static_cast<size_t>(max_len) / 4) + 2) {}
   std::vector<double> S1, S2, S3;
   std::vector<std::int32_t> index;
   std::vector<double> trig;

@@ -16,18 +16,28 @@ namespace {
 // The forward transforms may have rebuilt the twiddle part, which moves the
 // cosine part and empties it; build it here for a length it does not serve.
 inline void CheckCosineTable(int L, std::int32_t* index_table, double* trig_table) {
-  if (L > 4 * index_table[1]) InitCosineTable(L / 4, index_table, trig_table + index_table[0]);
+  if (L > 4 * index_table[1]) {
+    InitReversedCosineTable(L / 4, index_table, trig_table + 2 * index_table[0]);
+  }
 }
 
-// The forward transform of a load, whose samples above LoadedSamples(L) count as 0.
+// The forward transform of a load, whose samples above LoadedSamples(L)
+// count as 0, into a raw spectrum in bit-reversed order.
 inline void ForwardLoad(int L, double* S, std::int32_t* index_table, double* trig_table) {
-  ComplexFftPrepare(L, index_table, trig_table);
-  ComplexFftForwardZeroTail(L, S + 1, index_table, trig_table);
+  ComplexFftPrepareReversed(L, index_table, trig_table);
+  ComplexFftForwardReversed(L, S + 1, index_table, trig_table, true);
+}
+
+// The backward transform of a product spectrum in bit-reversed order.
+inline void Backward(int L, double* S, std::int32_t* index_table, double* trig_table) {
+  ComplexFftPrepareReversed(L, index_table, trig_table);
+  ComplexFftBackwardReversed(L, S + 1, index_table, trig_table);
 }
 
 inline int CosineCount(const std::int32_t* index_table) { return index_table[1]; }
+// The cosine part in bit-reversed order, after the twiddle part and its natural copy.
 inline const double* CosinePart(const std::int32_t* index_table, const double* trig_table) {
-  return trig_table + index_table[0];
+  return trig_table + 2 * index_table[0];
 }
 
 // Element 0 holds (sum of even positions, sum of odd positions) in raw and
@@ -53,7 +63,7 @@ void SpectralMulPairs(int L, double* A, double* B, std::int32_t* index_table,
   B[0] = A[0] + B[0];
   ElementZeroMul(A + 1, B + 1);
   if (L > 2) {
-    SplitMulMerge(L, A + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
+    SplitMulMergeReversed(L, A + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
   }
   B[L + 1] = A[L + 1] * B[L + 1];
 }
@@ -63,7 +73,7 @@ void SpectralMul(int L, double* A, double* B, std::int32_t* index_table, double*
   ForwardLoad(L, A, index_table, trig_table);
   ForwardLoad(L, B, index_table, trig_table);
   SpectralMulPairs(L, A, B, index_table, trig_table);
-  ComplexFft(L, -1, B + 1, index_table, trig_table);
+  Backward(L, B, index_table, trig_table);
 }
 
 // B = K * B as samples; K is read only.
@@ -73,10 +83,10 @@ void SpectralMulKept(int L, const double* K, double* B, std::int32_t* index_tabl
   B[0] = K[0] + B[0];
   ElementZeroMul(K + 1, B + 1);
   if (L > 2) {
-    KeptMulMerge(L, K + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
+    KeptMulMergeReversed(L, K + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
   }
   B[L + 1] = K[L + 1] * B[L + 1];
-  ComplexFft(L, -1, B + 1, index_table, trig_table);
+  Backward(L, B, index_table, trig_table);
 }
 
 // K = A * K as samples; A keeps its split spectrum.
@@ -86,11 +96,11 @@ void SpectralMulIntoKept(int L, double* A, double* K, std::int32_t* index_table,
   K[0] = A[0] + K[0];
   ElementZeroMul(A + 1, K + 1);
   if (L > 2) {
-    SplitMulMergeIntoKept(L, A + 1, K + 1, CosineCount(index_table),
+    SplitMulMergeIntoKeptReversed(L, A + 1, K + 1, CosineCount(index_table),
                           CosinePart(index_table, trig_table));
   }
   K[L + 1] = A[L + 1] * K[L + 1];
-  ComplexFft(L, -1, K + 1, index_table, trig_table);
+  Backward(L, K, index_table, trig_table);
 }
 
 void SpectralMulOpenPairs(int L, double* A, double* B, std::int32_t* index_table,
@@ -99,7 +109,7 @@ void SpectralMulOpenPairs(int L, double* A, double* B, std::int32_t* index_table
   B[0] = A[0] + B[0];
   ElementZeroMul(A + 1, B + 1);
   if (L > 2) {
-    SplitMulOpen(L, A + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
+    SplitMulOpenReversed(L, A + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
   }
   B[L + 1] = A[L + 1] * B[L + 1];
 }
@@ -126,11 +136,11 @@ void SpectralMulAccumulate(int L, const double* K, double* A, double* P,
     p[1] = p[1] + o;
   }
   if (L > 2) {
-    KeptMulAddMerge(L, K + 1, A + 1, P + 1, CosineCount(index_table),
+    KeptMulAddMergeReversed(L, K + 1, A + 1, P + 1, CosineCount(index_table),
                     CosinePart(index_table, trig_table));
   }
   P[L + 1] = P[L + 1] + K[L + 1] * A[L + 1];
-  ComplexFft(L, -1, P + 1, index_table, trig_table);
+  Backward(L, P, index_table, trig_table);
 }
 
 // A = A^2 as samples.
@@ -140,10 +150,10 @@ void SpectralSquare(int L, double* A, std::int32_t* index_table, double* trig_ta
   A[0] = A[0] + A[0];
   ElementZeroSquare(A + 1);
   if (L > 2) {
-    SplitSquareMerge(L, A + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
+    SplitSquareMergeReversed(L, A + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
   }
   A[L + 1] = A[L + 1] * A[L + 1];
-  ComplexFft(L, -1, A + 1, index_table, trig_table);
+  Backward(L, A, index_table, trig_table);
 }
 
 void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
@@ -151,7 +161,7 @@ void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
   K[0] = K[0] + K[0];
   ElementZeroSquare(K + 1);
   if (L > 2) {
-    KeptSquareMerge(L, K + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
+    KeptSquareMergeReversed(L, K + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
   }
   K[L + 1] = K[L + 1] * K[L + 1];
 }
@@ -159,7 +169,7 @@ void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
 // K = K^2 as samples; the split spectrum is consumed.
 void SpectralSquareKept(int L, double* K, std::int32_t* index_table, double* trig_table) {
   SpectralSquareKeptPairs(L, K, index_table, trig_table);
-  ComplexFft(L, -1, K + 1, index_table, trig_table);
+  Backward(L, K, index_table, trig_table);
 }
 
 }  // namespace tesmora

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "fft/bit_reverse.h"
 #include "fft/fft.h"
 #include "fft/parallel.h"
 #include "fftmul/samples.h"
@@ -27,7 +28,7 @@ using Buffer = std::vector<double>;
 struct Tables {
   explicit Tables(int max_len)
       : index(static_cast<size_t>(std::sqrt(max_len / 2.0)) + 3, 0),
-        trig(static_cast<size_t>(max_len) / 2 + 2, 0.0) {}
+        trig(3 * (static_cast<size_t>(max_len) / 4) + 2, 0.0) {}
   std::vector<std::int32_t> index;
   std::vector<double> trig;
 };
@@ -79,6 +80,15 @@ std::complex<long double> RealDft(int L, const Buffer& x, int k) {
 
 // The split spectrum of the samples x: element 0 = (even sum, odd sum),
 // elements m and L/2 - m = X[m], X[L/2 - m], element L/4 = X[L/4].
+// The position of element m of a spectrum of L / 2 points kept in bit-reversed order.
+int ReversedPlace(int L, int m) {
+  int r = 0;
+  for (int bit = L / 4, low = 1; bit > 0; bit /= 2, low *= 2) {
+    if (m & low) r |= bit;
+  }
+  return r;
+}
+
 ::testing::AssertionResult HoldsSplitSpectrum(int L, const Buffer& kept, const Buffer& x) {
   long double ev = 0, od = 0, mag = 1;
   for (int p = 0; p < L; ++p) {
@@ -89,9 +99,10 @@ std::complex<long double> RealDft(int L, const Buffer& x, int k) {
   if (kept[1] != ev || kept[2] != od) return ::testing::AssertionFailure() << "element 0";
   for (int m = 1; m < L / 2; ++m) {
     const std::complex<long double> X = RealDft(L, x, m);
-    if (std::fabs(kept[1 + 2 * m] - X.real()) > tol || std::fabs(kept[2 + 2 * m] - X.imag()) > tol) {
-      return ::testing::AssertionFailure() << "element " << m << " = (" << kept[1 + 2 * m] << ", "
-                                           << kept[2 + 2 * m] << "), X = " << static_cast<double>(X.real())
+    const int p = ReversedPlace(L, m);
+    if (std::fabs(kept[1 + 2 * p] - X.real()) > tol || std::fabs(kept[2 + 2 * p] - X.imag()) > tol) {
+      return ::testing::AssertionFailure() << "element " << m << " = (" << kept[1 + 2 * p] << ", "
+                                           << kept[2 + 2 * p] << "), X = " << static_cast<double>(X.real())
                                            << ", " << static_cast<double>(X.imag());
     }
   }
@@ -186,6 +197,7 @@ TEST(Spectral, ProductsAreScaledConvolutions) {
           const Buffer kept = K;
           Buffer raw_c = c;
           ComplexFft(L, 1, raw_c.data() + 1, it, tt);
+          if (L > 4) BitReverse(L, it + 2, raw_c.data() + 1);  // the raw spectrum is kept reversed
           SpectralMulAccumulate(L, K.data(), A2.data(), P.data(), it, tt);
           EXPECT_EQ(K, kept);
           EXPECT_EQ(A2, raw_c);  // left as its raw spectrum

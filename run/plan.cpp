@@ -34,7 +34,7 @@ bool ObtainBuffers(RunState* s) {
   const std::size_t index_size =
       static_cast<std::size_t>(static_cast<int>(std::sqrt(static_cast<double>(s->L) * 0.5)) + 3);
   if (!(s->index_table = Obtain<std::int32_t>(index_size))) return false;
-  if (!(s->trig_table = ObtainAligned(L / 2, 0))) return false;
+  if (!(s->trig_table = ObtainAligned(3 * (L / 4), 0))) return false;
   for (std::unique_ptr<BigWord[]>* number :
        {&s->A, &s->T, &s->U, &s->P4, &s->Y2, &s->Y, &s->W1, &s->W2}) {
     if (!(*number = Obtain<BigWord>(L + 4))) return false;

@@ -56,7 +56,7 @@ struct RunState {
 
   // Buffers, obtained in this order; each is released by reset().
   std::unique_ptr<std::int32_t[]> index_table;  // floor(sqrt(L / 2)) + 3 words
-  AlignedDoubles trig_table;                    // L / 2 doubles
+  AlignedDoubles trig_table;                    // 3 L / 4 doubles
   std::unique_ptr<BigWord[]> A, T, U, P4, Y2, Y, W1, W2;  // L + 4 words each
   AlignedDoubles SampleA, SampleB, SampleC;               // L + 2 doubles each
 

@@ -112,7 +112,7 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
     // The last word of every buffer is there (a sanitizer build catches a
     // buffer obtained too small).
     state.index_table[c.index_words - 1] = 1;
-    state.trig_table[c.L / 2 - 1] = 1;
+    state.trig_table[3 * (c.L / 4) - 1] = 1;
     for (auto* number : {&state.A, &state.T, &state.U, &state.P4, &state.Y2, &state.Y, &state.W1,
                          &state.W2}) {
       ASSERT_NE(*number, nullptr);
