@@ -24,6 +24,9 @@ constexpr int kLeafPoints = 16384;
 constexpr int kParallelMin = 1 << 17;
 // Column slices of a shared stage: at least this many columns (whole cache lines).
 constexpr int kSliceColumns = 8;
+// Columns of the fused first two stages done together: runs of 2 KiB, long
+// enough for the prefetchers.
+constexpr int kFusedColumns = 128;
 
 struct Transform {
   const FftKernels& k;
@@ -56,6 +59,28 @@ void DepthFirst(const Transform& t, double* a, int S, bool zero_tail) {
   for (int r = 0; r < 8; ++r) DepthFirst(t, a + 2L * B * r, B, false);
 }
 
+// The first two stages together, over slices of kFusedColumns columns of
+// the second: its butterflies at columns c .. c + W - 1 of the eight rows
+// read exactly the outputs of the first stage's butterflies at the columns
+// c + v N / 64 .. (v = 0 .. 7), so those 64 runs of W points go through both
+// stages while they are in cache, and the second stage derives the twiddles
+// of its columns once for its eight rows.
+void FusedTop(const Transform& t, double* a, int N, bool zero_tail, int threads) {
+  const int B1 = N / 8, B2 = N / 64;
+  const int slices = B2 / kFusedColumns;
+  const int parts = threads == 1 ? 1 : (slices < 4 * threads ? slices : 4 * threads);
+  ParallelFor(parts, [&](int part) {
+    const int s0 = static_cast<int>(static_cast<long>(slices) * part / parts);
+    const int s1 = static_cast<int>(static_cast<long>(slices) * (part + 1) / parts);
+    for (int c = s0 * kFusedColumns; c < s1 * kFusedColumns; c += kFusedColumns) {
+      for (int v = 0; v < 8; ++v) {
+        Stage(t, B1, a, 1, c + v * B2, c + v * B2 + kFusedColumns, zero_tail);
+      }
+      Stage(t, B2, a, 8, c, c + kFusedColumns, false);
+    }
+  });
+}
+
 // The stage with S / 8 columns over all N / S rows of S points, shared by columns.
 void WholeStage(const Transform& t, double* a, int N, int S, bool zero_tail, int threads) {
   const int rows = N / S, B = S / 8;
@@ -81,6 +106,12 @@ void RunForwardNatural(const FftKernels& k, int n, double* a, const double* w, c
   const WorkPool* pool = CurrentContext().pool;
   const int threads = pool == nullptr || n < kParallelMin ? 1 : pool->threads();
   int S = N;
+  if (N / 8 > kLeafPoints) {
+    // Rows too large for the cache: the first two stages in one pass.
+    FusedTop(t, a, N, zero_tail, threads);
+    zero_tail = false;
+    S = N / 64;
+  }
   while (threads > 1 && S > kLeafPoints && N / S < 4 * threads) {
     WholeStage(t, a, N, S, zero_tail, threads);
     zero_tail = false;
