@@ -79,16 +79,16 @@ inline constexpr int kChunkColumns = 32;
 // Radix-8 stage with B columns over columns c0 .. c1 - 1 (multiples of
 // V::kPoints) of the rows 0 .. rows - 1 at a (row i at 16 B i doubles), in
 // chunks of columns whose twiddles are derived once for all rows.  With
-// zero_tail (one row) the points from 4B on count as 0 and are not read, but
+// kZeroTail (one row) the points from 4B on count as 0 and are not read, but
 // for the real part of point 4B.
-template <class V>
+template <class V, bool kZeroTail>
 void NaturalColumns(int B, double* a, int rows, int c0, int c1, const double* w, const double* wn,
-                    long ws, bool zero_tail) {
+                    long ws) {
   using R = typename V::R;
   constexpr int P = V::kPoints;
   if constexpr (P > 1) {
     if (B < 2 * P) {
-      return NaturalColumns<typename V::Half>(B, a, rows, c0, c1, w, wn, ws, zero_tail);
+      return NaturalColumns<typename V::Half, kZeroTail>(B, a, rows, c0, c1, w, wn, ws);
     }
   }
   const long step = 16L * B;
@@ -98,17 +98,17 @@ void NaturalColumns(int B, double* a, int rows, int c0, int c1, const double* w,
     for (int c = c0; c < c1; c += P) {
       if constexpr (P > 1) {
         if (c == 0 || 2 * c == B) {
-          NaturalColumns<typename V::Half>(B, a, 1, c, c + P, w, wn, ws, zero_tail);
+          NaturalColumns<typename V::Half, kZeroTail>(B, a, 1, c, c + P, w, wn, ws);
           continue;
         }
       }
       R in[8], y[8];
       for (int q = 0; q < 8; ++q) {
-        in[q] = zero_tail && kRev3[q] >= 4 ? V::Set1(0.0) : V::Load(a + 2L * (c + kRev3[q] * B));
+        in[q] = kZeroTail && kRev3[q] >= 4 ? V::Set1(0.0) : V::Load(a + 2L * (c + kRev3[q] * B));
       }
       Tw<V> tw[8]{};
       if constexpr (P == 1) {
-        if (c == 0 && zero_tail) {
+        if (c == 0 && kZeroTail) {
           const double lead[2] = {a[8L * B], 0.0};
           in[1] = V::Load(lead);
         }
@@ -159,18 +159,18 @@ void NaturalColumns(int B, double* a, int rows, int c0, int c1, const double* w,
         if constexpr (P > 1) {
           // Blocks 0 and 1 have butterflies of their own: one column at a time.
           if (c == 0 || 2 * c == B) {
-            NaturalColumns<typename V::Half>(B, row, 1, c, c + P, w, wn, ws, zero_tail);
+            NaturalColumns<typename V::Half, kZeroTail>(B, row, 1, c, c + P, w, wn, ws);
             continue;
           }
         }
         R in[8], y[8];
         for (int q = 0; q < 8; ++q) {
-          in[q] = zero_tail && kRev3[q] >= 4 ? V::Set1(0.0)
+          in[q] = kZeroTail && kRev3[q] >= 4 ? V::Set1(0.0)
                                              : V::Load(row + 2L * (c + kRev3[q] * B));
         }
         const Tw<V>* t = tw[(c - chunk) / P];
         if constexpr (P == 1) {
-          if (c == 0 && zero_tail) {
+          if (c == 0 && kZeroTail) {
             const double lead[2] = {row[8L * B], 0.0};
             in[1] = V::Load(lead);
           }
@@ -196,7 +196,11 @@ void NaturalStage(int B, double* a, int rows, int c0, int c1, const double* w, c
     for (int c = c0; c < c1; ++c) NaturalRows<V>(B, a, 0, rows, c, w, wn, ws);
     return;
   }
-  NaturalColumns<V>(B, a, rows, c0, c1, w, wn, ws, zero_tail);
+  if (zero_tail) {
+    NaturalColumns<V, true>(B, a, rows, c0, c1, w, wn, ws);
+  } else {
+    NaturalColumns<V, false>(B, a, rows, c0, c1, w, wn, ws);
+  }
 }
 
 // The final radix-4 (R == 4) or radix-2 (R == 2) butterflies of the forward
