@@ -47,12 +47,15 @@ void InitTwiddleTable(int T, std::int32_t* index_table, double* w) {
 // Requires T a power of two >= 4 and w the twiddle part for T.
 void InitNaturalTwiddles(int T, const double* w, double* wn) {
   const int blocks = T / 4;
-  int bits = 0;
-  while ((1 << bits) < blocks) ++bits;
-  for (int c = 0; c < blocks; ++c) {
-    int r = 0;
-    for (int b = 0; b < bits; ++b) r |= ((c >> b) & 1) << (bits - 1 - b);
+  // r runs through the reversed counts: adding 1 at the top bit, carried downward.
+  for (int c = 0, r = 0; c < blocks; ++c) {
     for (int d = 0; d < 4; ++d) wn[4 * c + d] = w[4 * r + d];
+    int bit = blocks / 2;
+    while (bit > 0 && (r & bit)) {
+      r ^= bit;
+      bit /= 2;
+    }
+    r |= bit;
   }
 }
 
