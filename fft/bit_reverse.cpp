@@ -156,7 +156,7 @@ void BitReverseIndex(int n, std::int32_t* v) {
 
 // The blocks of TiledBitReverse, each pair put through the first stage on its way.
 void BitReverseFirstStageBuilt(int n, const std::int32_t* v, double* a, const double* w,
-                               bool conj, bool zero_tail) {
+                               bool conj) {
   int l;
   const int m = OffsetCount(n, &l);
   if (m < kFirstStageMin) std::abort();
@@ -164,7 +164,7 @@ void BitReverseFirstStageBuilt(int n, const std::int32_t* v, double* a, const do
   const int block = BlockSize(n, m);
   const int g = 4 * m > l ? 0 : 2 * m;
   ForEachBlockPair(n, m, block, [&](int k0, int j0) {
-    k.bit_reverse_first_stage(a, v, k0, j0, block, g, conj, zero_tail, w);
+    k.bit_reverse_first_stage(a, v, k0, j0, block, g, conj, w);
   });
 }
 

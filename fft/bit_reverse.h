@@ -33,10 +33,9 @@ constexpr int kFirstStageMin = 8;
 // Requires v as BitReverseIndex(n, v) left it, at least kFirstStageMin
 // offsets (n >= 128), w the twiddle part of a table for n.  Bit for bit
 // BitReverseBuilt (BitReverseConjBuilt when conj) followed by the radix-8
-// stage of stride 2 (FftFirstStage), in one pass over a.  With zero_tail the
-// doubles from n / 2 + 1 on count as 0 and are not read.
+// stage of stride 2 (FftFirstStage), in one pass over a.
 void BitReverseFirstStageBuilt(int n, const std::int32_t* v, double* a, const double* w,
-                               bool conj, bool zero_tail = false);
+                               bool conj);
 
 }  // namespace tesmora
 

@@ -100,12 +100,9 @@ void FirstStageRows(double* base, const std::int32_t* v, int row0, int col0, int
 // over rows k0 .. k0 + b - 1 and columns j0 .. j0 + b - 1 (at offset 0 and,
 // when g > 0, again at offset g), each row of output points then put through
 // the radix-8 stage of stride 2 (point p of the transform in block p / 8).
-// With zero_tail, the points of the second half of the transform (the odd
-// rows of the matrix) count as 0 and are not read, but for the real part of
-// its first point (row 1, column 0, offset 0).
 template <class V>
 void BitReverseFirstStageBlock(double* a, const std::int32_t* v, int k0, int j0, int b, int g,
-                               bool conj, bool zero_tail, const double* w) {
+                               bool conj, const double* w) {
   // The rows' twiddles lie far apart in the table: ask for them all before
   // the copies, so that they arrive while the points are loaded.
   for (int half = 0; half < 2; ++half) {
@@ -125,9 +122,7 @@ void BitReverseFirstStageBlock(double* a, const std::int32_t* v, int k0, int j0,
   if (j0 + b < k0) {
     for (int half = 0; half < 2; ++half) {
       for (int c = 0; c < b; ++c) {
-        const int row = j0 + b + c;
-        if (zero_tail && row % 2 == 1) continue;
-        const double* in = a + half * g + v[row] + 2 * k0;
+        const double* in = a + half * g + v[j0 + b + c] + 2 * k0;
         for (int d = 0; d < 2 * b; d += 8) __builtin_prefetch(in + d);
       }
       if (g == 0) break;
@@ -135,16 +130,10 @@ void BitReverseFirstStageBlock(double* a, const std::int32_t* v, int k0, int j0,
   }
   const long s = 2L * b;
   // Row copies in registers of the lane: short, and many, for a library call.
-  const auto copy_rows = [&](double* to, const double* from, int row0, int col0, int half) {
+  const auto copy_rows = [&](double* to, const double* from, int row0, int col0) {
     for (int c = 0; c < b; ++c) {
-      const int row = row0 + c;
       double* row_to = to + s * c;
-      if (zero_tail && row % 2 == 1) {
-        for (int d = 0; d < s; ++d) row_to[d] = 0.0;
-        if (row == 1 && col0 == 0 && half == 0) row_to[0] = from[v[1]];
-        continue;
-      }
-      const double* in = from + v[row] + 2 * col0;
+      const double* in = from + v[row0 + c] + 2 * col0;
       for (int d = 0; d < s; d += 2 * V::kPoints) V::Store(row_to + d, V::Load(in + d));
     }
   };
@@ -152,12 +141,12 @@ void BitReverseFirstStageBlock(double* a, const std::int32_t* v, int k0, int j0,
     double* base = a + half * g;
     const long first = half * (g / 2);
     alignas(64) double xs[2 * kFirstStageBlockMax * kFirstStageBlockMax];
-    copy_rows(xs, base, k0, j0, half);
+    copy_rows(xs, base, k0, j0);
     if (k0 == j0) {
       FirstStageRows<V>(base, v, j0, k0, b, first, xs, conj, w);
     } else {
       alignas(64) double ys[2 * kFirstStageBlockMax * kFirstStageBlockMax];
-      copy_rows(ys, base, j0, k0, half);
+      copy_rows(ys, base, j0, k0);
       FirstStageRows<V>(base, v, j0, k0, b, first, xs, conj, w);
       FirstStageRows<V>(base, v, k0, j0, b, first, ys, conj, w);
     }

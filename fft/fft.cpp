@@ -15,16 +15,20 @@ namespace tesmora {
 
 namespace {
 
-// Whether the bit reversal of a transform of n doubles carries its first
-// stage: from kZeroTailMin on its rows hold whole first-stage blocks; from
-// kZeroTailMax on the twiddles of the rows it visits come from far in memory,
-// and the first stage pays better as a pass of its own.
-bool Fused(int n) { return n >= kZeroTailMin && n < kZeroTailMax; }
+// The bit reversal of a transform of n doubles carries its first stage for
+// kFusedMin <= n < kFusedMax: from kFusedMin on its rows hold whole
+// first-stage blocks (kFirstStageMin offsets); from kFusedMax on the
+// twiddles of the rows it visits come from far in memory, and the first
+// stage pays better as a pass of its own.
+constexpr int kFusedMin = 128;
+constexpr int kFusedMax = 1 << 21;
+
+bool Fused(int n) { return n >= kFusedMin && n < kFusedMax; }
 
 // The transform with the first stage in the bit reversal (Fused(n)).
-void FusedFft(int n, int sign, bool zero_tail, double* a, const std::int32_t* index_table,
+void FusedFft(int n, int sign, double* a, const std::int32_t* index_table,
               const double* trig_table) {
-  BitReverseFirstStageBuilt(n, index_table + 2, a, trig_table, sign < 0, zero_tail);
+  BitReverseFirstStageBuilt(n, index_table + 2, a, trig_table, sign < 0);
   if (sign >= 0) {
     FftForwardStagesAfterFirst(n, a, trig_table);
   } else {
@@ -113,7 +117,7 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
   if (!PreparedFor(n, index_table)) std::abort();
   const std::int32_t* offsets = index_table + 2;
   if (Fused(n)) {
-    FusedFft(n, sign, false, a, index_table, trig_table);
+    FusedFft(n, sign, a, index_table, trig_table);
   } else if (n > 4) {
     if (sign >= 0) {
       BitReverseBuilt(n, offsets, a);
@@ -127,13 +131,6 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
     // Two points: x0 + x1, x0 - x1 for either sign.
     FftForwardStages(4, a, trig_table);
   }
-}
-
-void ComplexFftForwardZeroTail(int n, double* a, const std::int32_t* index_table,
-                               const double* trig_table) {
-  if (!Fused(n)) return ComplexFftPrepared(n, 1, a, index_table, trig_table);
-  if (!PreparedFor(n, index_table)) std::abort();
-  FusedFft(n, 1, true, a, index_table, trig_table);
 }
 
 // In-place, unscaled, natural-order transform.

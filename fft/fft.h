@@ -35,19 +35,6 @@ void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table);
 void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_table,
                         const double* trig_table);
 
-// From kZeroTailMin up to below kZeroTailMax doubles ComplexFftForwardZeroTail
-// leaves the second half unread: there the bit reversal carries the first
-// stage, which pays while the twiddles of the rows it visits stay in cache.
-constexpr int kZeroTailMin = 128;
-constexpr int kZeroTailMax = 1 << 21;
-
-// Requires the tables as ComplexFftPrepare(n, ..) left them and a of n
-// doubles whose doubles from n / 2 + 1 on count as 0: for kZeroTailMin <= n <
-// kZeroTailMax they are not read, else they must hold 0.  ComplexFftPrepared(n, 1, ..)
-// of that array, for samples padded with zeros; writes all n doubles.
-void ComplexFftForwardZeroTail(int n, double* a, const std::int32_t* index_table,
-                               const double* trig_table);
-
 // The transforms in bit-reversed order, for products that meet in the
 // transform domain: the forward one takes points in natural order and leaves
 // point k of the spectrum at position rev(k) (rev reversing log2(n / 2)
@@ -65,7 +52,7 @@ void ComplexFftPrepareReversed(int n, std::int32_t* index_table, double* trig_ta
 // Requires the tables as ComplexFftPrepareReversed(n, ..) left them.  Bit
 // for bit ComplexFftPrepared(n, 1, ..) followed by the bit reversal of the
 // points; with zero_tail the doubles from n / 2 + 1 on count as 0 (for n >=
-// 128 they are not read).
+// 128 they are not read, below they are set to 0 first).
 void ComplexFftForwardReversed(int n, double* a, const std::int32_t* index_table,
                                const double* trig_table, bool zero_tail);
 

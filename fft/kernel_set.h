@@ -48,8 +48,8 @@ struct KernelSet {
     BitReverseTileRange<Tile>(a, v, k0, k1, j0, j1, g, conj);
   }
   static void BitReverseFirstStage(double* a, const std::int32_t* v, int k0, int j0, int b, int g,
-                                   bool conj, bool zero_tail, const double* w) {
-    BitReverseFirstStageBlock<V>(a, v, k0, j0, b, g, conj, zero_tail, w);
+                                   bool conj, const double* w) {
+    BitReverseFirstStageBlock<V>(a, v, k0, j0, b, g, conj, w);
   }
   static void FirstStageConj(double* a, const double* w, int r0, int r1) {
     if constexpr (V::kPoints > 1) {

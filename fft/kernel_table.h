@@ -36,10 +36,9 @@ struct FftKernels {
   // j0 .. j0 + b - 1 and its mirror (j0 <= k0 multiples of b, b a multiple of
   // 8 up to kFirstStageBlockMax), every output row then put through the radix-8 stage of
   // stride 2 with the twiddle part w: the bit reversal and the first stage
-  // of a transform in one pass.  With zero_tail the points of the second
-  // half count as 0 and are not read, but for the real part of the first.
+  // of a transform in one pass.
   void (*bit_reverse_first_stage)(double* a, const std::int32_t* v, int k0, int j0, int b, int g,
-                                  bool conj, bool zero_tail, const double* w);
+                                  bool conj, const double* w);
   // The radix-8 stage of stride 2 over blocks r0 .. r1 - 1 of conjugated points.
   void (*first_stage_conj)(double* a, const double* w, int r0, int r1);
   // The forward transform on points in natural order (natural_kernels.h):

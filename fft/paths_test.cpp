@@ -124,37 +124,6 @@ TEST(FftPaths, TheFirstStageInTheBitReversalGivesTheBitsOfTheSeparatePasses) {
   }
 }
 
-// A forward transform of samples padded with zeros that does not read the
-// padding gives the bits of the transform of the padded array, on every path.
-TEST(FftPaths, TheZeroTailIsNotReadAndGivesThePaddedBits) {
-  Tables tables;
-  WorkPool pool(2);
-  std::vector<Path> paths = FastPaths();
-  paths.push_back({SimdLevel::kPlain, false});
-  std::vector<double> padded, tail;
-  padded.reserve(kLargest);
-  tail.reserve(kLargest);
-  for (int log = 2; log <= kLargestLog; ++log) {
-    const int n = 1 << log;
-    std::vector<double> data = RandomData(n, log * 5);
-    for (int j = n / 2 + 1; j < n; ++j) data[j] = 0.0;
-    for (const Path& path : paths) {
-      SCOPED_TRACE("n = 2^" + std::to_string(log) + ", " + Describe(path));
-      const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
-      padded = data;
-      tables.Fft(n, 1, padded);
-      tail = data;
-      // Where the padding is not read, NaN there would show.
-      if (n >= kZeroTailMin && n < kZeroTailMax) {
-        for (int j = n / 2 + 1; j < n; ++j) tail[j] = std::nan("");
-      }
-      ComplexFftPrepare(n, tables.index.data(), tables.trig.data());
-      ComplexFftForwardZeroTail(n, tail.data(), tables.index.data(), tables.trig.data());
-      ASSERT_TRUE(SameBits(tail, padded));
-    }
-  }
-}
-
 // Single stages of every stride, the ones the transform never runs included,
 // and the bit reversal alone.
 TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {

@@ -8,12 +8,13 @@
 
 namespace tesmora {
 
-// Requires 2 <= k <= L, S of L + 2 doubles.  Writes samples 2 .. Z of S
-// (Z = LoadedSamples(L)) from the words w[2] .. w[k] (w[j] for position j):
+// Requires 2 <= k <= Z (Z = LoadedSamples(L)), S of L + 2 doubles.  Writes
+// samples 2 .. Z of S from the words w[2] .. w[k] (w[j] for position j):
 // positions above k are 0, the others balanced from the last word upward,
 // and sample 2 takes the last carry unbalanced (sample 1 stays the exact
-// leading word that the lead slot mirrors).  Runs the kernels of the current level, shared among the threads
-// of the current pool; the samples are the same on every level and thread count.
+// leading word that the lead slot mirrors).  Runs the kernels of the current
+// level, shared among the threads of the current pool; the samples are the
+// same on every level and thread count.
 void BalanceWords(int R, int L, int k, const BigWord* w, double* S);
 
 }  // namespace tesmora

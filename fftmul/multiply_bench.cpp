@@ -118,14 +118,16 @@ void BM_GmpSquare(benchmark::State& state) {
 }
 
 // The pieces.  Each transform or pass runs on a fresh copy of a real
-// product's data (copied outside the timed region).
+// product's data (copied outside the timed region): the transforms in
+// bit-reversed order, the forward one of a load with its zero tail, as the
+// products run them.
 void BM_ForwardTransform(benchmark::State& state) {
   Setup s(1 << LogArg(state));
   WordsToSamples(s.n, kRadix, s.L, 0, s.x.data(), s.S1.data());
   const std::vector<double> input = s.S1;
   for (auto _ : state) {
     Restore(state, input, s.S1);
-    ComplexFft(s.L, 1, s.S1.data() + 1, s.index.data(), s.trig.data());
+    ComplexFftForwardReversed(s.L, s.S1.data() + 1, s.index.data(), s.trig.data(), true);
     benchmark::DoNotOptimize(s.S1.data());
   }
 }
@@ -136,10 +138,13 @@ void BM_BackwardTransform(benchmark::State& state) {
   const std::vector<double> input = s.S1;
   for (auto _ : state) {
     Restore(state, input, s.S1);
-    ComplexFft(s.L, -1, s.S1.data() + 1, s.index.data(), s.trig.data());
+    ComplexFftBackwardReversed(s.L, s.S1.data() + 1, s.index.data(), s.trig.data());
     benchmark::DoNotOptimize(s.S1.data());
   }
 }
+
+// The reversed cosine part, after the twiddle part and its natural copy.
+const double* CosinePart(const Setup& s) { return s.trig.data() + 2 * s.index[0]; }
 
 // One fused pair pass of a product, on the samples of two loads.
 void TimePairPassMul(benchmark::State& state) {
@@ -147,12 +152,12 @@ void TimePairPassMul(benchmark::State& state) {
   WordsToSamples(s.n, kRadix, s.L, 0, s.x.data(), s.S1.data());
   WordsToSamples(s.n, kRadix, s.L, 0, s.y.data(), s.S2.data());
   const int nc = s.index[1];
-  const double* cs = s.trig.data() + s.index[0];
+  const double* cs = CosinePart(s);
   const std::vector<double> a = s.S1, b = s.S2;
   for (auto _ : state) {
     Restore(state, a, s.S1);
     Restore(state, b, s.S2);
-    SplitMulMerge(s.L, s.S1.data() + 1, s.S2.data() + 1, nc, cs);
+    SplitMulMergeReversed(s.L, s.S1.data() + 1, s.S2.data() + 1, nc, cs);
     benchmark::DoNotOptimize(s.S2.data());
   }
 }
@@ -165,11 +170,11 @@ void BM_PairPassKeptAdd(benchmark::State& state) {
   WordsToSamples(s.n, kRadix, s.L, 0, s.y.data(), s.S2.data());
   WordsToSamples(s.n, kRadix, s.L, 0, s.y.data(), s.S3.data());
   const int nc = s.index[1];
-  const double* cs = s.trig.data() + s.index[0];
+  const double* cs = CosinePart(s);
   const std::vector<double> p = s.S3;
   for (auto _ : state) {
     Restore(state, p, s.S3);
-    KeptMulAddMerge(s.L, s.S1.data() + 1, s.S2.data() + 1, s.S3.data() + 1, nc, cs);
+    KeptMulAddMergeReversed(s.L, s.S1.data() + 1, s.S2.data() + 1, s.S3.data() + 1, nc, cs);
     benchmark::DoNotOptimize(s.S3.data());
   }
 }
@@ -178,11 +183,11 @@ void BM_PairPassSquare(benchmark::State& state) {
   Setup s(1 << LogArg(state));
   WordsToSamples(s.n, kRadix, s.L, 0, s.x.data(), s.S1.data());
   const int nc = s.index[1];
-  const double* cs = s.trig.data() + s.index[0];
+  const double* cs = CosinePart(s);
   const std::vector<double> k = s.S1;
   for (auto _ : state) {
     Restore(state, k, s.S1);
-    KeptSquareMerge(s.L, s.S1.data() + 1, nc, cs);
+    KeptSquareMergeReversed(s.L, s.S1.data() + 1, nc, cs);
     benchmark::DoNotOptimize(s.S1.data());
   }
 }

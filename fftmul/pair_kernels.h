@@ -1,8 +1,8 @@
 // The table of the pair passes of one vector level.  Each pass takes the
-// pairs m = first, first + 1, .. of one routine of pairs.h in whole steps of
-// its width, stops before the first step that would reach last and returns
-// the pair it stopped at; the plain passes (width 1) do them all.  Every
-// table rounds bit for bit as the plain one.
+// pairs first, first + 1, .. of one routine of pairs.h in whole steps of its
+// width, stops before the first step that would reach last and returns the
+// pair it stopped at; the plain passes (width 1) do them all.  Every table
+// rounds bit for bit as the plain one.
 #ifndef TESMORA_FFTMUL_PAIR_KERNELS_H_
 #define TESMORA_FFTMUL_PAIR_KERNELS_H_
 
@@ -11,22 +11,9 @@
 namespace tesmora {
 
 struct PairKernels {
-  int (*split_mul_merge)(int L, int nc, const double* cs, int first, int last, double* a,
-                         double* b);
-  int (*kept_mul_merge)(int L, int nc, const double* cs, int first, int last, const double* k,
-                        double* b);
-  int (*split_mul_merge_into_kept)(int L, int nc, const double* cs, int first, int last,
-                                   double* a, double* k);
-  int (*split_mul_open)(int L, int nc, const double* cs, int first, int last, double* a,
-                        double* b);
-  int (*kept_mul_add_merge)(int L, int nc, const double* cs, int first, int last,
-                            const double* k, const double* a, double* p);
-  int (*split_square_merge)(int L, int nc, const double* cs, int first, int last, double* a);
-  int (*kept_square_merge)(int L, int nc, const double* cs, int first, int last, double* k);
-
-  // The same on spectra in bit-reversed order (pair_passes.h): the pairs of
-  // flat index first, first + 1, .. of one block, first at an even place in
-  // its block for the vector tables; cr is the reversed cosine part.
+  // The passes on spectra in bit-reversed order (pair_passes.h): the pairs
+  // of flat index first, first + 1, .. of one block, first at an even place
+  // in its block for the vector tables; cr is the reversed cosine part.
   int (*split_mul_merge_reversed)(const double* cr, int first, int last, double* a, double* b);
   int (*kept_mul_merge_reversed)(const double* cr, int first, int last, const double* k,
                                  double* b);

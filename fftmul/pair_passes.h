@@ -9,12 +9,27 @@
 //   LoadDown(z, re, im)           elements e, e - 1, .., e - W + 1 from
 //                                 z = region + 2e, lane j holding element e - j;
 //   Store(z, re, im), StoreDown(z, re, im)  the inverse writes;
-//   Cosines(nc, cs, ks, m, c, s)  c = cs[k], s = cs[nc - k] with k = (m + j) ks.
-// Lane j of a step works on pair m + j: elements m + j and L/2 - m - j.  Every
-// lane performs the same operations in the same order, without fusion, so
-// every width gives the same bits.  A pass takes the pairs m = first,
-// first + 1, .. in whole steps, stops before the first step that would reach
-// last and returns the pair it stopped at.
+//   Alternate(x, y)               lane j from x for even j, from y for odd j;
+//   ReversedCosines(up, down, wi, s)  for pairs from an even i (below): lane
+//                                 2t takes wi = up[t], s = down[-t], lane
+//                                 2t + 1 takes wi = down[-t], s = up[t].
+// Every lane performs the same operations in the same order, without fusion,
+// so every width gives the same bits.
+//
+// The spectra are in bit-reversed order: position p of a region holds
+// element rev(p) of the N = L/2 (log2 N bits reversed).  The block of
+// positions [2^j, 2^(j+1)) holds the pairs at p = 2^j + i (ascending) and
+// p' = 2^(j+1) - 1 - i (descending), i = 0 .. 2^(j-1) - 1, and rev(p) +
+// rev(p') = N.  Element m < N/2 of the pair (elements m and N - m) sits at
+// the even one of p, p'; so over consecutive i from an even one the lanes
+// alternate: even lanes take it from the ascending load, odd lanes from the
+// descending one.  With C the reversed cosine part (C[h] = cs[rev(h)] for the
+// cosine part cs in natural order), the weights of the pair are wi = C[e / 2]
+// for its even position e and s = C[o / 2] for its odd one o.  A pass takes
+// the pairs of one block by their flat index f (block j holds f = 2^(j-1) - 1
+// .. 2^j - 2), first at an even i when W > 1 (any for the plain lane, which
+// handles each pair by the parity of p), in whole steps, stops before the
+// first step that would reach last and returns the index it stopped at.
 #ifndef TESMORA_FFTMUL_PAIR_PASSES_H_
 #define TESMORA_FFTMUL_PAIR_PASSES_H_
 
@@ -26,26 +41,12 @@ namespace tesmora {
 namespace pair_passes {
 namespace {
 
-// Pairs m .. m + W - 1 of a region: (mr, mi) the elements m + j, (qr, qi)
-// the elements L/2 - m - j, lane j each.
+// W pairs of a region: (mr, mi) element m of pair j (m < L/4), (qr, qi) its
+// partner L/2 - m, lane j each.
 template <class T>
 struct Pair {
   typename T::V mr, mi, qr, qi;
 };
-
-template <class T>
-inline Pair<T> LoadPair(const double* region, int half, int m) {
-  Pair<T> x;
-  T::Load(region + 2 * m, x.mr, x.mi);
-  T::LoadDown(region + 2 * (half - m), x.qr, x.qi);
-  return x;
-}
-
-template <class T>
-inline void StorePair(double* region, int half, int m, const Pair<T>& x) {
-  T::Store(region + 2 * m, x.mr, x.mi);
-  T::StoreDown(region + 2 * (half - m), x.qr, x.qi);
-}
 
 // The real split of a raw pair: y = (wr + i wi)(a - conj b), a - y, b + conj y.
 template <class T, class V = typename T::V>
@@ -85,117 +86,6 @@ template <class T>
 inline Pair<T> Add(const Pair<T>& a, const Pair<T>& b) {
   return {a.mr + b.mr, a.mi + b.mi, a.qr + b.qr, a.qi + b.qi};
 }
-
-// Calls step(half, m, wr, wi) for m = first, first + W, .. while a whole step
-// fits before last, with the weights of the pairs m .. m + W - 1:
-// wr = 0.5 - cs[nc - k], wi = cs[k], k = (m + j) * 4 nc / L.  Returns the
-// pair it stopped at.
-template <class T, class Step>
-inline int ForEachStep(int L, int nc, const double* cs, int first, int last, Step step) {
-  const int half = L >> 1;
-  const int ks = 4 * nc / L;
-  int m = first;
-  for (; m + T::W <= last; m += T::W) {
-    typename T::V wi, s;
-    T::Cosines(nc, cs, ks, m, wi, s);
-    step(half, m, T::Splat(0.5) - s, wi);
-  }
-  return m;
-}
-
-template <class T>
-int SplitMulMerge(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
-  using V = typename T::V;
-  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
-    const Pair<T> x = Split(wr, wi, LoadPair<T>(a, half, m));
-    StorePair<T>(a, half, m, x);
-    const Pair<T> y = Split(wr, wi, LoadPair<T>(b, half, m));
-    StorePair<T>(b, half, m, Merge(wr, wi, Mul(x, y)));
-  });
-}
-
-template <class T>
-int KeptMulMerge(int L, int nc, const double* cs, int first, int last, const double* k, double* b) {
-  using V = typename T::V;
-  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
-    const Pair<T> kept = LoadPair<T>(k, half, m);
-    const Pair<T> y = Split(wr, wi, LoadPair<T>(b, half, m));
-    StorePair<T>(b, half, m, Merge(wr, wi, Mul(kept, y)));
-  });
-}
-
-template <class T>
-int SplitMulMergeIntoKept(int L, int nc, const double* cs, int first, int last, double* a,
-                          double* k) {
-  using V = typename T::V;
-  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
-    const Pair<T> x = Split(wr, wi, LoadPair<T>(a, half, m));
-    StorePair<T>(a, half, m, x);
-    const Pair<T> kept = LoadPair<T>(k, half, m);
-    StorePair<T>(k, half, m, Merge(wr, wi, Mul(x, kept)));
-  });
-}
-
-template <class T>
-int SplitMulOpen(int L, int nc, const double* cs, int first, int last, double* a, double* b) {
-  using V = typename T::V;
-  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
-    const Pair<T> x = Split(wr, wi, LoadPair<T>(a, half, m));
-    StorePair<T>(a, half, m, x);
-    const Pair<T> y = Split(wr, wi, LoadPair<T>(b, half, m));
-    StorePair<T>(b, half, m, Mul(x, y));
-  });
-}
-
-template <class T>
-int KeptMulAddMerge(int L, int nc, const double* cs, int first, int last, const double* k,
-                    const double* a, double* p) {
-  using V = typename T::V;
-  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
-    const Pair<T> kept = LoadPair<T>(k, half, m);
-    const Pair<T> x = Split(wr, wi, LoadPair<T>(a, half, m));
-    const Pair<T> sum = Add(Mul(kept, x), LoadPair<T>(p, half, m));
-    StorePair<T>(p, half, m, Merge(wr, wi, sum));
-  });
-}
-
-template <class T>
-int SplitSquareMerge(int L, int nc, const double* cs, int first, int last, double* a) {
-  using V = typename T::V;
-  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
-    const Pair<T> x = Split(wr, wi, LoadPair<T>(a, half, m));
-    StorePair<T>(a, half, m, Merge(wr, wi, Sqr(x)));
-  });
-}
-
-template <class T>
-int KeptSquareMerge(int L, int nc, const double* cs, int first, int last, double* k) {
-  using V = typename T::V;
-  return ForEachStep<T>(L, nc, cs, first, last, [=](int half, int m, V wr, V wi) {
-    StorePair<T>(k, half, m, Merge(wr, wi, Sqr(LoadPair<T>(k, half, m))));
-  });
-}
-
-// The passes on spectra in bit-reversed order: position p of a region holds
-// element rev(p) of the N = L/2 (log2 N bits reversed).  The block of
-// positions [2^j, 2^(j+1)) holds the pairs at p = 2^j + i (ascending) and
-// p' = 2^(j+1) - 1 - i (descending), i = 0 .. 2^(j-1) - 1, and rev(p) +
-// rev(p') = N.  Element m < N/2 of the pair (the m of the passes above) sits
-// at the even one of p, p'; so over consecutive i from an even one the lanes
-// alternate: even lanes take it from the ascending load, odd lanes from the
-// descending one.  With C the reversed cosine part (C[h] = cs[rev(h)]), the
-// weights of the pair are wi = C[e / 2] for its even position e and
-// s = C[o / 2] for its odd one o.  A pass takes the pairs of one block by
-// their flat index f (block j holds f = 2^(j-1) - 1 .. 2^j - 2), first at an
-// even i when W > 1 (any for the plain lane, which handles each pair by the
-// parity of p), in whole steps, stops before the first step that would reach
-// last and returns the index it stopped at.  Every lane performs the
-// operations of the natural-order passes on the same operands.  Besides the
-// above, T supplies:
-//   Alternate(x, y)               lane j from x for even j, from y for odd j;
-//   ReversedCosines(up, down, wi, s)  for pairs from an even i: lane 2t takes
-//                                 wi = up[t], s = down[-t], lane 2t + 1 takes
-//                                 wi = down[-t], s = up[t].
 
 // Where a step of pairs lies: the first ascending and descending positions
 // and, for the plain lane only, whether the ascending one is odd.
@@ -325,13 +215,6 @@ int KeptSquareMergeReversed(const double* cr, int first, int last, double* k) {
 template <class T>
 struct PairSet {
   static constexpr PairKernels kTable = {
-      SplitMulMerge<T>,
-      KeptMulMerge<T>,
-      SplitMulMergeIntoKept<T>,
-      SplitMulOpen<T>,
-      KeptMulAddMerge<T>,
-      SplitSquareMerge<T>,
-      KeptSquareMerge<T>,
       SplitMulMergeReversed<T>,
       KeptMulMergeReversed<T>,
       SplitMulMergeIntoKeptReversed<T>,

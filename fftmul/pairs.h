@@ -1,42 +1,16 @@
-// The fused passes of the spectral products: for each pair of elements m and
-// L/2 - m (m = 1 .. L/4 - 1) the real split of the raw spectra, the pointwise
-// product and the merge back, then element L/4.  Element 0 and the header
-// slots are the caller's.  Regions start at sample 1 of a SampleBuffer; cs is
-// the cosine part of the trig table with nc entries, read at stride 4 nc / L.
+// The fused passes of the spectral products on spectra in bit-reversed
+// order: for each pair of elements m and L/2 - m (m = 1 .. L/4 - 1) the real
+// split of the raw spectra, the pointwise product and the merge back, then
+// element L/4.  Position p of each region holds element rev(p) of the L/2
+// (log2(L/2) bits reversed), so that element L/4 sits at position 1 (doubles
+// 2 and 3) and element 0, the caller's, at position 0; the header slots are
+// the caller's too.  Regions start at sample 1 of a SampleBuffer; cs is the
+// reversed cosine part (InitReversedCosineTable) with nc >= L/4 entries.
 // Called only for L > 2.
 #ifndef TESMORA_FFTMUL_PAIRS_H_
 #define TESMORA_FFTMUL_PAIRS_H_
 
 namespace tesmora {
-
-// a: raw, split and stored back.  b: raw, split, receives the merged product.
-void SplitMulMerge(int L, double* a, double* b, int nc, const double* cs);
-
-// k: split spectrum, read only.  b: raw, split, receives the merged product.
-void KeptMulMerge(int L, const double* k, double* b, int nc, const double* cs);
-
-// a: raw, split and stored back.  k: split spectrum, receives the merged product.
-void SplitMulMergeIntoKept(int L, double* a, double* k, int nc, const double* cs);
-
-// a: raw, split and stored back.  b: raw, split, receives the product unmerged.
-void SplitMulOpen(int L, double* a, double* b, int nc, const double* cs);
-
-// k: split spectrum, read only.  a: raw, split, left raw.  p: open product,
-// receives p + k * a merged.
-void KeptMulAddMerge(int L, const double* k, const double* a, double* p, int nc, const double* cs);
-
-// a: raw, split, receives its merged square.
-void SplitSquareMerge(int L, double* a, int nc, const double* cs);
-
-// k: split spectrum, receives its merged square.
-void KeptSquareMerge(int L, double* k, int nc, const double* cs);
-
-// The same passes on spectra in bit-reversed order: position p of each region
-// holds element rev(p) of the L/2 (log2(L/2) bits reversed), so that element
-// L/4 sits at position 1 (doubles 2 and 3) and element 0, the caller's, at
-// position 0.  cs is the reversed cosine part (InitReversedCosineTable) with
-// nc >= L/4 entries.  Each writes, at position p, what its natural-order
-// counterpart writes at position rev(p), bit for bit.
 
 // a: raw, split and stored back.  b: raw, split, receives the merged product.
 void SplitMulMergeReversed(int L, double* a, double* b, int nc, const double* cs);

@@ -41,21 +41,6 @@ struct Avx2 {
     _mm256_storeu_pd(z - 2, _mm256_unpacklo_pd(r, i));
     _mm256_storeu_pd(z - 6, _mm256_unpackhi_pd(r, i));
   }
-  static void Cosines(int nc, const double* cs, int ks, int m, V& c, V& s) {
-    if (ks == 1) {
-      c = _mm256_loadu_pd(cs + m);
-      s = _mm256_permute4x64_pd(_mm256_loadu_pd(cs + nc - m - 3), 0x1B);
-    } else {
-      const __m128i k = _mm_mullo_epi32(
-          _mm_add_epi32(_mm_set1_epi32(m), _mm_setr_epi32(0, 1, 2, 3)), _mm_set1_epi32(ks));
-      // The masked form with every lane on: the plain one leaves its source
-      // undefined, which compilers take for a read of an uninitialised value.
-      const V all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-      c = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), cs, k, all, 8);
-      s = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), cs, _mm_sub_epi32(_mm_set1_epi32(nc), k),
-                                   all, 8);
-    }
-  }
   static V Alternate(V x, V y) { return _mm256_blend_pd(x, y, 0xA); }
   // (up[0] up[1] down[-1] down[0]) -> (up[0] down[0] up[1] down[-1]) and
   // (down[0] up[0] down[-1] up[1]).

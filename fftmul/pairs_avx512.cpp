@@ -41,21 +41,6 @@ struct Avx512 {
     _mm512_storeu_pd(z - 14,
                      _mm512_permutex2var_pd(re, _mm512_setr_epi64(7, 15, 6, 14, 5, 13, 4, 12), im));
   }
-  static void Cosines(int nc, const double* cs, int ks, int m, V& c, V& s) {
-    if (ks == 1) {
-      const V v = _mm512_loadu_pd(cs + nc - m - 7);
-      c = _mm512_loadu_pd(cs + m);
-      s = _mm512_permutex2var_pd(v, _mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0), v);
-    } else {
-      const __m256i k = _mm256_mullo_epi32(
-          _mm256_add_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
-          _mm256_set1_epi32(ks));
-      // The masked form with every lane on, as in the AVX2 file.
-      c = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, k, cs, 8);
-      s = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF,
-                                   _mm256_sub_epi32(_mm256_set1_epi32(nc), k), cs, 8);
-    }
-  }
   static V Alternate(V x, V y) { return _mm512_mask_blend_pd(0xAA, x, y); }
   // (up[0] .. up[7]) (down[-7] .. down[0]) -> (up[0] down[0] up[1] down[-1] ..)
   // and (down[0] up[0] down[-1] up[1] ..).  The four outer values of each

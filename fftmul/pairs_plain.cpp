@@ -21,10 +21,6 @@ struct Plain {
   }
   static void LoadDown(const double* z, V& re, V& im) { Load(z, re, im); }
   static void StoreDown(double* z, V re, V im) { Store(z, re, im); }
-  static void Cosines(int nc, const double* cs, int ks, int m, V& c, V& s) {
-    c = cs[m * ks];
-    s = cs[nc - m * ks];
-  }
   static V Alternate(V x, V) { return x; }
   static void ReversedCosines(const double* up, const double* down, V& wi, V& s) {
     wi = up[0];

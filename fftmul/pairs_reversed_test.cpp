@@ -86,7 +86,7 @@ struct Routine {
 };
 
 const Routine kRoutines[] = {
-    {"SplitMulMerge", 2,
+    {"SplitMulMergeReversed", 2,
      [](double wr, double wi, P* r) {
        const P x = Split(wr, wi, r[0]);
        r[0] = x;
@@ -96,13 +96,13 @@ const Routine kRoutines[] = {
      [](int L, const Regions& r, int nc, const double* cs) {
        SplitMulMergeReversed(L, r[0], r[1], nc, cs);
      }},
-    {"KeptMulMerge", 2,
+    {"KeptMulMergeReversed", 2,
      [](double wr, double wi, P* r) { r[1] = Merge(wr, wi, Mul(r[0], Split(wr, wi, r[1]))); },
      [](double* const* c) { CentreMul(c[0], c[1], c[1]); },
      [](int L, const Regions& r, int nc, const double* cs) {
        KeptMulMergeReversed(L, r[0], r[1], nc, cs);
      }},
-    {"SplitMulMergeIntoKept", 2,
+    {"SplitMulMergeIntoKeptReversed", 2,
      [](double wr, double wi, P* r) {
        const P x = Split(wr, wi, r[0]);
        r[0] = x;
@@ -112,7 +112,7 @@ const Routine kRoutines[] = {
      [](int L, const Regions& r, int nc, const double* cs) {
        SplitMulMergeIntoKeptReversed(L, r[0], r[1], nc, cs);
      }},
-    {"SplitMulOpen", 2,
+    {"SplitMulOpenReversed", 2,
      [](double wr, double wi, P* r) {
        const P x = Split(wr, wi, r[0]);
        r[0] = x;
@@ -122,7 +122,7 @@ const Routine kRoutines[] = {
      [](int L, const Regions& r, int nc, const double* cs) {
        SplitMulOpenReversed(L, r[0], r[1], nc, cs);
      }},
-    {"KeptMulAddMerge", 3,
+    {"KeptMulAddMergeReversed", 3,
      [](double wr, double wi, P* r) {
        r[2] = Merge(wr, wi, Add(Mul(r[0], Split(wr, wi, r[1])), r[2]));
      },
@@ -135,13 +135,14 @@ const Routine kRoutines[] = {
      [](int L, const Regions& r, int nc, const double* cs) {
        KeptMulAddMergeReversed(L, r[0], r[1], r[2], nc, cs);
      }},
-    {"SplitSquareMerge", 1,
+    {"SplitSquareMergeReversed", 1,
      [](double wr, double wi, P* r) { r[0] = Merge(wr, wi, Sqr(Split(wr, wi, r[0]))); },
      [](double* const* c) { CentreSqr(c[0]); },
      [](int L, const Regions& r, int nc, const double* cs) {
        SplitSquareMergeReversed(L, r[0], nc, cs);
      }},
-    {"KeptSquareMerge", 1, [](double wr, double wi, P* r) { r[0] = Merge(wr, wi, Sqr(r[0])); },
+    {"KeptSquareMergeReversed", 1,
+     [](double wr, double wi, P* r) { r[0] = Merge(wr, wi, Sqr(r[0])); },
      [](double* const* c) { CentreSqr(c[0]); },
      [](int L, const Regions& r, int nc, const double* cs) {
        KeptSquareMergeReversed(L, r[0], nc, cs);

@@ -6,16 +6,14 @@
 #define TESMORA_FFTMUL_SAMPLES_H_
 
 #include "bignum/bignum.h"
-#include "fft/fft.h"
 
 namespace tesmora {
 
 // The last sample of a load of length L that WordsToSamples writes: the
 // samples above it are 0, and the forward transform of a load
-// (ComplexFftForwardZeroTail) counts them so without reading them.
-inline int LoadedSamples(int L) {
-  return L >= kZeroTailMin && L < kZeroTailMax ? L / 2 + 1 : L;
-}
+// (ComplexFftForwardReversed with its zero tail) counts them so without
+// reading them.
+inline int LoadedSamples(int L) { return L / 2 + 1; }
 
 // Requires L a power of two >= 2, S of L + 2 doubles.  Loads
 // k = min(L/2 + 1, n - start) digit words of x from word start as balanced

@@ -73,18 +73,25 @@ TEST(WordsToSamples, LoadTable) {
   for (const Row& row : rows) {
     std::vector<double> s(static_cast<size_t>(row.L) + 2, 12345.0);
     WordsToSamples(row.n, kRadix, row.L, row.start, row.x.data(), s.data());
+    // The samples above L/2 + 1 are left unwritten, for the forward
+    // transform to count as 0; the table shows them as such.
+    for (int j = row.L / 2 + 2; j <= row.L; ++j) {
+      EXPECT_EQ(s[j], 12345.0) << "L=" << row.L << " start=" << row.start << " sample " << j;
+      s[j] = 0.0;
+    }
     EXPECT_EQ(s, row.buffer) << "L=" << row.L << " start=" << row.start;
   }
 }
 
 // The balanced loads of every level are those of the plain level on one
 // thread (the word-by-word loop), also where runs of R/2 - 1 pass a carry
-// along, and when long loads are shared among threads in parts.
+// along, and when long loads are shared among threads in parts; at every
+// length the samples above L/2 + 1 are left unwritten.
 TEST(WordsToSamples, FastLoadsAreThePlainLoads) {
   std::mt19937_64 rng(11);
   std::uniform_int_distribution<int> digit(0, kRadix - 1);
   WorkPool pool(3);
-  for (const int L : {1024, 1 << 17}) {
+  for (const int L : {64, 1024, 1 << 17}) {
     for (int kind = 0; kind < 5; ++kind) {
       const int n = L / 2 + 1;
       std::vector<BigWord> x = NewNumber(n);
@@ -108,8 +115,7 @@ TEST(WordsToSamples, FastLoadsAreThePlainLoads) {
           WordsToSamples(n, kRadix, L, start, x.data(), plain.data());
         }
         // The zero tail is left to the forward transform, unwritten.
-        for (int j = LoadedSamples(L) + 1; j <= L; ++j) ASSERT_EQ(plain[j], -1.0) << j;
-        ASSERT_EQ(LoadedSamples(L), L / 2 + 1);
+        for (int j = L / 2 + 2; j <= L; ++j) ASSERT_EQ(plain[j], -1.0) << j;
         for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
           if (SupportedSimdLevel(level) != level) continue;
           for (WorkPool* threads : {static_cast<WorkPool*>(nullptr), &pool}) {

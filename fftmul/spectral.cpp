@@ -97,7 +97,7 @@ void SpectralMulIntoKept(int L, double* A, double* K, std::int32_t* index_table,
   ElementZeroMul(A + 1, K + 1);
   if (L > 2) {
     SplitMulMergeIntoKeptReversed(L, A + 1, K + 1, CosineCount(index_table),
-                          CosinePart(index_table, trig_table));
+                                  CosinePart(index_table, trig_table));
   }
   K[L + 1] = A[L + 1] * K[L + 1];
   Backward(L, K, index_table, trig_table);
@@ -137,7 +137,7 @@ void SpectralMulAccumulate(int L, const double* K, double* A, double* P,
   }
   if (L > 2) {
     KeptMulAddMergeReversed(L, K + 1, A + 1, P + 1, CosineCount(index_table),
-                    CosinePart(index_table, trig_table));
+                            CosinePart(index_table, trig_table));
   }
   P[L + 1] = P[L + 1] + K[L + 1] * A[L + 1];
   Backward(L, P, index_table, trig_table);

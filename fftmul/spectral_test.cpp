@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -33,13 +34,22 @@ struct Tables {
   std::vector<double> trig;
 };
 
-// A full load (L/2 + 1 words) of a random number, as the products see it.
+// A full load (L/2 + 1 words) of a random number.  WordsToSamples leaves
+// the samples above LoadedSamples(L) unwritten: here they keep the 0 they
+// count as, for the oracles below, which read every sample.
 Buffer RandomLoad(int L, std::mt19937_64& rng) {
   const int n = L / 2 + 1;
   std::vector<BigWord> x = tesmora_test::NewNumber(n);
   tesmora_test::FillNumber(tesmora_test::Shape::kUniform, n, kRadix, rng, x.data());
-  Buffer s(static_cast<size_t>(L) + 2);
+  Buffer s(static_cast<size_t>(L) + 2, 0.0);
   WordsToSamples(n, kRadix, L, 0, x.data(), s.data());
+  return s;
+}
+
+// The load as a product may receive it: NaN in the samples above
+// LoadedSamples(L), which a product that read them would spread.
+Buffer Unwritten(int L, Buffer s) {
+  for (int j = LoadedSamples(L) + 1; j <= L; ++j) s[j] = std::numeric_limits<double>::quiet_NaN();
   return s;
 }
 
@@ -62,7 +72,8 @@ std::vector<std::int64_t> Sum(std::vector<std::int64_t> a, const std::vector<std
 double ScaledError(int L, const Buffer& s, const std::vector<std::int64_t>& conv) {
   double worst = 0.0;
   for (int p = 0; p < L; ++p) {
-    worst = std::max(worst, std::fabs(2.0 / L * s[1 + p] - static_cast<double>(conv[p])));
+    const double d = std::fabs(2.0 / L * s[1 + p] - static_cast<double>(conv[p]));
+    if (!(d <= worst)) worst = d;  // NaN included
   }
   return worst;
 }
@@ -127,6 +138,8 @@ const char* OpName(Op op) {
 // Every product at every small length: the result region is L/2 times the
 // cyclic convolution, the header slots combine as the product requires and a
 // kept spectrum is the split spectrum of its operand (or stays unchanged).
+// The loads reach the products with NaN above LoadedSamples(L): no product
+// reads the samples a load leaves unwritten.
 TEST(Spectral, ProductsAreScaledConvolutions) {
   std::mt19937_64 rng(7);
   for (Op op : {Op::kMul, Op::kMulKept, Op::kMulIntoKept, Op::kMulOpenAccumulate, Op::kSquare,
@@ -143,7 +156,7 @@ TEST(Spectral, ProductsAreScaledConvolutions) {
       double exponent = 0, lead = 0;
       switch (op) {
         case Op::kMul: {
-          Buffer A = a, B = b;
+          Buffer A = Unwritten(L, a), B = Unwritten(L, b);
           SpectralMul(L, A.data(), B.data(), it, tt);
           if (check_split) {
             EXPECT_TRUE(HoldsSplitSpectrum(L, A, a));
@@ -153,14 +166,14 @@ TEST(Spectral, ProductsAreScaledConvolutions) {
           break;
         }
         case Op::kMulKept: {
-          Buffer K = a, B = b, B1 = c, B2 = c, B3 = c;
+          Buffer K = Unwritten(L, a), B = Unwritten(L, b), B1 = Unwritten(L, c), B2 = B1, B3 = B1;
           SpectralMul(L, K.data(), B.data(), it, tt);
           const Buffer kept = K;
           SpectralMulKept(L, K.data(), B1.data(), it, tt);
           SpectralMulKept(L, K.data(), B2.data(), it, tt);
           EXPECT_EQ(K, kept);    // read only
           EXPECT_EQ(B1, B2);     // the same product each time
-          Buffer A3 = a;
+          Buffer A3 = Unwritten(L, a);
           SpectralMul(L, A3.data(), B3.data(), it, tt);
           EXPECT_EQ(B1, B3);     // and the same as a fresh SpectralMul
           result = B1, expected = Convolution(L, a, c);
@@ -168,7 +181,7 @@ TEST(Spectral, ProductsAreScaledConvolutions) {
           break;
         }
         case Op::kMulIntoKept: {
-          Buffer K = a, B = b, A = c;
+          Buffer K = Unwritten(L, a), B = Unwritten(L, b), A = Unwritten(L, c);
           SpectralMul(L, K.data(), B.data(), it, tt);
           SpectralMulIntoKept(L, A.data(), K.data(), it, tt);
           if (check_split) {
@@ -180,7 +193,8 @@ TEST(Spectral, ProductsAreScaledConvolutions) {
         }
         case Op::kMulOpenAccumulate: {
           const Buffer d = RandomLoad(L, rng);
-          Buffer A = a, P = b, K = d, junk = RandomLoad(L, rng), A2 = c;
+          Buffer A = Unwritten(L, a), P = Unwritten(L, b), K = Unwritten(L, d), A2 = Unwritten(L, c);
+          Buffer junk = Unwritten(L, RandomLoad(L, rng));
           SpectralMulOpen(L, A.data(), P.data(), it, tt);
           if (check_split) {
             EXPECT_TRUE(HoldsSplitSpectrum(L, A, a));
@@ -206,14 +220,14 @@ TEST(Spectral, ProductsAreScaledConvolutions) {
           break;
         }
         case Op::kSquare: {
-          Buffer A = a;
+          Buffer A = Unwritten(L, a);
           SpectralSquare(L, A.data(), it, tt);
           result = A, expected = Convolution(L, a, a);
           exponent = 2 * a[0], lead = a[L + 1] * a[L + 1];
           break;
         }
         case Op::kSquareKept: {
-          Buffer K = a, B = b;
+          Buffer K = Unwritten(L, a), B = Unwritten(L, b);
           SpectralMul(L, K.data(), B.data(), it, tt);
           SpectralSquareKept(L, K.data(), it, tt);
           result = K, expected = Convolution(L, a, a);
