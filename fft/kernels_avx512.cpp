@@ -27,6 +27,16 @@ struct V4 {
                                             _mm_loadu_pd(p + 3 * step), 1);
     return _mm512_insertf64x4(_mm512_castpd256_pd512(lo), hi, 1);
   }
+  // The two adjacent points at p + i step for i = 0 .. 3: first holds the
+  // first of each, second the second; and the inverse.
+  static void LoadPairs(const double* p, long step, R* first, R* second) {
+    *first = Gather(p, step);
+    *second = Gather(p + 2, step);
+  }
+  static void StorePairs(double* p, long step, R first, R second) {
+    Scatter(p, step, first);
+    Scatter(p + 2, step, second);
+  }
   static void Scatter(double* p, long step, R z) {
     const __m256d lo = _mm512_castpd512_pd256(z), hi = _mm512_extractf64x4_pd(z, 1);
     _mm_storeu_pd(p, _mm256_castpd256_pd128(lo));

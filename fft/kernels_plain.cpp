@@ -20,6 +20,14 @@ struct P1 {
   }
   static R Gather(const double* p, long) { return Load(p); }
   static void Scatter(double* p, long, R z) { Store(p, z); }
+  static void LoadPairs(const double* p, long, R* first, R* second) {
+    *first = Load(p);
+    *second = Load(p + 2);
+  }
+  static void StorePairs(double* p, long, R first, R second) {
+    Store(p, first);
+    Store(p + 2, second);
+  }
   static R Set1(double x) { return R{x, x}; }
   static R Add(R a, R b) { return a + b; }
   static R Sub(R a, R b) { return a - b; }

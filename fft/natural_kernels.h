@@ -185,6 +185,56 @@ void NaturalColumns(int B, double* a, int rows, int c0, int c1, const double* w,
   }
 }
 
+// Radix-8 stage with B (2, 4 or 8) columns over the columns c and c + 1 (c
+// even) of the rows row0 .. row1 - 1, V::kPoints rows at a time: one load
+// of the two adjacent points from each row (LoadPairs) gives both columns.
+template <class V>
+void NaturalRowPairs(int B, double* a, int row0, int row1, int c, const double* w,
+                     const double* wn, long ws) {
+  using R = typename V::R;
+  constexpr int P = V::kPoints;
+  const long step = 16L * B;
+  Tw<V> tw0[8]{}, tw1[8]{};
+  if (c != 0 && 2 * c != B) ColumnTwiddles<V>(wn, ws, c, tw0);
+  if (2 * (c + 1) != B) ColumnTwiddles<V>(wn, ws, c + 1, tw1);
+  int i = row0;
+  for (; i + P <= row1; i += P) {
+    double* base = a + step * i + 2 * c;
+    R in0[8], in1[8], y[8];
+    for (int q = 0; q < 8; ++q) V::LoadPairs(base + 2L * kRev3[q] * B, step, &in0[q], &in1[q]);
+    ColumnButterfly<V>(B, c, w, tw0, in0, y);
+    ColumnButterfly<V>(B, c + 1, w, tw1, in1, in0);
+    for (int q = 0; q < 8; ++q) V::StorePairs(base + 2L * kRev3[q] * B, step, y[q], in0[q]);
+  }
+  if constexpr (P > 1) {
+    if (i < row1) {
+      NaturalRows<typename V::Half>(B, a, i, row1, c, w, wn, ws);
+      NaturalRows<typename V::Half>(B, a, i, row1, c + 1, w, wn, ws);
+    }
+  }
+}
+
+// Radix-8 stage with one column (block 0) over the rows row0 .. row1 - 1 of
+// eight points, V::kPoints rows at a time through the block transposes.
+template <class V>
+void NaturalSingleColumn(double* a, int row0, int row1, const double* w) {
+  using R = typename V::R;
+  constexpr int P = V::kPoints;
+  const R kappa = V::Set1(w[2]);
+  int i = row0;
+  if constexpr (P > 1) {
+    for (; i + P <= row1; i += P) {
+      R x[8], in[8], y[8];
+      V::LoadBlocks(a + 16L * i, x);
+      for (int q = 0; q < 8; ++q) in[q] = x[kRev3[q]];
+      EightPoint<V>(in, kappa, y);
+      for (int q = 0; q < 8; ++q) x[kRev3[q]] = y[q];
+      V::StoreBlocks(a + 16L * i, x);
+    }
+  }
+  if (i < row1) NaturalRows<V>(1, a, i, row1, 0, w, w, 0);
+}
+
 // Radix-8 stage with B columns over columns c0 .. c1 - 1 (multiples of 8,
 // or 0 and B) of the rows 0 .. rows - 1 at a (row i at 16 B i doubles).
 template <class V>
@@ -192,8 +242,12 @@ void NaturalStage(int B, double* a, int rows, int c0, int c1, const double* w, c
                   long ws, bool zero_tail) {
   constexpr int P = V::kPoints;
   if (!zero_tail && rows >= P && B <= 8) {
-    // Few columns: one column of P rows at a time.
-    for (int c = c0; c < c1; ++c) NaturalRows<V>(B, a, 0, rows, c, w, wn, ws);
+    // Few columns: columns of P rows at a time.
+    if (B == 1) {
+      NaturalSingleColumn<V>(a, 0, rows, w);
+    } else {
+      for (int c = c0; c < c1; c += 2) NaturalRowPairs<V>(B, a, 0, rows, c, w, wn, ws);
+    }
     return;
   }
   if (zero_tail) {

@@ -17,6 +17,14 @@ struct V1 {
   static void Store(double* p, R z) { _mm_storeu_pd(p, z); }
   static R Gather(const double* p, long) { return _mm_loadu_pd(p); }
   static void Scatter(double* p, long, R z) { _mm_storeu_pd(p, z); }
+  static void LoadPairs(const double* p, long, R* first, R* second) {
+    *first = _mm_loadu_pd(p);
+    *second = _mm_loadu_pd(p + 2);
+  }
+  static void StorePairs(double* p, long, R first, R second) {
+    _mm_storeu_pd(p, first);
+    _mm_storeu_pd(p + 2, second);
+  }
   static R Set1(double x) { return _mm_set1_pd(x); }
   static R Add(R a, R b) { return _mm_add_pd(a, b); }
   static R Sub(R a, R b) { return _mm_sub_pd(a, b); }
@@ -43,6 +51,17 @@ struct V2 {
   static void Scatter(double* p, long step, R z) {
     _mm_storeu_pd(p, _mm256_castpd256_pd128(z));
     _mm_storeu_pd(p + step, _mm256_extractf128_pd(z, 1));
+  }
+  // The two adjacent points at p and at p + step: first = (p[0], (p + step)[0]),
+  // second = (p[1], (p + step)[1]) in points; and the inverse.
+  static void LoadPairs(const double* p, long step, R* first, R* second) {
+    const R r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + step);
+    *first = _mm256_permute2f128_pd(r0, r1, 0x20);
+    *second = _mm256_permute2f128_pd(r0, r1, 0x31);
+  }
+  static void StorePairs(double* p, long step, R first, R second) {
+    _mm256_storeu_pd(p, _mm256_permute2f128_pd(first, second, 0x20));
+    _mm256_storeu_pd(p + step, _mm256_permute2f128_pd(first, second, 0x31));
   }
   // p holds two blocks of eight points; x[q] = (point q of block 0, of block 1).
   static void LoadBlocks(const double* p, R x[8]) {
