@@ -107,6 +107,8 @@ struct V4 {
   static R AddSub(R x, R y) { return _mm512_fmsubadd_pd(x, _mm512_set1_pd(1.0), y); }
   static R DupRe(R z) { return _mm512_unpacklo_pd(z, z); }
   static R DupIm(R z) { return _mm512_unpackhi_pd(z, z); }
+  // Point 0 from a, the others from b.
+  static R BlendFirst(R a, R b) { return _mm512_mask_blend_pd(0x03, b, a); }
 };
 
 // A 4 x 4 tile of points, a row to a register: one cache line a row where

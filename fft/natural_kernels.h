@@ -76,6 +76,68 @@ void NaturalRows(int B, double* a, int row0, int row1, int c, const double* w, c
 // Columns whose twiddles are derived together, then used in every row.
 inline constexpr int kChunkColumns = 32;
 
+// The rotations of the columns c .. c + V::kPoints - 1, one column a point.
+// The one-point lane leaves them unset for blocks 0 and 1; wider lanes derive
+// them for every point, blocks 0 and 1 included (their table entries are
+// finite, and GroupButterfly does not use them).
+template <class V>
+inline void GroupTwiddles(int B, int c, const double* wn, long ws, Tw<V> tw[8]) {
+  constexpr int P = V::kPoints;
+  if constexpr (P == 1) {
+    if (c != 0 && 2 * c != B) ColumnTwiddles<V>(wn, ws, c, tw);
+  } else {
+    typename V::R cs1, cs2;
+    if (ws == 1) {
+      V::LoadTwiddlePairs(wn + 4L * c, &cs1, &cs2);
+    } else {
+      const double* at[P];
+      for (int i = 0; i < P; ++i) at[i] = wn + 4 * ws * (c + i);
+      V::LoadTwiddlePairsOf(at, &cs1, &cs2);
+    }
+    DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
+  }
+}
+
+// The inputs of the columns c .. c + V::kPoints - 1 of the row at row; with
+// kZeroTail the points from 4B on count as 0 and are not read, but for the
+// real part of point 4B (input 1 of column 0).
+template <class V, bool kZeroTail>
+inline void LoadGroup(int B, int c, const double* row, typename V::R in[8]) {
+  for (int q = 0; q < 8; ++q) {
+    in[q] = kZeroTail && kRev3[q] >= 4 ? V::Set1(0.0) : V::Load(row + 2L * (c + kRev3[q] * B));
+  }
+  if (kZeroTail && c == 0) {
+    alignas(64) double lead[2 * V::kPoints] = {};
+    lead[0] = row[8L * B];
+    in[1] = V::Load(lead);
+  }
+}
+
+// The butterflies of the columns c .. c + V::kPoints - 1 (blocks 0 and 1
+// only at point 0 of a group): every point gets the operations of its own
+// block, the wider lanes computing both kinds and keeping each point's.
+template <class V>
+[[gnu::always_inline]] inline void GroupButterfly(int B, int c, const double* w,
+                                                  const Tw<V> tw[8], typename V::R in[8],
+                                                  typename V::R y[8]) {
+  if constexpr (V::kPoints == 1) {
+    ColumnButterfly<V>(B, c, w, tw, in, y);
+  } else {
+    using R = typename V::R;
+    const R kappa = V::Set1(w[2]);
+    EightPoint<V>(in, kappa, y);
+    if (c == 0) {
+      for (int q = 1; q < 8; ++q) y[q] = V::BlendFirst(y[q], Rotate<V>(y[q], tw[q]));
+    } else if (2 * c == B) {
+      R y1[8];
+      EightPointBlock1<V>(in, MakeTw<V>(w[4], w[5]), MakeTw<V>(w[5], w[4]), kappa, y1);
+      for (int q = 1; q < 8; ++q) y[q] = V::BlendFirst(y1[q], Rotate<V>(y[q], tw[q]));
+    } else {
+      for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
+    }
+  }
+}
+
 // Radix-8 stage with B columns over columns c0 .. c1 - 1 (multiples of
 // V::kPoints) of the rows 0 .. rows - 1 at a (row i at 16 B i doubles), in
 // chunks of columns whose twiddles are derived once for all rows.  With
@@ -92,93 +154,28 @@ void NaturalColumns(int B, double* a, int rows, int c0, int c1, const double* w,
     }
   }
   const long step = 16L * B;
-  const R kappa = V::Set1(w[2]);
   if (rows == 1) {
     // One row: the twiddles of each group stay in registers.
     for (int c = c0; c < c1; c += P) {
-      if constexpr (P > 1) {
-        if (c == 0 || 2 * c == B) {
-          NaturalColumns<typename V::Half, kZeroTail>(B, a, 1, c, c + P, w, wn, ws);
-          continue;
-        }
-      }
       R in[8], y[8];
-      for (int q = 0; q < 8; ++q) {
-        in[q] = kZeroTail && kRev3[q] >= 4 ? V::Set1(0.0) : V::Load(a + 2L * (c + kRev3[q] * B));
-      }
+      LoadGroup<V, kZeroTail>(B, c, a, in);
       Tw<V> tw[8]{};
-      if constexpr (P == 1) {
-        if (c == 0 && kZeroTail) {
-          const double lead[2] = {a[8L * B], 0.0};
-          in[1] = V::Load(lead);
-        }
-        if (c != 0 && 2 * c != B) ColumnTwiddles<V>(wn, ws, c, tw);
-        ColumnButterfly<V>(B, c, w, tw, in, y);
-      } else {
-        R cs1, cs2;
-        if (ws == 1) {
-          V::LoadTwiddlePairs(wn + 4L * c, &cs1, &cs2);
-        } else {
-          const double* at[P];
-          for (int i = 0; i < P; ++i) at[i] = wn + 4 * ws * (c + i);
-          V::LoadTwiddlePairsOf(at, &cs1, &cs2);
-        }
-        DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
-        EightPoint<V>(in, kappa, y);
-        for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], tw[q]);
-      }
+      GroupTwiddles<V>(B, c, wn, ws, tw);
+      GroupButterfly<V>(B, c, w, tw, in, y);
       for (int q = 0; q < 8; ++q) V::Store(a + 2L * (c + kRev3[q] * B), y[q]);
     }
     return;
   }
   for (int chunk = c0; chunk < c1; chunk += kChunkColumns) {
     const int end = chunk + kChunkColumns < c1 ? chunk + kChunkColumns : c1;
-    // The rotations of every group of the chunk (blocks 0 and 1 need none).
-    Tw<V> tw[kChunkColumns / P][8];
-    for (int c = chunk; c < end; c += P) {
-      Tw<V>* t = tw[(c - chunk) / P];
-      if (c == 0 || 2 * c == B) {
-        for (int q = 1; q < 8; ++q) t[q] = MakeTw<V>(V::Set1(0.0), V::Set1(0.0));
-      } else if constexpr (P == 1) {
-        ColumnTwiddles<V>(wn, ws, c, t);
-      } else {
-        R cs1, cs2;
-        if (ws == 1) {
-          V::LoadTwiddlePairs(wn + 4L * c, &cs1, &cs2);
-        } else {
-          const double* at[P];
-          for (int i = 0; i < P; ++i) at[i] = wn + 4 * ws * (c + i);
-          V::LoadTwiddlePairsOf(at, &cs1, &cs2);
-        }
-        DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), t);
-      }
-    }
+    Tw<V> tw[kChunkColumns / P][8]{};
+    for (int c = chunk; c < end; c += P) GroupTwiddles<V>(B, c, wn, ws, tw[(c - chunk) / P]);
     for (int i = 0; i < rows; ++i) {
       double* row = a + step * i;
       for (int c = chunk; c < end; c += P) {
-        if constexpr (P > 1) {
-          // Blocks 0 and 1 have butterflies of their own: one column at a time.
-          if (c == 0 || 2 * c == B) {
-            NaturalColumns<typename V::Half, kZeroTail>(B, row, 1, c, c + P, w, wn, ws);
-            continue;
-          }
-        }
         R in[8], y[8];
-        for (int q = 0; q < 8; ++q) {
-          in[q] = kZeroTail && kRev3[q] >= 4 ? V::Set1(0.0)
-                                             : V::Load(row + 2L * (c + kRev3[q] * B));
-        }
-        const Tw<V>* t = tw[(c - chunk) / P];
-        if constexpr (P == 1) {
-          if (c == 0 && kZeroTail) {
-            const double lead[2] = {row[8L * B], 0.0};
-            in[1] = V::Load(lead);
-          }
-          ColumnButterfly<V>(B, c, w, t, in, y);
-        } else {
-          EightPoint<V>(in, kappa, y);
-          for (int q = 1; q < 8; ++q) y[q] = Rotate<V>(y[q], t[q]);
-        }
+        LoadGroup<V, kZeroTail>(B, c, row, in);
+        GroupButterfly<V>(B, c, w, tw[(c - chunk) / P], in, y);
         for (int q = 0; q < 8; ++q) V::Store(row + 2L * (c + kRev3[q] * B), y[q]);
       }
     }

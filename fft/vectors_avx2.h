@@ -103,6 +103,8 @@ struct V2 {
   static R NegIm(R z) { return _mm256_xor_pd(z, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
   static R DupRe(R z) { return _mm256_unpacklo_pd(z, z); }
   static R DupIm(R z) { return _mm256_unpackhi_pd(z, z); }
+  // Point 0 from a, the other from b.
+  static R BlendFirst(R a, R b) { return _mm256_blend_pd(b, a, 0x3); }
 };
 
 }  // namespace
