@@ -4,6 +4,8 @@
 // A, B: loaded samples (WordsToSamples: those above LoadedSamples(L) are 0
 // and not read); K: a split spectrum kept from an earlier product;
 // P: an open (not yet merged) product.  All are SampleBuffers of L + 2 doubles.
+// Spectra are kept in bit-reversed order (ComplexFftForwardReversed), and the
+// tables have the layout of the transforms in that order (fft/fft.h).
 #ifndef TESMORA_FFTMUL_SPECTRAL_H_
 #define TESMORA_FFTMUL_SPECTRAL_H_
 
@@ -36,8 +38,10 @@ void SpectralSquare(int L, double* A, std::int32_t* index_table, double* trig_ta
 void SpectralSquareKept(int L, double* K, std::int32_t* index_table, double* trig_table);
 
 // The middle of three of the products above, for callers that run the
-// transforms themselves (ComplexFft(L, 1 or -1, S + 1, ..)), so that two of
-// them may run at once.  Each leaves the backward transform to the caller.
+// transforms themselves (ComplexFftForwardReversed(L, S + 1, .., true) and
+// ComplexFftBackwardReversed(L, S + 1, ..) after ComplexFftPrepareReversed),
+// so that two of them may run at once.  Each leaves the backward transform
+// to the caller.
 // SpectralMul = forward A, forward B, SpectralMulPairs, backward B.
 void SpectralMulPairs(int L, double* A, double* B, std::int32_t* index_table,
                       double* trig_table);
