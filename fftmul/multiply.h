@@ -43,7 +43,8 @@ void FftSquareKept(int n, int R, double* Sk, BigWord* out, int L, std::int32_t* 
 // transforms of two of them at once.  FftMul = FftMulSpectrum, FftToWords;
 // FftSquareKept = FftSquareKeptSamples, SamplesToWords.  The later pieces
 // read the tables prepared by the first; a transform of another length in
-// between stops the process (ComplexFftPrepared) rather than give wrong words.
+// between stops the process (ComplexFftBackwardReversed) rather than give
+// wrong words.
 
 // As FftMul up to the product's spectrum, which Sb holds; Sa is left holding
 // the split spectrum of head(x).  Prepares the tables for L.
