@@ -12,6 +12,7 @@
 #include "fft/natural_order.h"
 
 #include "fft/parallel.h"
+#include "fft/stage_order.h"
 
 namespace tesmora {
 
@@ -20,8 +21,6 @@ namespace {
 // Rows up to this many points (256 KiB) run their stages breadth first,
 // each group of columns with its twiddles derived once for all its rows.
 constexpr int kLeafPoints = 16384;
-// Transforms from this many doubles on are shared over the current pool.
-constexpr int kParallelMin = 1 << 17;
 // Column slices of a shared stage: at least this many columns (whole cache lines).
 constexpr int kSliceColumns = 8;
 // Columns of the fused first two stages done together: runs of 2 KiB, long
@@ -81,11 +80,12 @@ void FusedTop(const Transform& t, double* a, int N, bool zero_tail, int threads)
   });
 }
 
-// The stage with S / 8 columns over all N / S rows of S points, shared by columns.
+// The stage with S / 8 columns over all N / S rows of S points, shared by
+// columns (threads > 1).
 void WholeStage(const Transform& t, double* a, int N, int S, bool zero_tail, int threads) {
   const int rows = N / S, B = S / 8;
   int slices = 1;
-  while (slices < 4 * threads && threads > 1 && B / (2 * slices) >= kSliceColumns) slices *= 2;
+  while (slices < 4 * threads && B / (2 * slices) >= kSliceColumns) slices *= 2;
   const int width = B / slices;
   ParallelFor(slices, [&](int part) {
     Stage(t, B, a, rows, part * width, (part + 1) * width, zero_tail);
@@ -103,8 +103,7 @@ void RunForwardNatural(const FftKernels& k, int n, double* a, const double* w, c
   while (8 * l <= n) l *= 8;
   const Transform t{k, w, wn, bt, n / l, n == l ? 0 : n / l};
   const int N = n / 2;
-  const WorkPool* pool = CurrentContext().pool;
-  const int threads = pool == nullptr || n < kParallelMin ? 1 : pool->threads();
+  const int threads = StageThreads(n);
   int S = N;
   if (N / 8 > kLeafPoints) {
     // Rows too large for the cache: the first two stages in one pass.

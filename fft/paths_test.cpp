@@ -22,33 +22,12 @@ namespace {
 using fft_test::RandomData;
 using fft_test::SameBits;
 
-// Sanitized builds run about thirty times slower: they stop at 2^20 doubles.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kLargestLog = 20;
-#else
-constexpr int kLargestLog = 22;
-#endif
-constexpr int kLargest = 1 << kLargestLog;
-
-// One configuration besides the plain level on one thread: a vector level,
-// with or without a two-thread pool, or the plain level with the pool.
-struct Path {
-  SimdLevel level;
-  bool pool;
-};
-
-std::vector<Path> FastPaths() {
-  std::vector<Path> paths = {{SimdLevel::kPlain, true}};
-  for (int level = 1; level <= static_cast<int>(DetectedSimdLevel()); ++level) {
-    for (bool pool : {false, true}) paths.push_back({static_cast<SimdLevel>(level), pool});
-  }
-  return paths;
-}
-
-std::string Describe(const Path& path) {
-  return "level " + std::to_string(static_cast<int>(path.level)) +
-         (path.pool ? ", 2 threads" : ", 1 thread");
-}
+using fft_test::AllPaths;
+using fft_test::Describe;
+using fft_test::FastPaths;
+using fft_test::kLargest;
+using fft_test::kLargestLog;
+using fft_test::Path;
 
 // The tables for the largest transform, built on the plain path.
 struct Tables {
@@ -98,8 +77,7 @@ TEST(FftPaths, TheFirstStageInTheBitReversalGivesTheBitsOfTheSeparatePasses) {
   std::vector<double> separate, fused;
   separate.reserve(kLargest);
   fused.reserve(kLargest);
-  std::vector<Path> paths = FastPaths();
-  paths.push_back({SimdLevel::kPlain, false});
+  const std::vector<Path> paths = AllPaths();
   for (int log = 2; log <= kLargestLog; ++log) {
     const int n = 1 << log;
     for (int sign : {+1, -1}) {

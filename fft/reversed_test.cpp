@@ -20,31 +20,13 @@ namespace {
 using fft_test::RandomData;
 using fft_test::SameBits;
 
-// Sanitized builds run about thirty times slower: they stop at 2^20 doubles.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kLargestLog = 20;
-#else
-constexpr int kLargestLog = 22;
-#endif
-constexpr int kLargest = 1 << kLargestLog;
-
-struct Path {
-  SimdLevel level;
-  bool pool;
-};
-
-// The plain level on one thread and two, every vector level on one and two.
-std::vector<Path> Paths() {
-  std::vector<Path> paths;
-  for (int level = 0; level <= static_cast<int>(DetectedSimdLevel()); ++level) {
-    for (bool pool : {false, true}) paths.push_back({static_cast<SimdLevel>(level), pool});
-  }
-  return paths;
-}
+using fft_test::AllPaths;
+using fft_test::kLargest;
+using fft_test::kLargestLog;
+using fft_test::Path;
 
 std::string Describe(int log, const Path& path) {
-  return "n = 2^" + std::to_string(log) + ", level " +
-         std::to_string(static_cast<int>(path.level)) + (path.pool ? ", 2 threads" : ", 1 thread");
+  return "n = 2^" + std::to_string(log) + ", " + fft_test::Describe(path);
 }
 
 // Tables of the reversed layout, prepared for the largest transform; the
@@ -74,7 +56,7 @@ TEST(ReversedFft, TheForwardTransformIsTheNaturalOneBitReversed) {
     const int n = 1 << log;
     const std::vector<double> data = RandomData(n, 100 + log);
     const std::vector<double> expected = NaturalThenReversed(t, n, data);
-    for (const Path& path : Paths()) {
+    for (const Path& path : AllPaths()) {
       SCOPED_TRACE(Describe(log, path));
       const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
       std::vector<double> a = data;
@@ -97,7 +79,7 @@ TEST(ReversedFft, TheZeroTailIsNotReadAndGivesThePaddedBits) {
     const std::vector<double> expected = NaturalThenReversed(t, n, padded);
     std::vector<double> data = padded;
     for (int i = n / 2 + 1; i < n; ++i) data[i] = std::numeric_limits<double>::quiet_NaN();
-    for (const Path& path : Paths()) {
+    for (const Path& path : AllPaths()) {
       SCOPED_TRACE(Describe(log, path));
       const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
       std::vector<double> a = data;
@@ -121,7 +103,7 @@ TEST(ReversedFft, TheBackwardTransformIsABitReversalAndTheNaturalOne) {
       if (n > 4) BitReverse(n, t.index.data() + 2, expected.data());
       ComplexFftPrepared(n, -1, expected.data(), t.index.data(), t.trig.data());
     }
-    for (const Path& path : Paths()) {
+    for (const Path& path : AllPaths()) {
       SCOPED_TRACE(Describe(log, path));
       const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
       std::vector<double> a = data;

@@ -62,12 +62,6 @@ void DepthFirst(const FftKernels& k, double* a, const double* w, int off, int b,
   k.stage(child, a, w, off / b, off / b + 1, 0, child);
 }
 
-// The number of worker threads to plan for: 1 without a pool or for short transforms.
-int Threads(int n) {
-  const WorkPool* pool = CurrentContext().pool;
-  return pool == nullptr || n < kParallelMin ? 1 : pool->threads();
-}
-
 // Splits the columns 0 .. l - 1 of each of the `blocks` blocks into `slices`
 // slices so that there are about 4 parts per thread.
 int Slices(int l, int blocks, int threads) {
@@ -158,7 +152,7 @@ void RadixEightStages(const FftKernels& k, int n, double* a, const double* w, in
 // unless top == 0).
 void RunPasses(const FftKernels& k, int n, double* a, const double* w, int top, int first,
                bool conj_in, Final last, int l, bool conj) {
-  const int threads = Threads(n);
+  const int threads = StageThreads(n);
   if (last != Final::kNone && top > kLeaf) {
     RadixEightStages(k, n, a, w, top / 8, first, conj_in, threads);
     const int slices = Slices(l / 8, 1, threads);
@@ -179,9 +173,14 @@ void RunPasses(const FftKernels& k, int n, double* a, const double* w, int top, 
 
 }  // namespace
 
+int StageThreads(int n) {
+  const WorkPool* pool = CurrentContext().pool;
+  return pool == nullptr || n < kParallelMin ? 1 : pool->threads();
+}
+
 // Requires n >= 16, l >= 2 a power of two, 8l <= n.
 void RunStage(const FftKernels& k, int n, int l, double* a, const double* w) {
-  const int threads = Threads(n);
+  const int threads = StageThreads(n);
   if (l >= 16 && threads > 1) {
     SharedStage(k, n, l, a, w, threads);
   } else if (threads > 1) {

@@ -8,6 +8,10 @@
 
 namespace tesmora {
 
+// The threads that share the stages of a transform of n doubles: those of
+// the current pool for long transforms, else 1.
+int StageThreads(int n);
+
 // Requires n >= 16, l >= 2 a power of two, 8l <= n.  One radix-8 stage of stride l.
 void RunStage(const FftKernels& k, int n, int l, double* a, const double* w);
 

@@ -8,6 +8,32 @@
 
 namespace tesmora {
 
+namespace {
+
+// The next of the counts 0 .. count - 1 (count a power of two) with their
+// bits reversed: 1 added at the top bit, the carry running downward.
+inline int NextReversed(int r, int count) {
+  int bit = count / 2;
+  while (bit > 0 && (r & bit)) {
+    r ^= bit;
+    bit /= 2;
+  }
+  return r | bit;
+}
+
+// Entry k of the cosine part for Q > 1 doubles (h = Q / 2, delta = pi / (4h),
+// kappa = cos(h delta)): kappa, cos(k delta) / 2 below h, sin((Q - k) delta)
+// / 2 above (the same value, from the smaller angle).
+inline double CosineEntry(int Q, int k, double delta, double kappa) {
+  const int h = Q / 2;
+  if (k == 0) return kappa;
+  if (k == h) return 0.5 * kappa;
+  if (k < h) return 0.5 * std::cos(k * delta);
+  return 0.5 * std::sin((Q - k) * delta);
+}
+
+}  // namespace
+
 // Requires T a power of two (or 0) and T doubles at w.  Builds the twiddle part:
 // block r holds exp(i rho(r) pi/T) and exp(2i rho(r) pi/T), block 0 holds 1 and
 // (cos pi/4, cos pi/4); rho reverses the log2(T/4) low bits of r.
@@ -47,15 +73,8 @@ void InitTwiddleTable(int T, std::int32_t* index_table, double* w) {
 // Requires T a power of two >= 4 and w the twiddle part for T.
 void InitNaturalTwiddles(int T, const double* w, double* wn) {
   const int blocks = T / 4;
-  // r runs through the reversed counts: adding 1 at the top bit, carried downward.
-  for (int c = 0, r = 0; c < blocks; ++c) {
+  for (int c = 0, r = 0; c < blocks; ++c, r = NextReversed(r, blocks)) {
     for (int d = 0; d < 4; ++d) wn[4 * c + d] = w[4 * r + d];
-    int bit = blocks / 2;
-    while (bit > 0 && (r & bit)) {
-      r ^= bit;
-      bit /= 2;
-    }
-    r |= bit;
   }
 }
 
@@ -67,12 +86,8 @@ void InitCosineTable(int Q, std::int32_t* index_table, double* cs) {
 
   const int h = Q / 2;
   const double delta = std::atan(1.0) / h;
-  cs[0] = std::cos(h * delta);
-  cs[h] = 0.5 * cs[0];
-  for (int j = 1; j < h; ++j) {
-    cs[j] = 0.5 * std::cos(j * delta);
-    cs[Q - j] = 0.5 * std::sin(j * delta);
-  }
+  const double kappa = std::cos(h * delta);
+  for (int k = 0; k < Q; ++k) cs[k] = CosineEntry(Q, k, delta, kappa);
 }
 
 // Requires Q a power of two (or 1) and Q doubles at cr.  Builds the cosine part
@@ -85,25 +100,8 @@ void InitReversedCosineTable(int Q, std::int32_t* index_table, double* cr) {
   const int h = Q / 2;
   const double delta = std::atan(1.0) / h;
   const double kappa = std::cos(h * delta);
-  // k is the bit reversal of r: adding 1 to r adds Q/2 to k with the carry
-  // running downwards.
-  int k = 0;
-  for (int r = 0; r < Q; ++r) {
-    if (k == 0) {
-      cr[r] = kappa;
-    } else if (k == h) {
-      cr[r] = 0.5 * kappa;
-    } else if (k < h) {
-      cr[r] = 0.5 * std::cos(k * delta);
-    } else {
-      cr[r] = 0.5 * std::sin((Q - k) * delta);
-    }
-    int bit = h;
-    while (k & bit) {
-      k ^= bit;
-      bit >>= 1;
-    }
-    k |= bit;
+  for (int r = 0, k = 0; r < Q; ++r, k = NextReversed(k, Q)) {
+    cr[r] = CosineEntry(Q, k, delta, kappa);
   }
 }
 

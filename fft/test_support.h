@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "fft/simd_level.h"
 
 namespace tesmora {
 
@@ -26,6 +29,43 @@ inline std::vector<double> RandomData(int n, std::uint64_t seed) {
 
 inline bool SameBits(const std::vector<double>& x, const std::vector<double>& y) {
   return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
+}
+
+// Sanitized builds run about thirty times slower: the tests of every
+// transform size stop at 2^20 doubles there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLargestLog = 20;
+#else
+constexpr int kLargestLog = 22;
+#endif
+constexpr int kLargest = 1 << kLargestLog;
+
+// A level with or without a two-thread pool.
+struct Path {
+  SimdLevel level;
+  bool pool;
+};
+
+// Every configuration besides the plain level on one thread: the plain level
+// with the pool, every vector level this processor runs without and with it.
+inline std::vector<Path> FastPaths() {
+  std::vector<Path> paths = {{SimdLevel::kPlain, true}};
+  for (int level = 1; level <= static_cast<int>(DetectedSimdLevel()); ++level) {
+    for (bool pool : {false, true}) paths.push_back({static_cast<SimdLevel>(level), pool});
+  }
+  return paths;
+}
+
+// FastPaths and the plain level on one thread.
+inline std::vector<Path> AllPaths() {
+  std::vector<Path> paths = FastPaths();
+  paths.push_back({SimdLevel::kPlain, false});
+  return paths;
+}
+
+inline std::string Describe(const Path& path) {
+  return "level " + std::to_string(static_cast<int>(path.level)) +
+         (path.pool ? ", 2 threads" : ", 1 thread");
 }
 
 }  // namespace fft_test

@@ -151,13 +151,12 @@ void TimePairPassMul(benchmark::State& state) {
   Setup s(1 << LogArg(state));
   WordsToSamples(s.n, kRadix, s.L, 0, s.x.data(), s.S1.data());
   WordsToSamples(s.n, kRadix, s.L, 0, s.y.data(), s.S2.data());
-  const int nc = s.index[1];
   const double* cs = CosinePart(s);
   const std::vector<double> a = s.S1, b = s.S2;
   for (auto _ : state) {
     Restore(state, a, s.S1);
     Restore(state, b, s.S2);
-    SplitMulMergeReversed(s.L, s.S1.data() + 1, s.S2.data() + 1, nc, cs);
+    SplitMulMergeReversed(s.L, s.S1.data() + 1, s.S2.data() + 1, cs);
     benchmark::DoNotOptimize(s.S2.data());
   }
 }
@@ -169,12 +168,11 @@ void BM_PairPassKeptAdd(benchmark::State& state) {
   WordsToSamples(s.n, kRadix, s.L, 0, s.x.data(), s.S1.data());
   WordsToSamples(s.n, kRadix, s.L, 0, s.y.data(), s.S2.data());
   WordsToSamples(s.n, kRadix, s.L, 0, s.y.data(), s.S3.data());
-  const int nc = s.index[1];
   const double* cs = CosinePart(s);
   const std::vector<double> p = s.S3;
   for (auto _ : state) {
     Restore(state, p, s.S3);
-    KeptMulAddMergeReversed(s.L, s.S1.data() + 1, s.S2.data() + 1, s.S3.data() + 1, nc, cs);
+    KeptMulAddMergeReversed(s.L, s.S1.data() + 1, s.S2.data() + 1, s.S3.data() + 1, cs);
     benchmark::DoNotOptimize(s.S3.data());
   }
 }
@@ -182,12 +180,11 @@ void BM_PairPassKeptAdd(benchmark::State& state) {
 void BM_PairPassSquare(benchmark::State& state) {
   Setup s(1 << LogArg(state));
   WordsToSamples(s.n, kRadix, s.L, 0, s.x.data(), s.S1.data());
-  const int nc = s.index[1];
   const double* cs = CosinePart(s);
   const std::vector<double> k = s.S1;
   for (auto _ : state) {
     Restore(state, k, s.S1);
-    KeptSquareMergeReversed(s.L, s.S1.data() + 1, nc, cs);
+    KeptSquareMergeReversed(s.L, s.S1.data() + 1, cs);
     benchmark::DoNotOptimize(s.S1.data());
   }
 }

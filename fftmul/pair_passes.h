@@ -33,6 +33,8 @@
 #ifndef TESMORA_FFTMUL_PAIR_PASSES_H_
 #define TESMORA_FFTMUL_PAIR_PASSES_H_
 
+#include <bit>
+
 #include "fftmul/pair_kernels.h"
 
 namespace tesmora {
@@ -120,8 +122,7 @@ inline void StoreReversedPair(double* region, ReversedPlace at, const Pair<T>& x
 template <class T, class Step>
 inline int ForEachReversedStep(const double* cr, int first, int last, Step step) {
   // Block j: 2^(j-1) is the highest power of two in first + 1.
-  int half_block = first + 1;
-  while (half_block & (half_block - 1)) half_block &= half_block - 1;
+  const int half_block = static_cast<int>(std::bit_floor(static_cast<unsigned>(first + 1)));
   const int block = 2 * half_block;
   int f = first;
   for (; f + T::W <= last; f += T::W) {

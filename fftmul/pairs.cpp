@@ -90,36 +90,35 @@ inline void SquareCenter(double* x) {
 
 }  // namespace
 
-// Each pass: the pairs, then the centre.  nc needs no reading: any reversed
-// table for L or longer holds the weights of L as its prefix.
+// Each pass: the pairs, then the centre.
 
 // a: raw, split and stored back.  b: raw, split, receives the merged product.
-void SplitMulMergeReversed(int L, double* a, double* b, int, const double* cs) {
+void SplitMulMergeReversed(int L, double* a, double* b, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::split_mul_merge_reversed, a, b);
   MulCenter(a, b, b);
 }
 
 // k: split spectrum, read only.  b: raw, split, receives the merged product.
-void KeptMulMergeReversed(int L, const double* k, double* b, int, const double* cs) {
+void KeptMulMergeReversed(int L, const double* k, double* b, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::kept_mul_merge_reversed, k, b);
   MulCenter(k, b, b);
 }
 
 // a: raw, split and stored back.  k: split spectrum, receives the merged product.
-void SplitMulMergeIntoKeptReversed(int L, double* a, double* k, int, const double* cs) {
+void SplitMulMergeIntoKeptReversed(int L, double* a, double* k, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::split_mul_merge_into_kept_reversed, a, k);
   MulCenter(a, k, k);
 }
 
 // a: raw, split and stored back.  b: raw, split, receives the product unmerged.
-void SplitMulOpenReversed(int L, double* a, double* b, int, const double* cs) {
+void SplitMulOpenReversed(int L, double* a, double* b, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::split_mul_open_reversed, a, b);
   MulCenter(a, b, b);
 }
 
 // k: split spectrum, read only.  a: raw, split, left raw.  p: open product,
 // receives p + k * a merged.
-void KeptMulAddMergeReversed(int L, const double* k, const double* a, double* p, int,
+void KeptMulAddMergeReversed(int L, const double* k, const double* a, double* p,
                              const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::kept_mul_add_merge_reversed, k, a, p);
   double tr, ti;
@@ -129,13 +128,13 @@ void KeptMulAddMergeReversed(int L, const double* k, const double* a, double* p,
 }
 
 // a: raw, split, receives its merged square.
-void SplitSquareMergeReversed(int L, double* a, int, const double* cs) {
+void SplitSquareMergeReversed(int L, double* a, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::split_square_merge_reversed, a);
   SquareCenter(a);
 }
 
 // k: split spectrum, receives its merged square.
-void KeptSquareMergeReversed(int L, double* k, int, const double* cs) {
+void KeptSquareMergeReversed(int L, double* k, const double* cs) {
   RunReversedPairs(L, cs, &PairKernels::kept_square_merge_reversed, k);
   SquareCenter(k);
 }

@@ -82,7 +82,7 @@ struct Routine {
   // One pair of every region, with its weights; then the centre of every region.
   void (*pair)(double wr, double wi, P* r);
   void (*centre)(double* const* c);
-  void (*reversed)(int L, const Regions& r, int nc, const double* cs);
+  void (*reversed)(int L, const Regions& r, const double* cs);
 };
 
 const Routine kRoutines[] = {
@@ -93,14 +93,14 @@ const Routine kRoutines[] = {
        r[1] = Merge(wr, wi, Mul(x, Split(wr, wi, r[1])));
      },
      [](double* const* c) { CentreMul(c[0], c[1], c[1]); },
-     [](int L, const Regions& r, int nc, const double* cs) {
-       SplitMulMergeReversed(L, r[0], r[1], nc, cs);
+     [](int L, const Regions& r, const double* cs) {
+       SplitMulMergeReversed(L, r[0], r[1], cs);
      }},
     {"KeptMulMergeReversed", 2,
      [](double wr, double wi, P* r) { r[1] = Merge(wr, wi, Mul(r[0], Split(wr, wi, r[1]))); },
      [](double* const* c) { CentreMul(c[0], c[1], c[1]); },
-     [](int L, const Regions& r, int nc, const double* cs) {
-       KeptMulMergeReversed(L, r[0], r[1], nc, cs);
+     [](int L, const Regions& r, const double* cs) {
+       KeptMulMergeReversed(L, r[0], r[1], cs);
      }},
     {"SplitMulMergeIntoKeptReversed", 2,
      [](double wr, double wi, P* r) {
@@ -109,8 +109,8 @@ const Routine kRoutines[] = {
        r[1] = Merge(wr, wi, Mul(x, r[1]));
      },
      [](double* const* c) { CentreMul(c[0], c[1], c[1]); },
-     [](int L, const Regions& r, int nc, const double* cs) {
-       SplitMulMergeIntoKeptReversed(L, r[0], r[1], nc, cs);
+     [](int L, const Regions& r, const double* cs) {
+       SplitMulMergeIntoKeptReversed(L, r[0], r[1], cs);
      }},
     {"SplitMulOpenReversed", 2,
      [](double wr, double wi, P* r) {
@@ -119,8 +119,8 @@ const Routine kRoutines[] = {
        r[1] = Mul(x, Split(wr, wi, r[1]));
      },
      [](double* const* c) { CentreMul(c[0], c[1], c[1]); },
-     [](int L, const Regions& r, int nc, const double* cs) {
-       SplitMulOpenReversed(L, r[0], r[1], nc, cs);
+     [](int L, const Regions& r, const double* cs) {
+       SplitMulOpenReversed(L, r[0], r[1], cs);
      }},
     {"KeptMulAddMergeReversed", 3,
      [](double wr, double wi, P* r) {
@@ -132,20 +132,20 @@ const Routine kRoutines[] = {
        c[2][0] = c[2][0] + t[0];
        c[2][1] = c[2][1] + t[1];
      },
-     [](int L, const Regions& r, int nc, const double* cs) {
-       KeptMulAddMergeReversed(L, r[0], r[1], r[2], nc, cs);
+     [](int L, const Regions& r, const double* cs) {
+       KeptMulAddMergeReversed(L, r[0], r[1], r[2], cs);
      }},
     {"SplitSquareMergeReversed", 1,
      [](double wr, double wi, P* r) { r[0] = Merge(wr, wi, Sqr(Split(wr, wi, r[0]))); },
      [](double* const* c) { CentreSqr(c[0]); },
-     [](int L, const Regions& r, int nc, const double* cs) {
-       SplitSquareMergeReversed(L, r[0], nc, cs);
+     [](int L, const Regions& r, const double* cs) {
+       SplitSquareMergeReversed(L, r[0], cs);
      }},
     {"KeptSquareMergeReversed", 1,
      [](double wr, double wi, P* r) { r[0] = Merge(wr, wi, Sqr(r[0])); },
      [](double* const* c) { CentreSqr(c[0]); },
-     [](int L, const Regions& r, int nc, const double* cs) {
-       KeptSquareMergeReversed(L, r[0], nc, cs);
+     [](int L, const Regions& r, const double* cs) {
+       KeptSquareMergeReversed(L, r[0], cs);
      }},
 };
 
@@ -253,7 +253,7 @@ TEST(PairsReversedTest, EveryPassLeavesTheOracleBitsAtTheReversedPlaces) {
             Regions regions;
             for (int i = 0; i < routine.regions; ++i) got.push_back(BitReversed(input[i]));
             for (auto& d : got) regions.push_back(d.data());
-            routine.reversed(L, regions, table.nc, table.reversed.data());
+            routine.reversed(L, regions, table.reversed.data());
             for (int i = 0; i < routine.regions; ++i) {
               ASSERT_EQ(std::memcmp(got[i].data(), want[i].data(), sizeof(double) * L), 0)
                   << routine.name << " L = 2^" << log_len << ", table for " << table_scale

@@ -34,7 +34,6 @@ inline void Backward(int L, double* S, std::int32_t* index_table, double* trig_t
   ComplexFftBackwardReversed(L, S + 1, index_table, trig_table);
 }
 
-inline int CosineCount(const std::int32_t* index_table) { return index_table[1]; }
 // The cosine part in bit-reversed order, after the twiddle part and its natural copy.
 inline const double* CosinePart(const std::int32_t* index_table, const double* trig_table) {
   return trig_table + 2 * index_table[0];
@@ -63,7 +62,7 @@ void SpectralMulPairs(int L, double* A, double* B, std::int32_t* index_table,
   B[0] = A[0] + B[0];
   ElementZeroMul(A + 1, B + 1);
   if (L > 2) {
-    SplitMulMergeReversed(L, A + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
+    SplitMulMergeReversed(L, A + 1, B + 1, CosinePart(index_table, trig_table));
   }
   B[L + 1] = A[L + 1] * B[L + 1];
 }
@@ -83,7 +82,7 @@ void SpectralMulKept(int L, const double* K, double* B, std::int32_t* index_tabl
   B[0] = K[0] + B[0];
   ElementZeroMul(K + 1, B + 1);
   if (L > 2) {
-    KeptMulMergeReversed(L, K + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
+    KeptMulMergeReversed(L, K + 1, B + 1, CosinePart(index_table, trig_table));
   }
   B[L + 1] = K[L + 1] * B[L + 1];
   Backward(L, B, index_table, trig_table);
@@ -96,8 +95,7 @@ void SpectralMulIntoKept(int L, double* A, double* K, std::int32_t* index_table,
   K[0] = A[0] + K[0];
   ElementZeroMul(A + 1, K + 1);
   if (L > 2) {
-    SplitMulMergeIntoKeptReversed(L, A + 1, K + 1, CosineCount(index_table),
-                                  CosinePart(index_table, trig_table));
+    SplitMulMergeIntoKeptReversed(L, A + 1, K + 1, CosinePart(index_table, trig_table));
   }
   K[L + 1] = A[L + 1] * K[L + 1];
   Backward(L, K, index_table, trig_table);
@@ -109,7 +107,7 @@ void SpectralMulOpenPairs(int L, double* A, double* B, std::int32_t* index_table
   B[0] = A[0] + B[0];
   ElementZeroMul(A + 1, B + 1);
   if (L > 2) {
-    SplitMulOpenReversed(L, A + 1, B + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
+    SplitMulOpenReversed(L, A + 1, B + 1, CosinePart(index_table, trig_table));
   }
   B[L + 1] = A[L + 1] * B[L + 1];
 }
@@ -136,8 +134,7 @@ void SpectralMulAccumulate(int L, const double* K, double* A, double* P,
     p[1] = p[1] + o;
   }
   if (L > 2) {
-    KeptMulAddMergeReversed(L, K + 1, A + 1, P + 1, CosineCount(index_table),
-                            CosinePart(index_table, trig_table));
+    KeptMulAddMergeReversed(L, K + 1, A + 1, P + 1, CosinePart(index_table, trig_table));
   }
   P[L + 1] = P[L + 1] + K[L + 1] * A[L + 1];
   Backward(L, P, index_table, trig_table);
@@ -150,7 +147,7 @@ void SpectralSquare(int L, double* A, std::int32_t* index_table, double* trig_ta
   A[0] = A[0] + A[0];
   ElementZeroSquare(A + 1);
   if (L > 2) {
-    SplitSquareMergeReversed(L, A + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
+    SplitSquareMergeReversed(L, A + 1, CosinePart(index_table, trig_table));
   }
   A[L + 1] = A[L + 1] * A[L + 1];
   Backward(L, A, index_table, trig_table);
@@ -161,7 +158,7 @@ void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
   K[0] = K[0] + K[0];
   ElementZeroSquare(K + 1);
   if (L > 2) {
-    KeptSquareMergeReversed(L, K + 1, CosineCount(index_table), CosinePart(index_table, trig_table));
+    KeptSquareMergeReversed(L, K + 1, CosinePart(index_table, trig_table));
   }
   K[L + 1] = K[L + 1] * K[L + 1];
 }
