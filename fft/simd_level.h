@@ -11,6 +11,7 @@
 
 namespace tesmora {
 
+// kAvx2 takes FMA with AVX2: its butterflies use the alternating adds.
 enum class SimdLevel { kPlain = 0, kAvx2 = 1, kAvx512 = 2 };
 
 // The best level this processor and this build run.

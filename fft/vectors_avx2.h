@@ -1,5 +1,5 @@
 // The lanes of one and two points per register for the kernels of kernels.h;
-// included only by files compiled with AVX2 (or more) enabled.
+// included only by files compiled with AVX2 and FMA (or more) enabled.
 #ifndef TESMORA_FFT_VECTORS_AVX2_H_
 #define TESMORA_FFT_VECTORS_AVX2_H_
 
@@ -32,6 +32,10 @@ struct V1 {
   static R Swap(R z) { return _mm_shuffle_pd(z, z, 1); }
   static R NegRe(R z) { return _mm_xor_pd(z, _mm_set_pd(0.0, -0.0)); }
   static R NegIm(R z) { return _mm_xor_pd(z, _mm_set_pd(-0.0, 0.0)); }
+  // x * 1 - y and x * 1 + y lane by lane: an exact product and one
+  // rounding, the roundings of x - y and x + y.
+  static R SubAdd(R x, R y) { return _mm_fmaddsub_pd(x, _mm_set1_pd(1.0), y); }
+  static R AddSub(R x, R y) { return _mm_fmsubadd_pd(x, _mm_set1_pd(1.0), y); }
   static R DupRe(R z) { return _mm_unpacklo_pd(z, z); }
   static R DupIm(R z) { return _mm_unpackhi_pd(z, z); }
 };
@@ -101,6 +105,8 @@ struct V2 {
   static R Swap(R z) { return _mm256_permute_pd(z, 0x5); }
   static R NegRe(R z) { return _mm256_xor_pd(z, _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); }
   static R NegIm(R z) { return _mm256_xor_pd(z, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
+  static R SubAdd(R x, R y) { return _mm256_fmaddsub_pd(x, _mm256_set1_pd(1.0), y); }
+  static R AddSub(R x, R y) { return _mm256_fmsubadd_pd(x, _mm256_set1_pd(1.0), y); }
   static R DupRe(R z) { return _mm256_unpacklo_pd(z, z); }
   static R DupIm(R z) { return _mm256_unpackhi_pd(z, z); }
   // Point 0 from a, the other from b.
