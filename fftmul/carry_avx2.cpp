@@ -1,4 +1,5 @@
-// The load and carry kernels with AVX2: four runs to a vector, eight words to
+// The load and carry kernels with AVX2: four runs to a vector, eight vectors
+// side by side, eight words to
 // a balanced group.  Compiled with -mavx2; runs only where CarryKernelsFor
 // picks it.
 #include <immintrin.h>
@@ -16,7 +17,7 @@ namespace {
 struct Avx2 {
   using V = __m256d;
   static constexpr int kLanes = 4;
-  static constexpr int kVectors = 4;
+  static constexpr int kVectors = 8;
   static V Set1(double a) { return _mm256_set1_pd(a); }
   static V Load(const double* p) { return _mm256_load_pd(p); }
   static V LoadU(const double* p) { return _mm256_loadu_pd(p); }

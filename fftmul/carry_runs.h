@@ -81,24 +81,47 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
     }
     for (int j = whole; j < rw; ++j) x[kWarmUp + j][k] = h * run[-j];
   }
+  // The round-off watch, off the carry chains: the largest and smallest
+  // x - nearest(x) of the scaled samples (not of the warm-up positions),
+  // taken as the squares are moved.
+  V above[kLanes], below[kLanes];
+  for (int e = 0; e < kLanes; ++e) above[e] = below[e] = T::Set1(0.0);
+  auto watch = [&](int e, V xs) {
+    const V off = T::Sub(xs, T::Sub(T::Add(xs, nearest), nearest));
+    above[e] = T::Max(above[e], off);
+    below[e] = T::Min(below[e], off);
+  };
   for (int k0 = 0; k0 < kRuns; k0 += kLanes) {
     for (int j0 = 0; j0 < whole; j0 += kLanes) {
       V rows[kLanes];
       for (int i = 0; i < kLanes; ++i) rows[i] = T::LoadU(s + hi - (k0 + i) * rw - j0 - kLanes);
       T::Transpose(rows);  // rows[e]: step j0 + kLanes - 1 - e of each run
       for (int e = 0; e < kLanes; ++e) {
-        T::Store(&x[kWarmUp + j0 + kLanes - 1 - e][k0], T::Mul(H, rows[e]));
+        const V xs = T::Mul(H, rows[e]);
+        watch(e, xs);
+        T::Store(&x[kWarmUp + j0 + kLanes - 1 - e][k0], xs);
       }
     }
   }
-  // The low parts in step order, turned into words and put in place afterwards.
-  alignas(64) double lows[kRunWords][kRuns];
+  for (int j = whole; j < rw; ++j) {
+    for (int g = 0; g < kVectors; ++g) watch(0, T::Load(&x[kWarmUp + j][kLanes * g]));
+  }
   const V w0 = w[0], v0 = v[0];
-  // The round-off watch rides in the slack of the carry chains: the largest
-  // and smallest x - nearest(x) of each vector of runs.
-  V above[kVectors], below[kVectors];
-  for (int g = 0; g < kVectors; ++g) above[g] = below[g] = T::Set1(0.0);
-  for (int j = guess != nullptr ? -kWarmUp : 0; j < rw; ++j) {
+  // The samples and words of the next block down are fetched while the
+  // chains run, kRuns / 8 lines of samples and kRuns / 16 of words a step:
+  // the runs read kRuns streams at once, more than the hardware prefetchers
+  // follow.
+  const std::uintptr_t next_s = reinterpret_cast<std::uintptr_t>(s + hi - 2 * kRuns * rw);
+  const std::uintptr_t next_d = reinterpret_cast<std::uintptr_t>(d + hi - 2 * kRuns * rw);
+  const int first = guess != nullptr ? -kWarmUp : 0;
+  for (int j = first; j < rw; ++j) {
+    const std::uintptr_t step = static_cast<std::uintptr_t>(j - first);
+    for (int q = 0; q < (kRuns + 7) / 8; ++q) {
+      __builtin_prefetch(reinterpret_cast<const void*>(next_s + (step * ((kRuns + 7) / 8) + q) * 64));
+    }
+    for (int q = 0; q < (kRuns + 15) / 16; ++q) {
+      __builtin_prefetch(reinterpret_cast<const void*>(next_d + (step * ((kRuns + 15) / 16) + q) * 64), 1);
+    }
     if (j == 0 && guess != nullptr) {
       // End of the warm-up: note the guesses, put run 0 back at its carry.
       for (int g = 0; g < kVectors; ++g) {
@@ -111,19 +134,16 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
       w[0] = T::KeepFirst(w[0], w0);
       v[0] = T::KeepFirst(v[0], v0);
     }
+    // Each step's low parts replace its scaled samples, which no later step reads.
     for (int g = 0; g < kVectors; ++g) {
-      const V xs = T::Load(&x[kWarmUp + j][kLanes * g]);
-      if (j >= 0) {
-        const V off = T::Sub(xs, T::Sub(T::Add(xs, nearest), nearest));
-        above[g] = T::Max(above[g], off);
-        below[g] = T::Min(below[g], off);
-      }
+      double* row = &x[kWarmUp + j][kLanes * g];
+      const V xs = T::Load(row);
       const V A = T::Mul(T::Add(T::Add(xs, w[g]), half), R2);
       const V B = T::Sub(T::Trunc(A), one);
       const V A2 = T::Mul(T::Sub(A, B), RR);
       const V t = T::Trunc(A2);
       const V low = T::Mul(T::Sub(A2, t), RR);
-      if (j >= 0) T::Store(&lows[j][kLanes * g], low);
+      if (j >= 0) T::Store(row, low);
       w[g] = T::Add(v[g], t);
       v[g] = B;
     }
@@ -131,7 +151,7 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
   for (int k0 = 0; k0 < kRuns; k0 += kLanes) {
     for (int j0 = 0; j0 < whole; j0 += kLanes) {
       V rows[kLanes];
-      for (int e = 0; e < kLanes; ++e) rows[e] = T::Load(&lows[j0 + kLanes - 1 - e][k0]);
+      for (int e = 0; e < kLanes; ++e) rows[e] = T::Load(&x[kWarmUp + j0 + kLanes - 1 - e][k0]);
       T::Transpose(rows);  // rows[i]: the words of run k0 + i, upwards from the lowest
       for (int i = 0; i < kLanes; ++i) {
         T::StoreWordsU(d + hi - (k0 + i) * rw - j0 - kLanes, rows[i]);
@@ -140,7 +160,7 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
   }
   for (int k = 0; k < kRuns; ++k) {
     BigWord* run = d + hi - k * rw - 1;
-    for (int j = whole; j < rw; ++j) run[-j] = static_cast<BigWord>(lows[j][k]);
+    for (int j = whole; j < rw; ++j) run[-j] = static_cast<BigWord>(x[kWarmUp + j][k]);
   }
   for (int g = 0; g < kVectors; ++g) {
     T::Store(&wv[0][kLanes * g], w[g]);
@@ -150,9 +170,9 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
     carry[k] = {static_cast<std::int64_t>(wv[0][k]), static_cast<std::int64_t>(wv[1][k])};
   }
   alignas(64) double lanes[2][kLanes];
-  for (int g = 0; g < kVectors; ++g) {
-    T::Store(lanes[0], above[g]);
-    T::Store(lanes[1], below[g]);
+  for (int e = 0; e < kLanes; ++e) {
+    T::Store(lanes[0], above[e]);
+    T::Store(lanes[1], below[e]);
     for (int i = 0; i < kLanes; ++i) {
       if (lanes[0][i] > peak) peak = lanes[0][i];
       if (-lanes[1][i] > peak) peak = -lanes[1][i];
