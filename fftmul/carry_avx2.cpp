@@ -1,7 +1,6 @@
 // The load and carry kernels with AVX2: four runs to a vector, eight vectors
-// side by side, eight words to
-// a balanced group.  Compiled with -mavx2; runs only where CarryKernelsFor
-// picks it.
+// side by side, eight words to a balanced group.  Compiled with -mavx2;
+// runs only where CarryKernelsFor picks it.
 #include <immintrin.h>
 
 #include <cstdint>
