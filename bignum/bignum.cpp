@@ -20,6 +20,10 @@ void BigOne(int n, int R, BigWord* x) {
   if (n > 0) x[2] = 1;
 }
 
+void BigCopy(int n, int, const BigWord* x, BigWord* out) {
+  if (x != out) WordsCopy(n + 2, x, out);
+}
+
 void BigRound(int n, int R, int k, BigWord* x) {
   if (k >= n) return;
   BigWord* d = x + 2;

@@ -23,6 +23,9 @@ void BigZero(int n, int R, BigWord* x);
 // Writes x = 1.
 void BigOne(int n, int R, BigWord* x);
 
+// Writes out = x (all n + 2 words).
+void BigCopy(int n, int R, const BigWord* x, BigWord* out);
+
 // Requires k >= 1.  Rounds x in place to its first k digit words (half up on
 // word k), clearing words k .. n-1; does nothing when k >= n.
 void BigRound(int n, int R, int k, BigWord* x);

@@ -76,7 +76,9 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
   std::int64_t previous_M = 1;
   for (;;) {
     if (k >= 1) {
-      BigSquare(n, R, Y, U, W1, L, SA, SB, index, trig);
+      // y^2 of this loop is the square the last loop left in Y2: the same
+      // product of the same y, so it is copied rather than formed again.
+      BigCopy(n, R, Y2, U);
       BigSquare(n, R, U, T, W1, L, SA, SB, index, trig);
     }
     BigOne(n, R, U);
