@@ -85,8 +85,8 @@ class OutputTest : public InTempDirTest {
     s.start_time = kStart;
     s.start_ms = kStartMs;
     s.best.fill(-1);
-    s.T.reset(new BigWord[s.L + 4]);
-    s.A.reset(new BigWord[s.L + 4]);
+    s.T = ObtainAlignedWords(s.L + 4);
+    s.A = ObtainAlignedWords(s.L + 4);
     s.SampleA = ObtainAligned(s.L + 2, 1);
     const std::string pi = PiDigits(4 * s.L + 8);
     BigFromText(s.n, 4, ("3." + pi.substr(1)).c_str(), s.T.get());

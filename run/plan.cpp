@@ -35,9 +35,8 @@ bool ObtainBuffers(RunState* s) {
       static_cast<std::size_t>(static_cast<int>(std::sqrt(static_cast<double>(s->L) * 0.5)) + 3);
   if (!(s->index_table = Obtain<std::int32_t>(index_size))) return false;
   if (!(s->trig_table = ObtainAligned(3 * (L / 4), 0))) return false;
-  for (std::unique_ptr<BigWord[]>* number :
-       {&s->A, &s->T, &s->U, &s->P4, &s->Y2, &s->Y, &s->W1, &s->W2}) {
-    if (!(*number = Obtain<BigWord>(L + 4))) return false;
+  for (AlignedWords* number : {&s->A, &s->T, &s->U, &s->P4, &s->Y2, &s->Y, &s->W1, &s->W2}) {
+    if (!(*number = ObtainAlignedWords(L + 4))) return false;
   }
   for (AlignedDoubles* samples : {&s->SampleA, &s->SampleB, &s->SampleC}) {
     if (!(*samples = ObtainAligned(L + 2, 1))) return false;
@@ -52,33 +51,47 @@ std::string Format(const char* format, unsigned long long a, unsigned long long 
   return line;
 }
 
-// Doubles before the storage's first line boundary that put double `lead` on the next one.
-std::size_t Skip(int lead) {
-  constexpr std::size_t kPerLine = kLine / sizeof(double);
-  return (kPerLine - static_cast<std::size_t>(lead)) % kPerLine;
+// Elements of size `size` before the storage's first line boundary that put
+// element `lead` on the next one.
+std::size_t Skip(int lead, std::size_t size) {
+  const std::size_t per_line = kLine / size;
+  return (per_line - static_cast<std::size_t>(lead)) % per_line;
 }
 
-}  // namespace
-
-void AlignedDoublesDelete::operator()(double* p) const {
-  ::operator delete[](p - Skip(lead), std::align_val_t{alignment});
-}
-
-// Requires 0 <= lead < 8.
-AlignedDoubles ObtainAligned(std::size_t count, int lead) {
+// count elements of size `size` from element `lead` before a line boundary,
+// as AlignedDelete describes; the element at index 0, or nullptr.
+template <class T>
+std::unique_ptr<T[], AlignedDelete<T>> ObtainLines(std::size_t count, int lead) {
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  const std::size_t skip = Skip(lead);
-  const std::size_t bytes = (count + skip) * sizeof(double);
+  const std::size_t skip = Skip(lead, sizeof(T));
+  const std::size_t bytes = (count + skip) * sizeof(T);
   const std::size_t alignment = bytes >= kHugePage ? kHugePage : kLine;
   void* base = ::operator new[](bytes, std::align_val_t{alignment}, std::nothrow);
-  if (base == nullptr) return AlignedDoubles(nullptr, AlignedDoublesDelete{lead, alignment});
+  if (base == nullptr) {
+    return std::unique_ptr<T[], AlignedDelete<T>>(nullptr, AlignedDelete<T>{lead, alignment});
+  }
 #if defined(MADV_HUGEPAGE)
   // Only advice: where the system has no huge pages to give, the buffer
   // works the same with small ones.
   if (alignment == kHugePage) madvise(base, bytes, MADV_HUGEPAGE);
 #endif
-  return AlignedDoubles(static_cast<double*>(base) + skip, AlignedDoublesDelete{lead, alignment});
+  return std::unique_ptr<T[], AlignedDelete<T>>(static_cast<T*>(base) + skip,
+                                                AlignedDelete<T>{lead, alignment});
 }
+
+}  // namespace
+
+template <class T>
+void AlignedDelete<T>::operator()(T* p) const {
+  ::operator delete[](p - Skip(lead, sizeof(T)), std::align_val_t{alignment});
+}
+template struct AlignedDelete<double>;
+template struct AlignedDelete<BigWord>;
+
+// Requires 0 <= lead < 8.
+AlignedDoubles ObtainAligned(std::size_t count, int lead) { return ObtainLines<double>(count, lead); }
+
+AlignedWords ObtainAlignedWords(std::size_t count) { return ObtainLines<BigWord>(count, 0); }
 
 void RunState::ReleaseSampleBuffers() {
   SampleA.reset();
@@ -88,7 +101,7 @@ void RunState::ReleaseSampleBuffers() {
 
 void RunState::ReleaseAll() {
   ReleaseSampleBuffers();
-  for (std::unique_ptr<BigWord[]>* number : {&A, &T, &U, &P4, &Y2, &Y, &W1, &W2}) {
+  for (AlignedWords* number : {&A, &T, &U, &P4, &Y2, &Y, &W1, &W2}) {
     number->reset();
   }
   trig_table.reset();

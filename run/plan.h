@@ -19,21 +19,26 @@ struct Platform;
 constexpr int kRadix = 10000;
 constexpr int kDigitsPerWord = 4;
 
-// Doubles that start `lead` doubles before a 64-byte boundary: the transform
+// Arrays that start `lead` elements before a 64-byte boundary: the transform
 // region of a sample buffer (lead 1) or a trig table (lead 0) then starts on a
 // cache line, so no vector load or store of the transform straddles two lines.
 // Buffers of 2 MiB or more start on a 2 MiB boundary and ask the system for
 // huge pages: the transforms' long strides then miss the address
 // translation caches far less often, and far fewer page faults fill them.
-struct AlignedDoublesDelete {
+template <class T>
+struct AlignedDelete {
   int lead = 0;
   std::size_t alignment = 64;
-  void operator()(double* p) const;
+  void operator()(T* p) const;
 };
-using AlignedDoubles = std::unique_ptr<double[], AlignedDoublesDelete>;
+using AlignedDoubles = std::unique_ptr<double[], AlignedDelete<double>>;
+using AlignedWords = std::unique_ptr<BigWord[], AlignedDelete<BigWord>>;
 
 // count doubles as above, uninitialised, or nullptr when the memory is not there.
 AlignedDoubles ObtainAligned(std::size_t count, int lead);
+
+// count words (lead 0) as above, uninitialised, or nullptr when the memory is not there.
+AlignedWords ObtainAlignedWords(std::size_t count);
 
 struct RunState {
   int choice = -1;
@@ -57,7 +62,7 @@ struct RunState {
   // Buffers, obtained in this order; each is released by reset().
   std::unique_ptr<std::int32_t[]> index_table;  // floor(sqrt(L / 2)) + 3 words
   AlignedDoubles trig_table;                    // 3 L / 4 doubles
-  std::unique_ptr<BigWord[]> A, T, U, P4, Y2, Y, W1, W2;  // L + 4 words each
+  AlignedWords A, T, U, P4, Y2, Y, W1, W2;  // L + 4 words each
   AlignedDoubles SampleA, SampleB, SampleC;               // L + 2 doubles each
 
   void ReleaseSampleBuffers();
