@@ -5,14 +5,16 @@
 // (with the compiler's elementwise + - *), its width W and:
 //   Splat(x)                      every lane x;
 //   Load(z, re, im)               elements e .. e + W - 1 from z = region + 2e,
-//                                 lane j holding element e + j;
+//                                 step j holding element e + j;
 //   LoadDown(z, re, im)           elements e, e - 1, .., e - W + 1 from
-//                                 z = region + 2e, lane j holding element e - j;
+//                                 z = region + 2e, step j holding element e - j;
 //   Store(z, re, im), StoreDown(z, re, im)  the inverse writes;
-//   Alternate(x, y)               lane j from x for even j, from y for odd j;
-//   ReversedCosines(up, down, wi, s)  for pairs from an even i (below): lane
-//                                 2t takes wi = up[t], s = down[-t], lane
+//   Alternate(x, y)               step j from x for even j, from y for odd j;
+//   ReversedCosines(up, down, wi, s)  for pairs from an even i (below): step
+//                                 2t takes wi = up[t], s = down[-t], step
 //                                 2t + 1 takes wi = down[-t], s = up[t].
+// Step j of a vector is one of its lanes; which one is the lane set's choice,
+// the same in every load, store and weight.
 // Every lane performs the same operations in the same order, without fusion,
 // so every width gives the same bits.
 //

@@ -15,40 +15,49 @@ struct Avx2 {
 
   static V Splat(double x) { return _mm256_set1_pd(x); }
 
-  // (r0 i0 r1 i1) (r2 i2 r3 i3) -> (r0 r1 r2 r3) (i0 i1 i2 i3).
+  // The four elements of a step sit in the lanes in the order 0, 2, 1, 3:
+  // the order that unpacking two loads leaves them in, so no value crosses
+  // the halves of a register.  Every load, store and weight keeps it.
+  // (r0 i0 r1 i1) (r2 i2 r3 i3) -> (r0 r2 r1 r3) (i0 i2 i1 i3).
   static void Load(const double* z, V& re, V& im) {
     const V v0 = _mm256_loadu_pd(z);
     const V v1 = _mm256_loadu_pd(z + 4);
-    re = _mm256_permute4x64_pd(_mm256_unpacklo_pd(v0, v1), 0xD8);
-    im = _mm256_permute4x64_pd(_mm256_unpackhi_pd(v0, v1), 0xD8);
+    re = _mm256_unpacklo_pd(v0, v1);
+    im = _mm256_unpackhi_pd(v0, v1);
   }
   static void Store(double* z, V re, V im) {
-    const V r = _mm256_permute4x64_pd(re, 0xD8);
-    const V i = _mm256_permute4x64_pd(im, 0xD8);
-    _mm256_storeu_pd(z, _mm256_unpacklo_pd(r, i));
-    _mm256_storeu_pd(z + 4, _mm256_unpackhi_pd(r, i));
+    _mm256_storeu_pd(z, _mm256_unpacklo_pd(re, im));
+    _mm256_storeu_pd(z + 4, _mm256_unpackhi_pd(re, im));
   }
-  // Elements e - 3, e - 2 at z - 6 and e - 1, e at z - 2, lane j = element e - j.
+  // Elements e, e - 1, e - 2, e - 3 of a descending step, in the same lane
+  // order: e, e - 2, e - 1, e - 3.  Each half of a register is loaded from
+  // its own element.
+  static V Halves(const double* lo, const double* hi) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(lo)), _mm_loadu_pd(hi), 1);
+  }
+  static void StoreHalves(double* lo, double* hi, V v) {
+    _mm_storeu_pd(lo, _mm256_castpd256_pd128(v));
+    _mm_storeu_pd(hi, _mm256_extractf128_pd(v, 1));
+  }
   static void LoadDown(const double* z, V& re, V& im) {
-    const V v0 = _mm256_loadu_pd(z - 6);
-    const V v1 = _mm256_loadu_pd(z - 2);
-    re = _mm256_permute4x64_pd(_mm256_unpacklo_pd(v1, v0), 0x72);
-    im = _mm256_permute4x64_pd(_mm256_unpackhi_pd(v1, v0), 0x72);
+    const V a = Halves(z, z - 2);      // elements e, e - 1
+    const V b = Halves(z - 4, z - 6);  // elements e - 2, e - 3
+    re = _mm256_unpacklo_pd(a, b);
+    im = _mm256_unpackhi_pd(a, b);
   }
   static void StoreDown(double* z, V re, V im) {
-    const V r = _mm256_permute4x64_pd(re, 0x8D);
-    const V i = _mm256_permute4x64_pd(im, 0x8D);
-    _mm256_storeu_pd(z - 2, _mm256_unpacklo_pd(r, i));
-    _mm256_storeu_pd(z - 6, _mm256_unpackhi_pd(r, i));
+    StoreHalves(z, z - 2, _mm256_unpacklo_pd(re, im));
+    StoreHalves(z - 4, z - 6, _mm256_unpackhi_pd(re, im));
   }
-  static V Alternate(V x, V y) { return _mm256_blend_pd(x, y, 0xA); }
-  // (up[0] up[1] down[-1] down[0]) -> (up[0] down[0] up[1] down[-1]) and
-  // (down[0] up[0] down[-1] up[1]).
+  // Steps 0 and 2 (even) sit in the low half, 1 and 3 (odd) in the high one.
+  static V Alternate(V x, V y) { return _mm256_blend_pd(x, y, 0xC); }
+  // Steps 0, 2, 1, 3: wi = (up[0] up[1] down[0] down[-1]) and
+  // s = (down[0] down[-1] up[0] up[1]).
   static void ReversedCosines(const double* up, const double* down, V& wi, V& s) {
-    const V v = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(up)),
-                                     _mm_loadu_pd(down - 1), 1);
-    wi = _mm256_permute4x64_pd(v, 0x9C);
-    s = _mm256_permute4x64_pd(v, 0x63);
+    const __m128d u = _mm_loadu_pd(up);
+    const __m128d d = _mm_permute_pd(_mm_loadu_pd(down - 1), 1);
+    wi = _mm256_insertf128_pd(_mm256_castpd128_pd256(u), d, 1);
+    s = _mm256_insertf128_pd(_mm256_castpd128_pd256(d), u, 1);
   }
 };
 
