@@ -168,7 +168,8 @@ void NaturalColumns(int B, double* a, int rows, int c0, int c1, const double* w,
   }
   for (int chunk = c0; chunk < c1; chunk += kChunkColumns) {
     const int end = chunk + kChunkColumns < c1 ? chunk + kChunkColumns : c1;
-    Tw<V> tw[kChunkColumns / P][8]{};
+    // Not cleared first: GroupTwiddles sets every rotation GroupButterfly reads.
+    Tw<V> tw[kChunkColumns / P][8];
     for (int c = chunk; c < end; c += P) GroupTwiddles<V>(B, c, wn, ws, tw[(c - chunk) / P]);
     for (int i = 0; i < rows; ++i) {
       double* row = a + step * i;
