@@ -1,4 +1,4 @@
-// The word kernels with AVX2: sums and differences in groups of four words,
+// The word kernels with AVX2: sums and differences in groups of eight words,
 // the runs of a product by a small integer four to a register, halving four
 // words at a time.  Compiled with -mavx2; runs only where
 // WordKernelsFor picks it.
@@ -14,34 +14,48 @@ namespace tesmora {
 
 namespace {
 
-// Within a group of four words the carry into a word is the one that its
+// Within a group of eight words the carry into a word is the one that its
 // lower neighbour generates by itself, unless a neighbour's pair sums to
 // exactly R - 1 (a difference to exactly 0) and so passes an incoming carry
-// on; such rare groups take the word-by-word steps.
+// on; such rare groups take the word-by-word steps.  Lane 0 holds the most
+// significant word of a group.
+
+// Each lane takes the lane above it (lane k gets lane k + 1), lane 7 gets 0.
+inline __m256i FromBelow(__m256i v) {
+  return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 4);
+}
+
+// c in lane 7, 0 elsewhere.
+inline __m256i InLast(BigWord c) { return _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, c); }
+
+inline __m256i LoadWords(const BigWord* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+inline int Lanes(__m256i mask) { return _mm256_movemask_ps(_mm256_castsi256_ps(mask)); }
+
 int AddGroups(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
               BigWord* z, BigWord* c) {
   BigWord cy = *c;
   int i = hi;
-  const __m128i radix = _mm_set1_epi32(R);
-  const __m128i top = _mm_set1_epi32(R - 1);
-  for (; i - 4 >= lo; i -= 4) {
-    const int b = i - 4;
-    const __m128i s =
-        _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + b - ox)),
-                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + b - oy)));
-    // Lane 0 is the most significant word; lanes 1 .. 3 must not pass.
-    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(s, top))) & 0xE) {
-      alignas(16) BigWord sums[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(sums), s);
-      for (int k = 3; k >= 0; --k) cy = AddStep(R, sums[k], cy, &z[b + k]);
+  const __m256i radix = _mm256_set1_epi32(R);
+  const __m256i top = _mm256_set1_epi32(R - 1);
+  for (; i - 8 >= lo; i -= 8) {
+    const int b = i - 8;
+    const __m256i s = _mm256_add_epi32(LoadWords(x + b - ox), LoadWords(y + b - oy));
+    // Lanes 1 .. 7 must not pass.
+    if (Lanes(_mm256_cmpeq_epi32(s, top)) & 0xFE) {
+      alignas(32) BigWord sums[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(sums), s);
+      for (int k = 7; k >= 0; --k) cy = AddStep(R, sums[k], cy, &z[b + k]);
       continue;
     }
-    const __m128i generate = _mm_cmpgt_epi32(s, top);  // -1 for a carry
-    __m128i t = _mm_sub_epi32(s, _mm_srli_si128(generate, 4));
-    const BigWord out = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(t, top))) & 1;
-    t = _mm_add_epi32(t, _mm_slli_si128(_mm_cvtsi32_si128(cy), 12));
-    t = _mm_sub_epi32(t, _mm_and_si128(radix, _mm_cmpgt_epi32(t, top)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + b), t);
+    const __m256i generate = _mm256_cmpgt_epi32(s, top);  // -1 for a carry
+    __m256i t = _mm256_sub_epi32(s, FromBelow(generate));
+    const BigWord out = Lanes(_mm256_cmpgt_epi32(t, top)) & 1;
+    t = _mm256_add_epi32(t, InLast(cy));
+    t = _mm256_sub_epi32(t, _mm256_and_si256(radix, _mm256_cmpgt_epi32(t, top)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + b), t);
     cy = out;
   }
   *c = cy;
@@ -52,25 +66,23 @@ int SubGroups(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const
               BigWord* z, BigWord* c) {
   BigWord bw = *c;
   int i = hi;
-  const __m128i radix = _mm_set1_epi32(R);
-  const __m128i zero = _mm_setzero_si128();
-  for (; i - 4 >= lo; i -= 4) {
-    const int b = i - 4;
-    const __m128i s =
-        _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + b - ox)),
-                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + b - oy)));
-    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(s, zero))) & 0xE) {
-      alignas(16) BigWord diffs[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(diffs), s);
-      for (int k = 3; k >= 0; --k) bw = SubStep(R, diffs[k], bw, &z[b + k]);
+  const __m256i radix = _mm256_set1_epi32(R);
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i - 8 >= lo; i -= 8) {
+    const int b = i - 8;
+    const __m256i s = _mm256_sub_epi32(LoadWords(x + b - ox), LoadWords(y + b - oy));
+    if (Lanes(_mm256_cmpeq_epi32(s, zero)) & 0xFE) {
+      alignas(32) BigWord diffs[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(diffs), s);
+      for (int k = 7; k >= 0; --k) bw = SubStep(R, diffs[k], bw, &z[b + k]);
       continue;
     }
-    const __m128i generate = _mm_cmplt_epi32(s, zero);  // -1 for a borrow
-    __m128i t = _mm_add_epi32(s, _mm_srli_si128(generate, 4));
-    const BigWord out = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(t, zero))) & 1;
-    t = _mm_sub_epi32(t, _mm_slli_si128(_mm_cvtsi32_si128(bw), 12));
-    t = _mm_add_epi32(t, _mm_and_si128(radix, _mm_cmplt_epi32(t, zero)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + b), t);
+    const __m256i generate = _mm256_cmpgt_epi32(zero, s);  // -1 for a borrow
+    __m256i t = _mm256_add_epi32(s, FromBelow(generate));
+    const BigWord out = Lanes(_mm256_cmpgt_epi32(zero, t)) & 1;
+    t = _mm256_sub_epi32(t, InLast(bw));
+    t = _mm256_add_epi32(t, _mm256_and_si256(radix, _mm256_cmpgt_epi32(zero, t)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + b), t);
     bw = out;
   }
   *c = bw;
