@@ -9,11 +9,11 @@
 // carry into position k is bit k of (g | p) + g + carry, exclusive-or p (the
 // carries of a binary adder), and bit kWidth is the carry out of the group.
 //
-// L provides Words; LoadReversed (the words of positions b .. b + kWidth - 1,
-// lane k holding position b + kWidth - 1 - k); Greater, Equal (bit k set
-// where lane k is greater than, equal to t); AddOnes (1 added in the lanes of
-// the set bits); Reduced (R taken from the lanes above t); StoreReversed (the
-// lanes as doubles back in position order).
+// L provides Words; Load (the words of positions b .. b + kWidth - 1, in
+// lanes of the lane type's own order); Greater, Equal (bit k set where the
+// word k-th from the top is greater than, equal to t); AddOnes (1 added to
+// the words of the set bits, counted the same way); Reduced (R taken from the
+// words above t); Store (the words as doubles back in position order).
 #ifndef TESMORA_FFTMUL_BALANCE_GROUPS_H_
 #define TESMORA_FFTMUL_BALANCE_GROUPS_H_
 
@@ -33,11 +33,11 @@ int BalanceGroups(int R, int hi, int lo, const BigWord* w, double* S, int* carry
   int j = hi;
   for (; j - (kWidth - 1) >= lo; j -= kWidth) {
     const int b = j - (kWidth - 1);
-    const typename L::Words words = L::LoadReversed(w + b);
+    const typename L::Words words = L::Load(w + b);
     const std::uint32_t g = L::Greater(words, t);
     const std::uint32_t p = L::Equal(words, t);
     const std::uint32_t sum = (g | p) + g + c;
-    L::StoreReversed(S + b, L::Reduced(L::AddOnes(words, sum ^ p), t, R));
+    L::Store(S + b, L::Reduced(L::AddOnes(words, sum ^ p), t, R));
     c = sum >> kWidth;
   }
   *carry = static_cast<int>(c);

@@ -64,7 +64,7 @@ struct Avx512Words {
     return _mm512_permutexvar_epi32(
         _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), x);
   }
-  static Words LoadReversed(const BigWord* p) { return Reverse(_mm512_loadu_si512(p)); }
+  static Words Load(const BigWord* p) { return Reverse(_mm512_loadu_si512(p)); }
   static std::uint32_t Greater(Words x, int t) {
     return _mm512_cmpgt_epi32_mask(x, _mm512_set1_epi32(t));
   }
@@ -78,7 +78,7 @@ struct Avx512Words {
     return _mm512_mask_sub_epi32(x, _mm512_cmpgt_epi32_mask(x, _mm512_set1_epi32(t)), x,
                                  _mm512_set1_epi32(R));
   }
-  static void StoreReversed(double* S, Words x) {
+  static void Store(double* S, Words x) {
     const __m512i y = Reverse(x);
     _mm512_storeu_pd(S, _mm512_cvtepi32_pd(_mm512_castsi512_si256(y)));
     _mm512_storeu_pd(S + 8, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(y, 1)));

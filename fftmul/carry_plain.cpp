@@ -35,12 +35,12 @@ struct Plain {
 struct PlainWords {
   using Words = BigWord;
   static constexpr int kWidth = 1;
-  static Words LoadReversed(const BigWord* p) { return *p; }
+  static Words Load(const BigWord* p) { return *p; }
   static std::uint32_t Greater(Words x, int t) { return x > t ? 1 : 0; }
   static std::uint32_t Equal(Words x, int t) { return x == t ? 1 : 0; }
   static Words AddOnes(Words x, std::uint32_t bits) { return x + static_cast<Words>(bits & 1); }
   static Words Reduced(Words x, int t, int R) { return x > t ? x - R : x; }
-  static void StoreReversed(double* S, Words x) { *S = static_cast<double>(x); }
+  static void Store(double* S, Words x) { *S = static_cast<double>(x); }
 };
 
 constexpr CarryKernels kPlain = {Plain::kVectors * Plain::kLanes, carry_runs::Advance<Plain>,
