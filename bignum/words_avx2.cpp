@@ -43,8 +43,15 @@ int AddGroups(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const
   for (; i - 8 >= lo; i -= 8) {
     const int b = i - 8;
     const __m256i s = _mm256_add_epi32(LoadWords(x + b - ox), LoadWords(y + b - oy));
-    // Lanes 1 .. 7 must not pass.
-    if (Lanes(_mm256_cmpeq_epi32(s, top)) & 0xFE) {
+    // Lanes 1 .. 7 must not pass; a group that passes in every lane (as
+    // where long runs of sums of R - 1 meet) passes the carry through whole.
+    const int passing = Lanes(_mm256_cmpeq_epi32(s, top));
+    if (passing == 0xFF) {
+      const __m256i rest = cy != 0 ? _mm256_setzero_si256() : top;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + b), rest);
+      continue;
+    }
+    if (passing & 0xFE) {
       alignas(32) BigWord sums[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(sums), s);
       for (int k = 7; k >= 0; --k) cy = AddStep(R, sums[k], cy, &z[b + k]);
@@ -71,7 +78,15 @@ int SubGroups(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const
   for (; i - 8 >= lo; i -= 8) {
     const int b = i - 8;
     const __m256i s = _mm256_sub_epi32(LoadWords(x + b - ox), LoadWords(y + b - oy));
-    if (Lanes(_mm256_cmpeq_epi32(s, zero)) & 0xFE) {
+    // A group of differences that are all 0 (as where two numbers agree)
+    // passes the borrow through whole.
+    const int passing = Lanes(_mm256_cmpeq_epi32(s, zero));
+    if (passing == 0xFF) {
+      const __m256i rest = bw != 0 ? _mm256_set1_epi32(R - 1) : zero;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + b), rest);
+      continue;
+    }
+    if (passing & 0xFE) {
       alignas(32) BigWord diffs[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(diffs), s);
       for (int k = 7; k >= 0; --k) bw = SubStep(R, diffs[k], bw, &z[b + k]);
