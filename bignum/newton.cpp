@@ -180,10 +180,10 @@ int SqrtStep(int m, int R, const BigWord* x, BigWord* s, BigWord* y, BigWord* t,
   } else {
     FftSquare(q, R, y, t, e, S1, index_table, trig_table);
   }
-  // While y is updated, the square of s is formed from the spectrum of s up
-  // to its samples; both products' backward transforms run at once.
+  // s*y^2 and s^2 come out of one pass over the spectra; while y is updated,
+  // the backward transform of s^2 runs beside the product's.
   BigRound(m, R, h, s);
-  FftMulSpectrum(q, R, s, t, k, S1, S2, index_table, trig_table);
+  FftMulSquareSpectrum(q, R, s, t, k, S1, S2, index_table, trig_table);
   FftPair(
       k,
       [&] {
@@ -191,7 +191,7 @@ int SqrtStep(int m, int R, const BigWord* x, BigWord* s, BigWord* y, BigWord* t,
         BigSub(q, R, y, t, t);
         BigAdd(q, R, y, t, y);
       },
-      [&] { FftSquareKeptSamples(k, S1, index_table, trig_table); });
+      [&] { FftSamples(k, S1, index_table, trig_table); });
 
   // s <- s + y*(x - s^2)/2.
   SamplesToWords(m, R, k, S1, t);

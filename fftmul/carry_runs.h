@@ -108,19 +108,23 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
   }
   const V w0 = w[0], v0 = v[0];
   // The samples and words of the next block down are fetched while the
-  // chains run, kRuns / 8 lines of samples and kRuns / 16 of words a step:
-  // the runs read kRuns streams at once, more than the hardware prefetchers
-  // follow.
-  const std::uintptr_t next_s = reinterpret_cast<std::uintptr_t>(s + hi - 2 * kRuns * rw);
-  const std::uintptr_t next_d = reinterpret_cast<std::uintptr_t>(d + hi - 2 * kRuns * rw);
+  // chains run, a step's share of its lines at each step: the runs read
+  // kRuns streams at once, more than the hardware prefetchers follow.  The
+  // addresses are only hints (they may lie before the arrays), so they are
+  // formed as integers.
+  constexpr std::uintptr_t kSampleLines = (kRuns + 7) / 8;  // 64-byte lines a step
+  constexpr std::uintptr_t kWordLines = (kRuns + 15) / 16;
+  const std::uintptr_t back = static_cast<std::uintptr_t>(2 * kRuns * rw - hi);
+  const std::uintptr_t next_s = reinterpret_cast<std::uintptr_t>(s) - back * sizeof(double);
+  const std::uintptr_t next_d = reinterpret_cast<std::uintptr_t>(d) - back * sizeof(BigWord);
   const int first = guess != nullptr ? -kWarmUp : 0;
   for (int j = first; j < rw; ++j) {
     const std::uintptr_t step = static_cast<std::uintptr_t>(j - first);
-    for (int q = 0; q < (kRuns + 7) / 8; ++q) {
-      __builtin_prefetch(reinterpret_cast<const void*>(next_s + (step * ((kRuns + 7) / 8) + q) * 64));
+    for (std::uintptr_t q = 0; q < kSampleLines; ++q) {
+      __builtin_prefetch(reinterpret_cast<const void*>(next_s + (step * kSampleLines + q) * 64));
     }
-    for (int q = 0; q < (kRuns + 15) / 16; ++q) {
-      __builtin_prefetch(reinterpret_cast<const void*>(next_d + (step * ((kRuns + 15) / 16) + q) * 64), 1);
+    for (std::uintptr_t q = 0; q < kWordLines; ++q) {
+      __builtin_prefetch(reinterpret_cast<const void*>(next_d + (step * kWordLines + q) * 64), 1);
     }
     if (j == 0 && guess != nullptr) {
       // End of the warm-up: note the guesses, put run 0 back at its carry.

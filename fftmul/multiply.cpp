@@ -73,8 +73,7 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
   FftPair(
       L, [&] { LoadForward(n, R, L, 0, x, S1, index_table, trig_table); },
       [&] { LoadForward(n, R, L, i, x, S2, index_table, trig_table); });
-  SpectralMulPairs(L, S1, S2, index_table, trig_table);  // S2: head x tail; S1 keeps the head
-  SpectralSquareKeptPairs(L, S1, index_table, trig_table);  // S1: head^2
+  SpectralMulSquarePairs(L, S1, S2, index_table, trig_table);  // S2: head x tail; S1: head^2
   FftPair(
       L,
       [&] {
@@ -104,16 +103,23 @@ void FftMulSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, dou
   SpectralMulPairs(L, Sa, Sb, index_table, trig_table);
 }
 
+void FftMulSquareSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, double* Sa,
+                          double* Sb, std::int32_t* index_table, double* trig_table) {
+  ComplexFftPrepareReversed(L, index_table, trig_table);
+  FftPair(
+      L, [&] { LoadForward(n, R, L, 0, x, Sa, index_table, trig_table); },
+      [&] { LoadForward(n, R, L, 0, y, Sb, index_table, trig_table); });
+  SpectralMulSquarePairs(L, Sa, Sb, index_table, trig_table);
+}
+
+void FftSamples(int L, double* S, const std::int32_t* index_table, const double* trig_table) {
+  ComplexFftBackwardReversed(L, S + 1, index_table, trig_table);
+}
+
 void FftToWords(int n, int R, int L, double* S, BigWord* out, const std::int32_t* index_table,
                 const double* trig_table) {
   ComplexFftBackwardReversed(L, S + 1, index_table, trig_table);
   SamplesToWords(n, R, L, S, out);
-}
-
-void FftSquareKeptSamples(int L, double* Sk, const std::int32_t* index_table,
-                          const double* trig_table) {
-  SpectralSquareKeptPairs(L, Sk, index_table, trig_table);
-  ComplexFftBackwardReversed(L, Sk + 1, index_table, trig_table);
 }
 
 // out = (number kept in Sk) * (y from word j on), j = start advanced past zero

@@ -24,6 +24,8 @@ struct PairKernels {
                                      const double* a, double* p);
   int (*split_square_merge_reversed)(const double* cr, int first, int last, double* a);
   int (*kept_square_merge_reversed)(const double* cr, int first, int last, double* k);
+  int (*split_mul_merge_square_reversed)(const double* cr, int first, int last, double* a,
+                                         double* b);
 };
 
 // The passes of a level (lowered to what the processor runs); the only place that

@@ -214,6 +214,20 @@ int KeptSquareMergeReversed(const double* cr, int first, int last, double* k) {
   });
 }
 
+// SplitMulMergeReversed and then KeptSquareMergeReversed on a, in one pass:
+// the split of a squared and merged straight from the registers, which hold
+// the values the first pass would have stored.
+template <class T>
+int SplitMulMergeSquareReversed(const double* cr, int first, int last, double* a, double* b) {
+  using V = typename T::V;
+  return ForEachReversedStep<T>(cr, first, last, [=](ReversedPlace at, V wr, V wi) {
+    const Pair<T> x = Split(wr, wi, LoadReversedPair<T>(a, at));
+    const Pair<T> y = Split(wr, wi, LoadReversedPair<T>(b, at));
+    StoreReversedPair<T>(b, at, Merge(wr, wi, Mul(x, y)));
+    StoreReversedPair<T>(a, at, Merge(wr, wi, Sqr(x)));
+  });
+}
+
 // The table of the passes over lane set T.
 template <class T>
 struct PairSet {
@@ -224,7 +238,8 @@ struct PairSet {
       SplitMulOpenReversed<T>,
       KeptMulAddMergeReversed<T>,
       SplitSquareMergeReversed<T>,
-      KeptSquareMergeReversed<T>};
+      KeptSquareMergeReversed<T>,
+      SplitMulMergeSquareReversed<T>};
 };
 
 }  // namespace

@@ -139,4 +139,12 @@ void KeptSquareMergeReversed(int L, double* k, const double* cs) {
   SquareCenter(k);
 }
 
+// a: raw, split, receives its merged square.  b: raw, split, receives the
+// merged product.
+void SplitMulMergeSquareReversed(int L, double* a, double* b, const double* cs) {
+  RunReversedPairs(L, cs, &PairKernels::split_mul_merge_square_reversed, a, b);
+  MulCenter(a, b, b);
+  SquareCenter(a);
+}
+
 }  // namespace tesmora

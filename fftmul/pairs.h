@@ -36,6 +36,11 @@ void SplitSquareMergeReversed(int L, double* a, const double* cs);
 // k: split spectrum, receives its merged square.
 void KeptSquareMergeReversed(int L, double* k, const double* cs);
 
+// a: raw, split, receives its merged square.  b: raw, split, receives the
+// merged product.  Bit for bit SplitMulMergeReversed(L, a, b, cs) followed
+// by KeptSquareMergeReversed(L, a, cs).
+void SplitMulMergeSquareReversed(int L, double* a, double* b, const double* cs);
+
 }  // namespace tesmora
 
 #endif  // TESMORA_FFTMUL_PAIRS_H_

@@ -147,6 +147,19 @@ const Routine kRoutines[] = {
      [](int L, const Regions& r, const double* cs) {
        KeptSquareMergeReversed(L, r[0], cs);
      }},
+    {"SplitMulMergeSquareReversed", 2,
+     [](double wr, double wi, P* r) {
+       const P x = Split(wr, wi, r[0]);
+       r[1] = Merge(wr, wi, Mul(x, Split(wr, wi, r[1])));
+       r[0] = Merge(wr, wi, Sqr(x));
+     },
+     [](double* const* c) {
+       CentreMul(c[0], c[1], c[1]);
+       CentreSqr(c[0]);
+     },
+     [](int L, const Regions& r, const double* cs) {
+       SplitMulMergeSquareReversed(L, r[0], r[1], cs);
+     }},
 };
 
 // The routine on natural-order regions of L doubles with the natural cosine

@@ -153,6 +153,20 @@ void SpectralSquare(int L, double* A, std::int32_t* index_table, double* trig_ta
   Backward(L, A, index_table, trig_table);
 }
 
+void SpectralMulSquarePairs(int L, double* A, double* B, std::int32_t* index_table,
+                            double* trig_table) {
+  CheckCosineTable(L, index_table, trig_table);
+  B[0] = A[0] + B[0];
+  ElementZeroMul(A + 1, B + 1);
+  A[0] = A[0] + A[0];
+  ElementZeroSquare(A + 1);
+  if (L > 2) {
+    SplitMulMergeSquareReversed(L, A + 1, B + 1, CosinePart(index_table, trig_table));
+  }
+  B[L + 1] = A[L + 1] * B[L + 1];
+  A[L + 1] = A[L + 1] * A[L + 1];
+}
+
 void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
                              const double* trig_table) {
   K[0] = K[0] + K[0];

@@ -48,6 +48,10 @@ void SpectralMulPairs(int L, double* A, double* B, std::int32_t* index_table,
 // SpectralMulOpen = forward A, forward B, SpectralMulOpenPairs.
 void SpectralMulOpenPairs(int L, double* A, double* B, std::int32_t* index_table,
                           double* trig_table);
+// SpectralMulPairs(L, A, B, ..) followed by SpectralSquareKeptPairs(L, A, ..),
+// bit for bit, in one pass: B receives the product, A its square.
+void SpectralMulSquarePairs(int L, double* A, double* B, std::int32_t* index_table,
+                            double* trig_table);
 // SpectralSquareKept = SpectralSquareKeptPairs, backward K.  Reads the tables only.
 void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
                              const double* trig_table);

@@ -321,6 +321,30 @@ TEST(Spectral, FastestPathWithTwoThreadsGivesThePlainBits) {
   }
 }
 
+// The product and the square of the first factor in one pass over the
+// pairs leave the bits of the two passes one after the other, at every level.
+TEST(Spectral, ProductAndSquareInOnePassAreTheTwoPasses) {
+  std::mt19937_64 rng(17);
+  for (int L : {4, 16, 1024, 1 << 15}) {
+    for (SimdLevel level : {SimdLevel::kPlain, DetectedSimdLevel()}) {
+      const ContextBinding bind({level, nullptr});
+      Tables t(L);
+      Buffer a = RandomLoad(L, rng), b = RandomLoad(L, rng);
+      ComplexFftPrepareReversed(L, t.index.data(), t.trig.data());
+      ComplexFftForwardReversed(L, a.data() + 1, t.index.data(), t.trig.data(), true);
+      ComplexFftForwardReversed(L, b.data() + 1, t.index.data(), t.trig.data(), true);
+      Buffer a2 = a, b2 = b;
+      SpectralMulPairs(L, a.data(), b.data(), t.index.data(), t.trig.data());
+      SpectralSquareKeptPairs(L, a.data(), t.index.data(), t.trig.data());
+      SpectralMulSquarePairs(L, a2.data(), b2.data(), t.index.data(), t.trig.data());
+      EXPECT_EQ(std::memcmp(a.data(), a2.data(), sizeof(double) * a.size()), 0)
+          << "square, L = " << L;
+      EXPECT_EQ(std::memcmp(b.data(), b2.data(), sizeof(double) * b.size()), 0)
+          << "product, L = " << L;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace tesmora
