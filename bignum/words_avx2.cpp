@@ -34,73 +34,55 @@ inline __m256i LoadWords(const BigWord* p) {
 
 inline int Lanes(__m256i mask) { return _mm256_movemask_ps(_mm256_castsi256_ps(mask)); }
 
-int AddGroups(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
-              BigWord* z, BigWord* c) {
-  BigWord cy = *c;
+// The sums (kSub false) or differences (kSub true) of the groups.
+template <bool kSub>
+int Groups(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
+           BigWord* z, BigWord* c) {
+  BigWord carry = *c;  // the borrow of a difference
   int i = hi;
   const __m256i radix = _mm256_set1_epi32(R);
   const __m256i top = _mm256_set1_epi32(R - 1);
-  for (; i - 8 >= lo; i -= 8) {
-    const int b = i - 8;
-    const __m256i s = _mm256_add_epi32(LoadWords(x + b - ox), LoadWords(y + b - oy));
-    // Lanes 1 .. 7 must not pass; a group that passes in every lane (as
-    // where long runs of sums of R - 1 meet) passes the carry through whole.
-    const int passing = Lanes(_mm256_cmpeq_epi32(s, top));
-    if (passing == 0xFF) {
-      const __m256i rest = cy != 0 ? _mm256_setzero_si256() : top;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + b), rest);
-      continue;
-    }
-    if (passing & 0xFE) {
-      alignas(32) BigWord sums[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(sums), s);
-      for (int k = 7; k >= 0; --k) cy = AddStep(R, sums[k], cy, &z[b + k]);
-      continue;
-    }
-    const __m256i generate = _mm256_cmpgt_epi32(s, top);  // -1 for a carry
-    __m256i t = _mm256_sub_epi32(s, FromBelow(generate));
-    const BigWord out = Lanes(_mm256_cmpgt_epi32(t, top)) & 1;
-    t = _mm256_add_epi32(t, InLast(cy));
-    t = _mm256_sub_epi32(t, _mm256_and_si256(radix, _mm256_cmpgt_epi32(t, top)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + b), t);
-    cy = out;
-  }
-  *c = cy;
-  return i;
-}
-
-int SubGroups(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
-              BigWord* z, BigWord* c) {
-  BigWord bw = *c;
-  int i = hi;
-  const __m256i radix = _mm256_set1_epi32(R);
   const __m256i zero = _mm256_setzero_si256();
+  // The word that passes a carry on, and the words that make one.
+  const __m256i passes = kSub ? zero : top;
+  auto makes = [&](__m256i v) {
+    return kSub ? _mm256_cmpgt_epi32(zero, v) : _mm256_cmpgt_epi32(v, top);
+  };
+  // v with m taken in as a carry: a lane of -1 brings 1 in (a borrow takes
+  // it), a lane of R folds the word back into range.
+  auto with = [](__m256i v, __m256i m) {
+    return kSub ? _mm256_add_epi32(v, m) : _mm256_sub_epi32(v, m);
+  };
   for (; i - 8 >= lo; i -= 8) {
     const int b = i - 8;
-    const __m256i s = _mm256_sub_epi32(LoadWords(x + b - ox), LoadWords(y + b - oy));
-    // A group of differences that are all 0 (as where two numbers agree)
-    // passes the borrow through whole.
-    const int passing = Lanes(_mm256_cmpeq_epi32(s, zero));
+    const __m256i u = LoadWords(x + b - ox), v = LoadWords(y + b - oy);
+    const __m256i s = kSub ? _mm256_sub_epi32(u, v) : _mm256_add_epi32(u, v);
+    // Lanes 1 .. 7 must not pass; a group that passes in every lane (sums
+    // of R - 1, differences of 0, as where two numbers agree) passes the
+    // carry through whole.
+    const int passing = Lanes(_mm256_cmpeq_epi32(s, passes));
     if (passing == 0xFF) {
-      const __m256i rest = bw != 0 ? _mm256_set1_epi32(R - 1) : zero;
+      const __m256i rest = carry == 0 ? passes : kSub ? top : zero;
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + b), rest);
       continue;
     }
     if (passing & 0xFE) {
-      alignas(32) BigWord diffs[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(diffs), s);
-      for (int k = 7; k >= 0; --k) bw = SubStep(R, diffs[k], bw, &z[b + k]);
+      alignas(32) BigWord words[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(words), s);
+      for (int k = 7; k >= 0; --k) {
+        BigWord* to = &z[b + k];
+        carry = kSub ? SubStep(R, words[k], carry, to) : AddStep(R, words[k], carry, to);
+      }
       continue;
     }
-    const __m256i generate = _mm256_cmpgt_epi32(zero, s);  // -1 for a borrow
-    __m256i t = _mm256_add_epi32(s, FromBelow(generate));
-    const BigWord out = Lanes(_mm256_cmpgt_epi32(zero, t)) & 1;
-    t = _mm256_sub_epi32(t, InLast(bw));
-    t = _mm256_add_epi32(t, _mm256_and_si256(radix, _mm256_cmpgt_epi32(zero, t)));
+    __m256i t = with(s, FromBelow(makes(s)));
+    const BigWord out = Lanes(makes(t)) & 1;
+    t = with(t, InLast(-carry));
+    t = with(t, _mm256_and_si256(radix, makes(t)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + b), t);
-    bw = out;
+    carry = out;
   }
-  *c = bw;
+  *c = carry;
   return i;
 }
 
@@ -178,7 +160,7 @@ int HalveGroups(BigWord half, int last, const BigWord* xd, BigWord* od, BigWord*
   return j;
 }
 
-constexpr WordKernels kAvx2 = {AddGroups, SubGroups, MulRuns<Avx2>, HalveGroups};
+constexpr WordKernels kAvx2 = {Groups<false>, Groups<true>, MulRuns<Avx2>, HalveGroups};
 
 }  // namespace
 

@@ -27,6 +27,16 @@ void LoadForward(int n, int R, int L, int start, const BigWord* x, double* S,
   ComplexFftForwardReversed(L, S + 1, index_table, trig_table, true);
 }
 
+// Prepares the tables for L; loads the heads of x into Sa and of y into Sb
+// and transforms both forward, at once when two threads gain from it.
+void LoadForwardHeads(int n, int R, int L, const BigWord* x, const BigWord* y, double* Sa,
+                      double* Sb, std::int32_t* index_table, double* trig_table) {
+  ComplexFftPrepareReversed(L, index_table, trig_table);
+  FftPair(
+      L, [&] { LoadForward(n, R, L, 0, x, Sa, index_table, trig_table); },
+      [&] { LoadForward(n, R, L, 0, y, Sb, index_table, trig_table); });
+}
+
 }  // namespace
 
 // Requires n <= L + 2, scratch distinct from out and x.  out = x * y at n words.
@@ -90,25 +100,14 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
 // Sa is left holding the split spectrum of head(x).
 void FftMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, int L, double* Sa,
             double* Sb, std::int32_t* index_table, double* trig_table) {
-  FftMulSpectrum(n, R, x, y, L, Sa, Sb, index_table, trig_table);
-  FftToWords(n, R, L, Sb, out, index_table, trig_table);
-}
-
-void FftMulSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, double* Sa,
-                    double* Sb, std::int32_t* index_table, double* trig_table) {
-  ComplexFftPrepareReversed(L, index_table, trig_table);
-  FftPair(
-      L, [&] { LoadForward(n, R, L, 0, x, Sa, index_table, trig_table); },
-      [&] { LoadForward(n, R, L, 0, y, Sb, index_table, trig_table); });
+  LoadForwardHeads(n, R, L, x, y, Sa, Sb, index_table, trig_table);
   SpectralMulPairs(L, Sa, Sb, index_table, trig_table);
+  FftToWords(n, R, L, Sb, out, index_table, trig_table);
 }
 
 void FftMulSquareSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, double* Sa,
                           double* Sb, std::int32_t* index_table, double* trig_table) {
-  ComplexFftPrepareReversed(L, index_table, trig_table);
-  FftPair(
-      L, [&] { LoadForward(n, R, L, 0, x, Sa, index_table, trig_table); },
-      [&] { LoadForward(n, R, L, 0, y, Sb, index_table, trig_table); });
+  LoadForwardHeads(n, R, L, x, y, Sa, Sb, index_table, trig_table);
   SpectralMulSquarePairs(L, Sa, Sb, index_table, trig_table);
 }
 
@@ -118,7 +117,7 @@ void FftSamples(int L, double* S, const std::int32_t* index_table, const double*
 
 void FftToWords(int n, int R, int L, double* S, BigWord* out, const std::int32_t* index_table,
                 const double* trig_table) {
-  ComplexFftBackwardReversed(L, S + 1, index_table, trig_table);
+  FftSamples(L, S, index_table, trig_table);
   SamplesToWords(n, R, L, S, out);
 }
 

@@ -39,34 +39,28 @@ void FftSquare(int n, int R, const BigWord* x, BigWord* out, int L, double* S,
 void FftSquareKept(int n, int R, double* Sk, BigWord* out, int L, std::int32_t* index_table,
                    double* trig_table);
 
-// The pieces of FftMul, and of FftMul together with the square of its first
-// factor, for a caller that runs two backward transforms at once.  FftMul =
-// FftMulSpectrum, FftToWords; with the square, FftMulSquareSpectrum, then
-// FftToWords on Sb and FftSamples, SamplesToWords on Sa.  The later pieces
-// read the tables prepared by the first; a transform of another length in
-// between stops the process (ComplexFftBackwardReversed) rather than give
-// wrong words.
+// FftMul together with the square of its first factor, in pieces for a
+// caller that runs the two backward transforms at once:
+// FftMulSquareSpectrum, then FftToWords on Sb and FftSamples, SamplesToWords
+// on Sa.  The later pieces read the tables prepared by the first; a
+// transform of another length in between stops the process
+// (ComplexFftBackwardReversed) rather than give wrong words.
 
-// As FftMul up to the product's spectrum, which Sb holds; Sa is left holding
-// the split spectrum of head(x).  Prepares the tables for L.
-void FftMulSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, double* Sa,
-                    double* Sb, std::int32_t* index_table, double* trig_table);
-
-// As FftMulSpectrum, and in the same pass over the pairs the square of
-// head(x) from its split spectrum: Sb holds the product's spectrum, Sa that
-// of head(x)^2.  Prepares the tables for L.
+// The spectra of head(x) * head(y) in Sb and of head(x)^2 in Sa, from one
+// pass over the pairs: the square is made from the split spectrum of head(x)
+// that FftMul would leave in Sa.  Prepares the tables for L.
 void FftMulSquareSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, double* Sa,
                           double* Sb, std::int32_t* index_table, double* trig_table);
 
-// Requires S the product's spectrum from FftMulSpectrum or
-// FftMulSquareSpectrum at length L.  out = the product at n words; reads the
-// tables only.
+// Requires S a product's spectrum at length L (the product's from
+// FftMulSquareSpectrum), the tables prepared for L.  out = the product at n
+// words; reads the tables only.
 void FftToWords(int n, int R, int L, double* S, BigWord* out, const std::int32_t* index_table,
                 const double* trig_table);
 
-// Requires S the square's spectrum from FftMulSquareSpectrum at length L.
-// Turns it into the samples of the square, for SamplesToWords; reads the
-// tables only.
+// Requires S a product's spectrum at length L (the square's from
+// FftMulSquareSpectrum), the tables prepared for L.  Turns it into samples,
+// for SamplesToWords; reads the tables only.
 void FftSamples(int L, double* S, const std::int32_t* index_table, const double* trig_table);
 
 // Calls f() and g(): at once, on two threads of the current pool, when
