@@ -1,8 +1,8 @@
 // The seven spectral products.  Each runs the same frame: forward transforms of
 // the operands that arrive as samples (first operand first), the cosine check
 // where the product may be the first at this length, the exponent slot,
-// element 0, the fused pass over the pairs and element L/4, the lead slot and
-// the backward transform of the result.
+// element 0 and the lead slot, the fused pass over the pairs and element
+// L/4, and the backward transform of the result.
 #include "fftmul/spectral.h"
 
 #include "fft/fft.h"
@@ -54,17 +54,29 @@ inline void ElementZeroSquare(double* a) {
   a[1] = o;
 }
 
+// What a product B = A * B does outside the pairs and element L/4: the
+// exponent slot (exponents add), element 0 and the lead slot, which the
+// passes over the pairs never touch.
+inline void MulOutside(int L, const double* A, double* B) {
+  B[0] = A[0] + B[0];
+  ElementZeroMul(A + 1, B + 1);
+  B[L + 1] = A[L + 1] * B[L + 1];
+}
+inline void SquareOutside(int L, double* A) {
+  A[0] = A[0] + A[0];
+  ElementZeroSquare(A + 1);
+  A[L + 1] = A[L + 1] * A[L + 1];
+}
+
 }  // namespace
 
 void SpectralMulPairs(int L, double* A, double* B, std::int32_t* index_table,
                       double* trig_table) {
   CheckCosineTable(L, index_table, trig_table);
-  B[0] = A[0] + B[0];
-  ElementZeroMul(A + 1, B + 1);
+  MulOutside(L, A, B);
   if (L > 2) {
     SplitMulMergeReversed(L, A + 1, B + 1, CosinePart(index_table, trig_table));
   }
-  B[L + 1] = A[L + 1] * B[L + 1];
 }
 
 // B = A * B as samples; A keeps its split spectrum.
@@ -79,12 +91,10 @@ void SpectralMul(int L, double* A, double* B, std::int32_t* index_table, double*
 void SpectralMulKept(int L, const double* K, double* B, std::int32_t* index_table,
                      double* trig_table) {
   ForwardLoad(L, B, index_table, trig_table);
-  B[0] = K[0] + B[0];
-  ElementZeroMul(K + 1, B + 1);
+  MulOutside(L, K, B);
   if (L > 2) {
     KeptMulMergeReversed(L, K + 1, B + 1, CosinePart(index_table, trig_table));
   }
-  B[L + 1] = K[L + 1] * B[L + 1];
   Backward(L, B, index_table, trig_table);
 }
 
@@ -92,24 +102,20 @@ void SpectralMulKept(int L, const double* K, double* B, std::int32_t* index_tabl
 void SpectralMulIntoKept(int L, double* A, double* K, std::int32_t* index_table,
                          double* trig_table) {
   ForwardLoad(L, A, index_table, trig_table);
-  K[0] = A[0] + K[0];
-  ElementZeroMul(A + 1, K + 1);
+  MulOutside(L, A, K);
   if (L > 2) {
     SplitMulMergeIntoKeptReversed(L, A + 1, K + 1, CosinePart(index_table, trig_table));
   }
-  K[L + 1] = A[L + 1] * K[L + 1];
   Backward(L, K, index_table, trig_table);
 }
 
 void SpectralMulOpenPairs(int L, double* A, double* B, std::int32_t* index_table,
                           double* trig_table) {
   CheckCosineTable(L, index_table, trig_table);
-  B[0] = A[0] + B[0];
-  ElementZeroMul(A + 1, B + 1);
+  MulOutside(L, A, B);
   if (L > 2) {
     SplitMulOpenReversed(L, A + 1, B + 1, CosinePart(index_table, trig_table));
   }
-  B[L + 1] = A[L + 1] * B[L + 1];
 }
 
 // B = A * B as an open product (no backward transform); A keeps its split spectrum.
@@ -144,37 +150,29 @@ void SpectralMulAccumulate(int L, const double* K, double* A, double* P,
 void SpectralSquare(int L, double* A, std::int32_t* index_table, double* trig_table) {
   ForwardLoad(L, A, index_table, trig_table);
   CheckCosineTable(L, index_table, trig_table);
-  A[0] = A[0] + A[0];
-  ElementZeroSquare(A + 1);
+  SquareOutside(L, A);
   if (L > 2) {
     SplitSquareMergeReversed(L, A + 1, CosinePart(index_table, trig_table));
   }
-  A[L + 1] = A[L + 1] * A[L + 1];
   Backward(L, A, index_table, trig_table);
 }
 
 void SpectralMulSquarePairs(int L, double* A, double* B, std::int32_t* index_table,
                             double* trig_table) {
   CheckCosineTable(L, index_table, trig_table);
-  B[0] = A[0] + B[0];
-  ElementZeroMul(A + 1, B + 1);
-  A[0] = A[0] + A[0];
-  ElementZeroSquare(A + 1);
+  MulOutside(L, A, B);
+  SquareOutside(L, A);
   if (L > 2) {
     SplitMulMergeSquareReversed(L, A + 1, B + 1, CosinePart(index_table, trig_table));
   }
-  B[L + 1] = A[L + 1] * B[L + 1];
-  A[L + 1] = A[L + 1] * A[L + 1];
 }
 
 void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
                              const double* trig_table) {
-  K[0] = K[0] + K[0];
-  ElementZeroSquare(K + 1);
+  SquareOutside(L, K);
   if (L > 2) {
     KeptSquareMergeReversed(L, K + 1, CosinePart(index_table, trig_table));
   }
-  K[L + 1] = K[L + 1] * K[L + 1];
 }
 
 // K = K^2 as samples; the split spectrum is consumed.
