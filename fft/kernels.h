@@ -84,10 +84,11 @@ template <class V>
 inline typename V::R Rotate(typename V::R z, const Tw<V>& t) {
   return V::Add(V::Mul(t.cc, z), V::Mul(t.ss, V::Swap(z)));
 }
-// z * exp(i pi/4) = (kappa*(z.re + (-z.im)), kappa*(z.re + z.im)).
+// z * exp(i pi/4) = (kappa*(z.re + (-z.im)), kappa*(z.im + z.re)): one swap
+// gives both sums (a sum rounds the same in either order).
 template <class V>
 inline typename V::R RotateEighth(typename V::R z, typename V::R kappa) {
-  return V::Mul(kappa, SubAdd<V>(V::DupRe(z), V::DupIm(z)));
+  return V::Mul(kappa, SubAdd<V>(z, V::Swap(z)));
 }
 template <class V, bool kConj>
 inline typename V::R MaybeConj(typename V::R z) {
@@ -148,26 +149,31 @@ inline void EightPointBlock1(const typename V::R x[8], const Tw<V>& E, const Tw<
 
 // The seven powers exp(i f theta) of a block from exp(i theta) = (c1, s1) and
 // exp(2i theta) = (c2, s2), by the angle-sum recurrences of the plain path;
-// the arguments may be scalars broadcast or one block per point.
+// the arguments may be scalars broadcast or one block per point.  The sines
+// are carried as (-s, s) from the start, the form Rotate takes: every cosine
+// is made from cosines and products of two sines, every sine from a cosine
+// times a sine less a sine, and rounding to nearest commutes with negation,
+// so each lane holds the value of the plain recurrence or its exact negative.
 template <class V>
 inline void DeriveTw(typename V::R c1, typename V::R s1, typename V::R c2, typename V::R s2,
                      Tw<V> tw[8]) {
   using R = typename V::R;
   const R two = V::Set1(2.0);
-  const R t = V::Mul(two, s2);
-  const R c3 = V::Sub(c1, V::Mul(t, s1)), s3 = V::Sub(V::Mul(t, c1), s1);
-  const R c4 = V::Sub(V::Set1(1.0), V::Mul(t, s2)), s4 = V::Mul(t, c2);
-  const R u = V::Mul(two, s4);
-  const R c5 = V::Sub(c3, V::Mul(u, s1)), s5 = V::Sub(V::Mul(u, c1), s3);
-  const R c6 = V::Sub(c2, V::Mul(u, s2)), s6 = V::Sub(V::Mul(u, c2), s2);
-  const R c7 = V::Sub(c1, V::Mul(u, s3)), s7 = V::Sub(V::Mul(u, c3), s1);
-  tw[1] = MakeTw<V>(c1, s1);
-  tw[2] = MakeTw<V>(c2, s2);
-  tw[3] = MakeTw<V>(c3, s3);
-  tw[4] = MakeTw<V>(c4, s4);
-  tw[5] = MakeTw<V>(c5, s5);
-  tw[6] = MakeTw<V>(c6, s6);
-  tw[7] = MakeTw<V>(c7, s7);
+  const R n1 = V::NegRe(s1), n2 = V::NegRe(s2);
+  const R t = V::Mul(two, n2);
+  const R c3 = V::Sub(c1, V::Mul(t, n1)), n3 = V::Sub(V::Mul(t, c1), n1);
+  const R c4 = V::Sub(V::Set1(1.0), V::Mul(t, n2)), n4 = V::Mul(t, c2);
+  const R u = V::Mul(two, n4);
+  const R c5 = V::Sub(c3, V::Mul(u, n1)), n5 = V::Sub(V::Mul(u, c1), n3);
+  const R c6 = V::Sub(c2, V::Mul(u, n2)), n6 = V::Sub(V::Mul(u, c2), n2);
+  const R c7 = V::Sub(c1, V::Mul(u, n3)), n7 = V::Sub(V::Mul(u, c3), n1);
+  tw[1] = {c1, n1};
+  tw[2] = {c2, n2};
+  tw[3] = {c3, n3};
+  tw[4] = {c4, n4};
+  tw[5] = {c5, n5};
+  tw[6] = {c6, n6};
+  tw[7] = {c7, n7};
 }
 
 // The eight points x + q l of a column, conjugated when kConjIn.
