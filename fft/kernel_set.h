@@ -62,7 +62,10 @@ struct KernelSet {
                       const double* wn, long ws, bool zero_tail) {
     NaturalStage<V>(B, a, rows, c0, c1, w, wn, ws, zero_tail);
   }
-  static void NaturalLast(int R, double* a, int g0, int g1) { NaturalFinal<V>(R, a, g0, g1); }
+  static void NaturalLast(int B, double* a, int S, const double* w, const double* wn, long ws,
+                          bool zero_tail) {
+    NaturalLastStage<V>(B, a, S, w, wn, ws, zero_tail);
+  }
   static constexpr FftKernels kTable = {Stage,           Radix8,
                                         Radix4,          Radix2,
                                         BitReverseTiles, BitReverseFirstStage,

@@ -47,9 +47,10 @@ struct FftKernels {
   // column c at wn + 4 ws c; zero_tail as in NaturalColumns (rows 1 only).
   void (*natural_stage)(int B, double* a, int rows, int c0, int c1, const double* w,
                         const double* wn, long ws, bool zero_tail);
-  // Its final radix-4 (R 4) or radix-2 (R 2) butterflies over the groups
-  // g0 .. g1 - 1 of R points at a.
-  void (*natural_final)(int R, double* a, int g0, int g1);
+  // Its last radix-8 stage, of B = 1, 2 or 4 columns, over the S points at a
+  // (none when S < 8B), and then its final radix-B butterflies (B 2 or 4).
+  void (*natural_last)(int B, double* a, int S, const double* w, const double* wn, long ws,
+                       bool zero_tail);
 };
 
 // The kernels of a level (lowered to what the processor runs); the only place that

@@ -183,10 +183,43 @@ void NaturalColumns(int B, double* a, int rows, int c0, int c1, const double* w,
   }
 }
 
+// The final radix-4 (R == 4) or radix-2 (R == 2) butterflies of the forward
+// transform over the groups g0 .. g1 - 1 of R consecutive points at a, input q
+// at point rev(q) of its group; V::kPoints groups at a time.
+template <class V>
+void NaturalFinal(int R, double* a, int g0, int g1) {
+  using Reg = typename V::R;
+  constexpr int P = V::kPoints;
+  const long step = 2L * R;
+  int g = g0;
+  for (; g + P <= g1; g += P) {
+    double* x = a + step * g;
+    if (R == 4) {
+      const Reg x0 = V::Gather(x, step), x1 = V::Gather(x + 4, step),
+                x2 = V::Gather(x + 2, step), x3 = V::Gather(x + 6, step);
+      const Reg p01 = V::Add(x0, x1), m01 = V::Sub(x0, x1);
+      const Reg p23 = V::Add(x2, x3), m23 = V::Sub(x2, x3);
+      V::Scatter(x, step, V::Add(p01, p23));
+      V::Scatter(x + 4, step, AddI<V>(m01, m23));
+      V::Scatter(x + 2, step, V::Sub(p01, p23));
+      V::Scatter(x + 6, step, SubI<V>(m01, m23));
+    } else {
+      const Reg x0 = V::Gather(x, step), x1 = V::Gather(x + 2, step);
+      V::Scatter(x, step, V::Add(x0, x1));
+      V::Scatter(x + 2, step, V::Sub(x0, x1));
+    }
+  }
+  if constexpr (P > 1) {
+    if (g < g1) NaturalFinal<typename V::Half>(R, a, g, g1);
+  }
+}
+
 // Radix-8 stage with B (2, 4 or 8) columns over the columns c and c + 1 (c
 // even) of the rows row0 .. row1 - 1, V::kPoints rows at a time: one load
 // of the two adjacent points from each row (LoadPairs) gives both columns.
-template <class V>
+// With kFinal2 (B 2, c 0) the final radix-2 butterflies follow in registers:
+// their groups are the two points that columns 0 and 1 leave side by side.
+template <class V, bool kFinal2 = false>
 void NaturalRowPairs(int B, double* a, int row0, int row1, int c, const double* w,
                      const double* wn, long ws) {
   using R = typename V::R;
@@ -202,12 +235,19 @@ void NaturalRowPairs(int B, double* a, int row0, int row1, int c, const double* 
     for (int q = 0; q < 8; ++q) V::LoadPairs(base + 2L * kRev3[q] * B, step, &in0[q], &in1[q]);
     ColumnButterfly<V>(B, c, w, tw0, in0, y);
     ColumnButterfly<V>(B, c + 1, w, tw1, in1, in0);
-    for (int q = 0; q < 8; ++q) V::StorePairs(base + 2L * kRev3[q] * B, step, y[q], in0[q]);
+    for (int q = 0; q < 8; ++q) {
+      if constexpr (kFinal2) {
+        V::StorePairs(base + 2L * kRev3[q] * B, step, V::Add(y[q], in0[q]), V::Sub(y[q], in0[q]));
+      } else {
+        V::StorePairs(base + 2L * kRev3[q] * B, step, y[q], in0[q]);
+      }
+    }
   }
   if constexpr (P > 1) {
     if (i < row1) {
       NaturalRows<typename V::Half>(B, a, i, row1, c, w, wn, ws);
       NaturalRows<typename V::Half>(B, a, i, row1, c + 1, w, wn, ws);
+      if constexpr (kFinal2) NaturalFinal<typename V::Half>(2, a + step * i, 0, 8 * (row1 - i));
     }
   }
 }
@@ -255,35 +295,20 @@ void NaturalStage(int B, double* a, int rows, int c0, int c1, const double* w, c
   }
 }
 
-// The final radix-4 (R == 4) or radix-2 (R == 2) butterflies of the forward
-// transform over the groups g0 .. g1 - 1 of R consecutive points at a, input q
-// at point rev(q) of its group; V::kPoints groups at a time.
+// The last radix-8 stage (B = 1, 2 or 4 columns) over the S points at a,
+// with the final radix-B butterflies (B 2 or 4); when S is below 8B there is
+// no radix-8 stage, only the final butterflies.  The radix-2 ones join the
+// stage's pass where the lane takes rows in pairs of columns.
 template <class V>
-void NaturalFinal(int R, double* a, int g0, int g1) {
-  using Reg = typename V::R;
-  constexpr int P = V::kPoints;
-  const long step = 2L * R;
-  int g = g0;
-  for (; g + P <= g1; g += P) {
-    double* x = a + step * g;
-    if (R == 4) {
-      const Reg x0 = V::Gather(x, step), x1 = V::Gather(x + 4, step),
-                x2 = V::Gather(x + 2, step), x3 = V::Gather(x + 6, step);
-      const Reg p01 = V::Add(x0, x1), m01 = V::Sub(x0, x1);
-      const Reg p23 = V::Add(x2, x3), m23 = V::Sub(x2, x3);
-      V::Scatter(x, step, V::Add(p01, p23));
-      V::Scatter(x + 4, step, AddI<V>(m01, m23));
-      V::Scatter(x + 2, step, V::Sub(p01, p23));
-      V::Scatter(x + 6, step, SubI<V>(m01, m23));
-    } else {
-      const Reg x0 = V::Gather(x, step), x1 = V::Gather(x + 2, step);
-      V::Scatter(x, step, V::Add(x0, x1));
-      V::Scatter(x + 2, step, V::Sub(x0, x1));
-    }
+void NaturalLastStage(int B, double* a, int S, const double* w, const double* wn, long ws,
+                      bool zero_tail) {
+  const int rows = S / (8 * B);
+  if (B == 2 && !zero_tail && rows >= V::kPoints) {
+    NaturalRowPairs<V, true>(2, a, 0, rows, 0, w, wn, ws);
+    return;
   }
-  if constexpr (P > 1) {
-    if (g < g1) NaturalFinal<typename V::Half>(R, a, g, g1);
-  }
+  if (rows > 0) NaturalStage<V>(B, a, rows, 0, B, w, wn, ws, zero_tail);
+  if (B > 1) NaturalFinal<V>(B, a, 0, S / B);
 }
 
 }  // namespace tesmora

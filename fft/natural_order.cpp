@@ -32,8 +32,7 @@ struct Transform {
   const double* w;
   const double* wn;
   int bt;      // blocks of the natural copy of the twiddle part
-  int last_b;  // columns of the last radix-8 stage
-  int radix;   // of the final butterflies: 4, 2 or 0 (none)
+  int last_b;  // columns of the last radix-8 stage: 1, or 2 or 4, the radix of the final butterflies
 };
 
 // The stage with B columns over columns c0 .. c1 - 1 of the rows 0 .. rows - 1 at a.
@@ -41,13 +40,14 @@ void Stage(const Transform& t, int B, double* a, int rows, int c0, int c1, bool 
   t.k.natural_stage(B, a, rows, c0, c1, t.w, t.wn, t.bt / B, zero_tail);
 }
 
-// All stages from S / 8 columns on over the row of S points at a, breadth first.
+// All stages from S / 8 columns on over the row of S points at a, breadth
+// first; the last radix-8 stage and the final butterflies in one call.
 void BreadthFirst(const Transform& t, double* a, int S, bool zero_tail) {
-  for (int B = S / 8; B >= t.last_b; B /= 8) {
+  for (int B = S / 8; B > t.last_b; B /= 8) {
     Stage(t, B, a, S / (8 * B), 0, B, zero_tail);
     zero_tail = false;
   }
-  if (t.radix != 0) t.k.natural_final(t.radix, a, 0, S / t.radix);
+  t.k.natural_last(t.last_b, a, S, t.w, t.wn, t.bt / t.last_b, zero_tail);
 }
 
 // All stages from S / 8 columns on over the row of S points at a, depth first.
@@ -101,7 +101,7 @@ void RunForwardNatural(const FftKernels& k, int n, double* a, const double* w, c
   // or no final pass (n = l); the stage of stride l has n / (8l) columns here.
   int l = 2;
   while (8 * l <= n) l *= 8;
-  const Transform t{k, w, wn, bt, n / l, n == l ? 0 : n / l};
+  const Transform t{k, w, wn, bt, n / l};
   const int N = n / 2;
   const int threads = StageThreads(n);
   int S = N;
