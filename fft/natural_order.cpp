@@ -32,7 +32,7 @@ struct Transform {
   const double* w;
   const double* wn;
   int bt;      // blocks of the natural copy of the twiddle part
-  int last_b;  // columns of the last radix-8 stage: 1, or 2 or 4, the radix of the final butterflies
+  int last_b;  // columns of the last radix-8 stage: 1, or the final radix (2 or 4)
 };
 
 // The stage with B columns over columns c0 .. c1 - 1 of the rows 0 .. rows - 1 at a.
