@@ -53,6 +53,16 @@ def mpfr_pi_binary(build_dir):
         subprocess.run(["cc", "-O2", source, "-o", binary, "-lmpfr", "-lgmp"], check=True)
     return binary
 
+def core_latency_binary(build_dir):
+    """bench/core_latency.c compiled into build_dir (again when the source is newer)."""
+    build_dir = os.path.abspath(build_dir)
+    source = os.path.join(REPO, "bench", "core_latency.c")
+    binary = os.path.join(build_dir, "bench_core_latency")
+    if not os.path.exists(binary) or os.path.getmtime(binary) < os.path.getmtime(source):
+        os.makedirs(build_dir, exist_ok=True)
+        subprocess.run(["cc", "-O2", source, "-o", binary, "-lpthread"], check=True)
+    return binary
+
 def measured(command, cwd, stdout=subprocess.DEVNULL):
     """Runs command under /usr/bin/time -v: (exit status, wall seconds, CPU
     seconds of user and system, peak kB).  The wall time is read around the
