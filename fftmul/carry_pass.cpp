@@ -72,13 +72,17 @@ Carry CarrySideBySide(const CarryKernels& kernels, double radix, double h, doubl
     start[0] = carry[0] = c;
     *peak = kernels.advance(radix, h, r2, rw, hi, s, d, carry, start, *peak);
     // Runs from the first wrong guess on are done again side by side from new
-    // guesses of two kinds in turn: every run whose guess disagrees with the
+    // guesses of two kinds in turn: every guess from the first wrong one on
+    // moves by that run's error (right where all runs miss by the same carry,
+    // as in a stretch of zero words or of R - 1 words, where a product agrees
+    // with a round number), then every run whose guess disagrees with the
     // carry out of the run before it takes that carry (right where the misses
-    // stay within their runs, as lone misses by one in stretches of R - 1
-    // words do), or every guess from the first wrong one on moves by that
-    // run's error (right where all runs miss by the same carry, as in a
-    // stretch of zero words).  Each pass gets at least one more run right;
-    // after kMaxPasses the rest go one after another.
+    // stay within their runs, as lone misses by one do, and at the end of such
+    // a stretch, whose runs after it the shift put wrong).  The shift goes
+    // first: stretches are far more common than lone misses in the products
+    // of the Newton steps, and a stretch within a block then costs two passes
+    // instead of three.  Each pass gets at least one more run right; after
+    // kMaxPasses the rest go one after another.
     for (int pass = 0;; ++pass) {
       int bad = 1;
       while (bad < runs && start[bad] == carry[bad - 1]) ++bad;
@@ -92,7 +96,7 @@ Carry CarrySideBySide(const CarryKernels& kernels, double radix, double h, doubl
         }
         break;
       }
-      if (pass % 2 == 0) {
+      if (pass % 2 == 1) {
         for (int k = bad; k < runs; ++k) {
           if (!(start[k] == carry[k - 1])) start[k] = carry[k - 1];
         }
