@@ -121,9 +121,12 @@ constexpr int kMaxParts = 64;
 
 }  // namespace
 
-// The positions are cut into parts, one a thread, each run side by side as
+// The positions are cut into parts, two a thread, each run side by side as
 // above; every part but the first starts from the guess of a warm-up and is
-// done again from the true carry when its guess was wrong.
+// done again from the true carry when its guess was wrong.  Two parts a
+// thread let a thread that is done take a part from another: the parts of
+// the leading words cost more where stretches of R - 1 or 0 words make runs
+// pass again.
 
 Carry CarryPass(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
                 Carry c, double* peak) {
@@ -131,7 +134,8 @@ Carry CarryPass(double radix, double h, double r2, int lo, int hi, const double*
   const WorkPool* pool = CurrentContext().pool;
   const int threads = pool == nullptr ? 1 : pool->threads();
   int parts = (hi - lo) / kMinPartWords;
-  if (parts > threads) parts = threads;
+  const int most = threads == 1 ? 1 : 2 * threads;
+  if (parts > most) parts = most;
   if (parts > kMaxParts) parts = kMaxParts;
   if (parts <= 1) return CarrySideBySide(kernels, radix, h, r2, lo, hi, s, d, c, peak);
   const int size = (hi - lo) / parts;  // part k covers top(k) - size .. top(k), the last to lo
