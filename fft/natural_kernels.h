@@ -252,6 +252,47 @@ void NaturalRowPairs(int B, double* a, int row0, int row1, int c, const double* 
   }
 }
 
+// Radix-8 stage with four columns over the rows row0 .. row1 - 1, V::kPoints
+// rows at a time, with the final radix-4 butterflies in registers: their
+// groups are the four points that columns 0 .. 3 leave side by side, input
+// q at column rev(q).
+template <class V>
+void NaturalRowQuadsFinal4(double* a, int row0, int row1, const double* w, const double* wn,
+                           long ws) {
+  using R = typename V::R;
+  constexpr int P = V::kPoints;
+  constexpr int B = 4;
+  const long step = 16L * B;
+  Tw<V> none[8]{}, tw1[8]{}, tw3[8]{};
+  ColumnTwiddles<V>(wn, ws, 1, tw1);
+  ColumnTwiddles<V>(wn, ws, 3, tw3);
+  int i = row0;
+  for (; i + P <= row1; i += P) {
+    double* base = a + step * i;
+    R in0[8], in1[8], in2[8], in3[8], y0[8], y1[8], y2[8], y3[8];
+    for (int q = 0; q < 8; ++q) {
+      V::LoadPairs(base + 2L * kRev3[q] * B, step, &in0[q], &in1[q]);
+      V::LoadPairs(base + 2L * kRev3[q] * B + 4, step, &in2[q], &in3[q]);
+    }
+    ColumnButterfly<V>(B, 0, w, none, in0, y0);
+    ColumnButterfly<V>(B, 1, w, tw1, in1, y1);
+    ColumnButterfly<V>(B, 2, w, none, in2, y2);
+    ColumnButterfly<V>(B, 3, w, tw3, in3, y3);
+    for (int q = 0; q < 8; ++q) {
+      const R p01 = V::Add(y0[q], y2[q]), m01 = V::Sub(y0[q], y2[q]);
+      const R p23 = V::Add(y1[q], y3[q]), m23 = V::Sub(y1[q], y3[q]);
+      V::StorePairs(base + 2L * kRev3[q] * B, step, V::Add(p01, p23), V::Sub(p01, p23));
+      V::StorePairs(base + 2L * kRev3[q] * B + 4, step, AddI<V>(m01, m23), SubI<V>(m01, m23));
+    }
+  }
+  if constexpr (P > 1) {
+    if (i < row1) {
+      for (int c = 0; c < B; ++c) NaturalRows<typename V::Half>(B, a, i, row1, c, w, wn, ws);
+      NaturalFinal<typename V::Half>(4, a + step * i, 0, 8 * (row1 - i));
+    }
+  }
+}
+
 // Radix-8 stage with one column (block 0) over the rows row0 .. row1 - 1 of
 // eight points, V::kPoints rows at a time through the block transposes.
 template <class V>
@@ -297,14 +338,18 @@ void NaturalStage(int B, double* a, int rows, int c0, int c1, const double* w, c
 
 // The last radix-8 stage (B = 1, 2 or 4 columns) over the S points at a,
 // with the final radix-B butterflies (B 2 or 4); when S is below 8B there is
-// no radix-8 stage, only the final butterflies.  The radix-2 ones join the
-// stage's pass where the lane takes rows in pairs of columns.
+// no radix-8 stage, only the final butterflies.  The final butterflies join
+// the stage's pass where the lane takes whole rows.
 template <class V>
 void NaturalLastStage(int B, double* a, int S, const double* w, const double* wn, long ws,
                       bool zero_tail) {
   const int rows = S / (8 * B);
   if (B == 2 && !zero_tail && rows >= V::kPoints) {
     NaturalRowPairs<V, true>(2, a, 0, rows, 0, w, wn, ws);
+    return;
+  }
+  if (B == 4 && !zero_tail && rows >= V::kPoints) {
+    NaturalRowQuadsFinal4<V>(a, 0, rows, w, wn, ws);
     return;
   }
   if (rows > 0) NaturalStage<V>(B, a, rows, 0, B, w, wn, ws, zero_tail);
