@@ -181,17 +181,17 @@ int SqrtStep(int m, int R, const BigWord* x, BigWord* s, BigWord* y, BigWord* t,
     FftSquare(q, R, y, t, e, S1, index_table, trig_table);
   }
   // s*y^2 and s^2 come out of one pass over the spectra; while y is updated,
-  // the backward transform of s^2 runs beside the product's.
+  // the backward transform of s^2 runs beside the product's, each on the
+  // thread that transformed its buffer forward.
   BigRound(m, R, h, s);
   FftMulSquareSpectrum(q, R, s, t, k, S1, S2, index_table, trig_table);
   FftPair(
-      k,
+      k, [&] { FftSamples(k, S1, index_table, trig_table); },
       [&] {
         FftToWords(q, R, k, S2, t, index_table, trig_table);
         BigSub(q, R, y, t, t);
         BigAdd(q, R, y, t, y);
-      },
-      [&] { FftSamples(k, S1, index_table, trig_table); });
+      });
 
   // s <- s + y*(x - s^2)/2.
   SamplesToWords(m, R, k, S1, t);

@@ -78,21 +78,22 @@ void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, i
   const int L2 = half_n > n - i ? half_n : n - i;
 
   // The head x tail product and the square of the head share the head's
-  // spectrum; their backward transforms and carries are independent.
+  // spectrum; their backward transforms and carries are independent.  Each
+  // buffer goes back to the thread that transformed it forward, whose cache
+  // still holds much of it.
   ComplexFftPrepareReversed(L, index_table, trig_table);
   FftPair(
       L, [&] { LoadForward(n, R, L, 0, x, S1, index_table, trig_table); },
       [&] { LoadForward(n, R, L, i, x, S2, index_table, trig_table); });
   SpectralMulSquarePairs(L, S1, S2, index_table, trig_table);  // S2: head x tail; S1: head^2
   FftPair(
-      L,
+      L, [&] { FftToWords(n, R, L, S1, out, index_table, trig_table); },
       [&] {
         FftToWords(L2, R, L, S2, scratch, index_table, trig_table);
         BigWord* d = scratch + 2;
         for (int q = L2; q < n; ++q) d[q] = 0;
         BigAdd(L2, R, scratch, scratch, scratch);
-      },
-      [&] { FftToWords(n, R, L, S1, out, index_table, trig_table); });
+      });
   BigAdd(n, R, out, scratch, out);
 }
 

@@ -65,7 +65,10 @@ void FftSamples(int L, double* S, const std::int32_t* index_table, const double*
 
 // Calls f() and g(): at once, on two threads of the current pool, when
 // transforms of length L are long enough to gain from it; else one after
-// the other.  f and g must touch disjoint data.
+// the other.  f and g must touch disjoint data.  f runs on the calling
+// thread and g on a worker (unless the worker comes late and the caller
+// takes g as well), so that pairs in a row can give each buffer back to the
+// thread whose cache holds it.
 template <class F, class G>
 void FftPair(int L, F&& f, G&& g) {
   // Shorter transforms take less time than the hand-over between threads.
