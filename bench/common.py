@@ -43,25 +43,23 @@ def tesmora_binary(build_dir):
                 print(f"warning: {build_dir} is not a Release build", file=sys.stderr)
     return binary
 
-def mpfr_pi_binary(build_dir):
-    """bench/mpfr_pi.c compiled into build_dir (again when the source is newer)."""
+def compiled_c(build_dir, name, libraries):
+    """bench/NAME.c compiled into build_dir as bench_NAME (again when the source is newer)."""
     build_dir = os.path.abspath(build_dir)
-    source = os.path.join(REPO, "bench", "mpfr_pi.c")
-    binary = os.path.join(build_dir, "bench_mpfr_pi")
+    source = os.path.join(REPO, "bench", name + ".c")
+    binary = os.path.join(build_dir, "bench_" + name)
     if not os.path.exists(binary) or os.path.getmtime(binary) < os.path.getmtime(source):
         os.makedirs(build_dir, exist_ok=True)
-        subprocess.run(["cc", "-O2", source, "-o", binary, "-lmpfr", "-lgmp"], check=True)
+        subprocess.run(["cc", "-O2", source, "-o", binary] + libraries, check=True)
     return binary
 
+def mpfr_pi_binary(build_dir):
+    """bench/mpfr_pi.c, MPFR's pi as decimals in a file."""
+    return compiled_c(build_dir, "mpfr_pi", ["-lmpfr", "-lgmp"])
+
 def core_latency_binary(build_dir):
-    """bench/core_latency.c compiled into build_dir (again when the source is newer)."""
-    build_dir = os.path.abspath(build_dir)
-    source = os.path.join(REPO, "bench", "core_latency.c")
-    binary = os.path.join(build_dir, "bench_core_latency")
-    if not os.path.exists(binary) or os.path.getmtime(binary) < os.path.getmtime(source):
-        os.makedirs(build_dir, exist_ok=True)
-        subprocess.run(["cc", "-O2", source, "-o", binary, "-lpthread"], check=True)
-    return binary
+    """bench/core_latency.c, the round trip of a cache line between two CPUs."""
+    return compiled_c(build_dir, "core_latency", ["-lpthread"])
 
 def measured(command, cwd, stdout=subprocess.DEVNULL):
     """Runs command under /usr/bin/time -v: (exit status, wall seconds, CPU

@@ -99,18 +99,29 @@ inline typename V::R MaybeConj(typename V::R z) {
   }
 }
 
+// The radix-4 butterfly: y0 = (x0 + x1) + (x2 + x3), y1 = (x0 - x1) + i(x2 - x3),
+// y2 = (x0 + x1) - (x2 + x3), y3 = (x0 - x1) - i(x2 - x3).
+template <class V>
+inline void FourPoint(typename V::R x0, typename V::R x1, typename V::R x2, typename V::R x3,
+                      typename V::R y[4]) {
+  using R = typename V::R;
+  const R p01 = V::Add(x0, x1), m01 = V::Sub(x0, x1);
+  const R p23 = V::Add(x2, x3), m23 = V::Sub(x2, x3);
+  y[0] = V::Add(p01, p23);
+  y[1] = AddI<V>(m01, m23);
+  y[2] = V::Sub(p01, p23);
+  y[3] = SubI<V>(m01, m23);
+}
+
 // The eight outputs of the 8-point transform before the block's twiddles.
 template <class V>
 inline void EightPoint(const typename V::R x[8], typename V::R kappa, typename V::R y[8]) {
   using R = typename V::R;
-  const R p01 = V::Add(x[0], x[1]), m01 = V::Sub(x[0], x[1]);
-  const R p23 = V::Add(x[2], x[3]), m23 = V::Sub(x[2], x[3]);
-  const R p45 = V::Add(x[4], x[5]), m45 = V::Sub(x[4], x[5]);
-  const R p67 = V::Add(x[6], x[7]), m67 = V::Sub(x[6], x[7]);
-  const R A0 = V::Add(p01, p23), A2 = V::Sub(p01, p23);
-  const R A1 = AddI<V>(m01, m23), A3 = SubI<V>(m01, m23);
-  const R B0 = V::Add(p45, p67), B2 = V::Sub(p45, p67);
-  const R B1 = AddI<V>(m45, m67), B3 = SubI<V>(m45, m67);
+  R a[4], b[4];
+  FourPoint<V>(x[0], x[1], x[2], x[3], a);
+  FourPoint<V>(x[4], x[5], x[6], x[7], b);
+  const R A0 = a[0], A1 = a[1], A2 = a[2], A3 = a[3];
+  const R B0 = b[0], B1 = b[1], B2 = b[2], B3 = b[3];
   const R B1r = RotateEighth<V>(B1, kappa), B3r = RotateEighth<V>(B3, kappa);
   y[0] = V::Add(A0, B0);
   y[1] = V::Add(A1, B1r);
@@ -127,14 +138,11 @@ template <class V>
 inline void EightPointBlock1(const typename V::R x[8], const Tw<V>& E, const Tw<V>& F,
                              typename V::R kappa, typename V::R y[8]) {
   using R = typename V::R;
-  const R p01 = V::Add(x[0], x[1]), m01 = V::Sub(x[0], x[1]);
-  const R p23 = V::Add(x[2], x[3]), m23 = V::Sub(x[2], x[3]);
-  const R p45 = V::Add(x[4], x[5]), m45 = V::Sub(x[4], x[5]);
-  const R p67 = V::Add(x[6], x[7]), m67 = V::Sub(x[6], x[7]);
-  const R A0 = V::Add(p01, p23), A2 = V::Sub(p01, p23);
-  const R A1 = AddI<V>(m01, m23), A3 = SubI<V>(m01, m23);
-  const R B0 = V::Add(p45, p67), B2 = V::Sub(p45, p67);
-  const R B1 = AddI<V>(m45, m67), B3 = SubI<V>(m45, m67);
+  R a[4], b[4];
+  FourPoint<V>(x[0], x[1], x[2], x[3], a);
+  FourPoint<V>(x[4], x[5], x[6], x[7], b);
+  const R A0 = a[0], A1 = a[1], A2 = a[2], A3 = a[3];
+  const R B0 = b[0], B1 = b[1], B2 = b[2], B3 = b[3];
   const R EA1 = Rotate<V>(A1, E), FB1 = Rotate<V>(B1, F);
   const R FA3 = Rotate<V>(A3, F), EB3 = Rotate<V>(B3, E);
   y[0] = V::Add(A0, B0);
@@ -290,14 +298,9 @@ void Radix4Final(int l, double* a, int c0, int c1) {
   using R = typename V::R;
   for (int j = c0; j < c1; j += 2 * V::kPoints) {
     double* x = a + j;
-    const R x0 = V::Load(x), x1 = V::Load(x + l), x2 = V::Load(x + 2 * l),
-            x3 = V::Load(x + 3 * l);
-    const R p01 = V::Add(x0, x1), m01 = V::Sub(x0, x1);
-    const R p23 = V::Add(x2, x3), m23 = V::Sub(x2, x3);
-    V::Store(x, MaybeConj<V, kConj>(V::Add(p01, p23)));
-    V::Store(x + l, MaybeConj<V, kConj>(AddI<V>(m01, m23)));
-    V::Store(x + 2 * l, MaybeConj<V, kConj>(V::Sub(p01, p23)));
-    V::Store(x + 3 * l, MaybeConj<V, kConj>(SubI<V>(m01, m23)));
+    R y[4];
+    FourPoint<V>(V::Load(x), V::Load(x + l), V::Load(x + 2 * l), V::Load(x + 3 * l), y);
+    for (int q = 0; q < 4; ++q) V::Store(x + q * l, MaybeConj<V, kConj>(y[q]));
   }
 }
 

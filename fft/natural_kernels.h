@@ -195,14 +195,13 @@ void NaturalFinal(int R, double* a, int g0, int g1) {
   for (; g + P <= g1; g += P) {
     double* x = a + step * g;
     if (R == 4) {
-      const Reg x0 = V::Gather(x, step), x1 = V::Gather(x + 4, step),
-                x2 = V::Gather(x + 2, step), x3 = V::Gather(x + 6, step);
-      const Reg p01 = V::Add(x0, x1), m01 = V::Sub(x0, x1);
-      const Reg p23 = V::Add(x2, x3), m23 = V::Sub(x2, x3);
-      V::Scatter(x, step, V::Add(p01, p23));
-      V::Scatter(x + 4, step, AddI<V>(m01, m23));
-      V::Scatter(x + 2, step, V::Sub(p01, p23));
-      V::Scatter(x + 6, step, SubI<V>(m01, m23));
+      Reg y[4];
+      FourPoint<V>(V::Gather(x, step), V::Gather(x + 4, step), V::Gather(x + 2, step),
+                   V::Gather(x + 6, step), y);
+      V::Scatter(x, step, y[0]);
+      V::Scatter(x + 4, step, y[1]);
+      V::Scatter(x + 2, step, y[2]);
+      V::Scatter(x + 6, step, y[3]);
     } else {
       const Reg x0 = V::Gather(x, step), x1 = V::Gather(x + 2, step);
       V::Scatter(x, step, V::Add(x0, x1));
@@ -279,10 +278,10 @@ void NaturalRowQuadsFinal4(double* a, int row0, int row1, const double* w, const
     ColumnButterfly<V>(B, 2, w, none, in2, y2);
     ColumnButterfly<V>(B, 3, w, tw3, in3, y3);
     for (int q = 0; q < 8; ++q) {
-      const R p01 = V::Add(y0[q], y2[q]), m01 = V::Sub(y0[q], y2[q]);
-      const R p23 = V::Add(y1[q], y3[q]), m23 = V::Sub(y1[q], y3[q]);
-      V::StorePairs(base + 2L * kRev3[q] * B, step, V::Add(p01, p23), V::Sub(p01, p23));
-      V::StorePairs(base + 2L * kRev3[q] * B + 4, step, AddI<V>(m01, m23), SubI<V>(m01, m23));
+      R z[4];  // points 0, 2, 1, 3 of the group
+      FourPoint<V>(y0[q], y2[q], y1[q], y3[q], z);
+      V::StorePairs(base + 2L * kRev3[q] * B, step, z[0], z[2]);
+      V::StorePairs(base + 2L * kRev3[q] * B + 4, step, z[1], z[3]);
     }
   }
   if constexpr (P > 1) {
