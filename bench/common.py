@@ -14,17 +14,65 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 def digits_of(choice):
     return 1 << (choice + 14)
 
+LAST_CHOICE = 16
+
 def expected_digit_file(decimals):
     """'3.', an empty line, lines of ten groups of ten, an empty line after
     every tenth line, the shorter last group; CR LF line ends."""
-    groups = [decimals[i:i + 10] for i in range(0, len(decimals), 10)]
-    lines = [" ".join(groups[i:i + 10]) for i in range(0, len(groups), 10)]
-    out = ["3.\r\n\r\n"]
-    for i, line in enumerate(lines):
-        out.append(line + "\r\n")
-        if i % 10 == 9 and i != len(lines) - 1:
-            out.append("\r\n")
-    return "".join(out).encode("ascii")
+    return b"".join(digit_file_chunks(iter([decimals])))
+
+def digit_file_chunks(pieces):
+    """expected_digit_file of the decimals that the strings of pieces hold in
+    turn, as a series of byte strings, so that a billion digits never sit in
+    memory twice: every piece but the last must hold a multiple of 1000."""
+    yield b"3.\r\n\r\n"
+    pending = None
+    for piece in pieces:
+        if pending is not None:
+            yield _laid_out(pending, last=False)
+        pending = piece
+    if pending is not None:
+        yield _laid_out(pending, last=True)
+
+def _laid_out(decimals, last):
+    lines = []
+    for start in range(0, len(decimals), 100):
+        line = decimals[start:start + 100]
+        lines.append(" ".join(line[i:i + 10] for i in range(0, len(line), 10)) + "\r\n")
+        if (start // 100) % 10 == 9 and not (last and start + 100 >= len(decimals)):
+            lines.append("\r\n")
+    return "".join(lines).encode("ascii")
+
+def decimal_pieces(path, digits, size=1_000_000):
+    """The first digits decimals of an oracle's text file ("3.<decimals>..."),
+    read in pieces of size digits (a multiple of 1000).  Raises ValueError
+    when the file does not start with "3." or holds fewer decimals."""
+    with open(path) as f:
+        if f.read(2) != "3.":
+            raise ValueError(f"{path} does not start with 3.")
+        left = digits
+        while left > 0:
+            piece = f.read(min(size, left))
+            if len(piece) != min(size, left) or not piece.isdigit():
+                raise ValueError(f"{path} holds fewer than {digits} decimals")
+            left -= len(piece)
+            yield piece
+
+def choice_range(parser, default_last):
+    """Adds FIRST [LAST] to parser's arguments; after parsing, range_of(args)
+    is the range of choices (FIRST alone is one choice, none is 0 to default_last)."""
+    parser.add_argument("choices", nargs="*", type=int, metavar="FIRST [LAST]")
+
+    def range_of(args):
+        if len(args.choices) > 2:
+            parser.error("at most FIRST and LAST")
+        first = args.choices[0] if args.choices else 0
+        last = args.choices[1] if len(args.choices) > 1 else (first if args.choices else
+                                                              default_last)
+        if not 0 <= first <= last <= LAST_CHOICE:
+            parser.error(f"choices run from 0 to {LAST_CHOICE}")
+        return range(first, last + 1)
+    return range_of
 
 def tesmora_binary(build_dir):
     """The console program of build_dir, configured and built as Release when missing."""
@@ -56,6 +104,14 @@ def compiled_c(build_dir, name, libraries):
 def mpfr_pi_binary(build_dir):
     """bench/mpfr_pi.c, MPFR's pi as decimals in a file."""
     return compiled_c(build_dir, "mpfr_pi", ["-lmpfr", "-lgmp"])
+
+def chudnovsky_pi_binary(build_dir):
+    """bench/chudnovsky_pi.c, the Chudnovsky series summed with GMP integers."""
+    return compiled_c(build_dir, "chudnovsky_pi", ["-lgmp", "-lpthread"])
+
+def oracle_binary(build_dir, name):
+    """The program that writes the reference decimals: "mpfr" or "chudnovsky"."""
+    return {"mpfr": mpfr_pi_binary, "chudnovsky": chudnovsky_pi_binary}[name](build_dir)
 
 def core_latency_binary(build_dir):
     """bench/core_latency.c, the round trip of a cache line between two CPUs."""

@@ -1,5 +1,5 @@
 // SHA-256 through nettle, and the table of known digests against the script
-// that computes them from MPFR's pi (bench/pi_digests), for the choices it
+// that computes them from two oracles (bench/pi_digests), for the choices it
 // does in a few seconds.
 #include "run/digest.h"
 
@@ -31,9 +31,14 @@ TEST(Sha256Test, StandardVectorInPieces) {
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
-TEST(KnownDigestsTest, TableAgreesWithTheScript) {
+// Both oracles of the script, MPFR's constant and the Chudnovsky series, must
+// give the table's digests.
+class KnownDigestsTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KnownDigestsTest, TableAgreesWithTheScript) {
   const std::string command = std::string("python3 '") + TESMORA_SOURCE_DIR +
-                              "/bench/pi_digests' --build '" + TESMORA_BINARY_DIR + "' 0 3";
+                              "/bench/pi_digests' --build '" + TESMORA_BINARY_DIR +
+                              "' --oracle " + GetParam() + " 0 3";
   std::FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string text;
@@ -43,10 +48,14 @@ TEST(KnownDigestsTest, TableAgreesWithTheScript) {
   ASSERT_EQ(pclose(pipe), 0) << command;
 
   std::istringstream lines(text);
-  int choice, rows = 0;
-  long digits;
-  std::string digest;
-  while (lines >> choice >> digits >> digest) {
+  std::string line;
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    int choice;
+    long digits;
+    std::string digest;
+    ASSERT_TRUE(fields >> choice >> digits >> digest) << line;
     SCOPED_TRACE(choice);
     EXPECT_EQ(choice, rows);
     EXPECT_EQ(digits, 16384L << choice);
@@ -55,6 +64,8 @@ TEST(KnownDigestsTest, TableAgreesWithTheScript) {
   }
   EXPECT_EQ(rows, 4) << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Oracles, KnownDigestsTest, ::testing::Values("mpfr", "chudnovsky"));
 
 }  // namespace
 
