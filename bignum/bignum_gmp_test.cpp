@@ -225,10 +225,12 @@ TEST_P(Oracle, SmallMultiples) {
     const int R = kRadices[Pick(4)];
     const int n = Count();
     std::vector<BigWord> x = Random(n, R, Pick(11) - 5, true);
-    // d * m + carry must stay below 2^52.
-    const std::int64_t limit = std::min<std::int64_t>(INT32_MAX, (std::int64_t{1} << 52) / R);
+    // d * m + carry must stay below 2^52; multipliers beyond 32 bits are
+    // those of the longest runs' last loops.
+    const std::int64_t limit = (std::int64_t{1} << 52) / R;
     std::int64_t m = static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(limit + 1));
     if (Pick(4) == 0) m = limit;
+    if (Pick(4) == 0) m = std::int64_t{INT32_MAX} + 1 + Pick(3);
     if (Pick(4) == 0) m %= 1000;
     if (Pick(2)) m = -m;
 
@@ -245,9 +247,9 @@ TEST_P(Oracle, SmallMultiples) {
       want = Words(n, R, m < 0 ? -x[0] : x[0], exp, r_);
     }
     std::vector<BigWord> got(n + 2, 77);
-    BigMulInt(n, R, x.data(), static_cast<std::int32_t>(m), got.data());
+    BigMulInt(n, R, x.data(), m, got.data());
     ASSERT_EQ(got, want) << "iteration " << iter << " R " << R << " n " << n << " m " << m;
-    BigMulInt(n, R, x.data(), static_cast<std::int32_t>(m), x.data());
+    BigMulInt(n, R, x.data(), m, x.data());
     ASSERT_EQ(x, want) << "in place, iteration " << iter << " R " << R << " n " << n;
   }
 }

@@ -75,12 +75,12 @@ double MulWords(double R, double inv, double m, int n, const BigWord* xd, BigWor
 
 }  // namespace
 
-void BigMulInt(int n, int R, const BigWord* x, std::int32_t m, BigWord* out) {
+void BigMulInt(int n, int R, const BigWord* x, std::int64_t m, BigWord* out) {
   int sign;
   double factor;
   if (m > 0) {
     sign = x[0];
-    factor = m;
+    factor = static_cast<double>(m);
   } else if (m < 0) {
     sign = -x[0];
     factor = -static_cast<double>(m);

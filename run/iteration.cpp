@@ -102,7 +102,7 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
     BigAdd(n, R, Y2, T, T);                            // 1 + y^2
     BigSquare(n, R, T, U, W1, L, SA, SB, index, trig);  // (1 + y^2)^2
     BigSub(n, R, P4, U, U);                            // 4y (1 + y + y^2)
-    BigMulInt(n, R, U, static_cast<std::int32_t>(m), T);  // 2^(2k+3) y (1 + y + y^2)
+    BigMulInt(n, R, U, m, T);  // 2^(2k+3) y (1 + y + y^2)
     BigMul(n, R, P4, A, U, W1, L, SA, SB, SC, index, trig);  // a_k (1 + y)^4
     BigSub(n, R, U, T, A);                                   // a_{k+1}
     m *= 4;
@@ -114,10 +114,10 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
 
     // The correction must shrink from loop to loop, the product must not
     // vanish, and the loop count stays below b.  A run that would go on with
-    // a multiplier beyond 32 bits (only after loop 15, far past any working
-    // run) has not converged either.
+    // a multiplier beyond what BigMulInt takes (only after loop 19, far past
+    // any working run) has not converged either.
     const bool goes_on = n >= 4 * M;  // the loop runs again
-    if (M < previous_M || U[0] == 0 || k >= s.b || (goes_on && m > INT32_MAX)) {
+    if (M < previous_M || U[0] == 0 || k >= s.b || (goes_on && m > (std::int64_t{1} << 52) / R)) {
       // A round-off failure before it is the likelier cause, so it is named too.
       std::string text = "計算結果が収束しませんでした。";
       if (!s.roundoff_stage.empty()) text = RoundoffFailureText(s) + "\n" + text;
