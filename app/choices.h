@@ -4,8 +4,11 @@
 
 namespace tesmora {
 
-// Choices 0 .. kLastChoice compute 2^(choice + 14) digits.
-constexpr int kChoiceCount = 13;
+// Choices 0 .. kLastChoice compute 2^(choice + 14) digits.  The first
+// kFirstChoiceCount are those of the records files of earlier versions, which
+// hold one line for each of them.
+constexpr int kChoiceCount = 17;
+constexpr int kFirstChoiceCount = 13;
 constexpr int kLastChoice = kChoiceCount - 1;
 
 // The items of the digit-count list ("　１．６万桁"), indexed by choice.

@@ -14,7 +14,7 @@ struct Platform;
 struct RunState;
 
 struct StressOptions {
-  int choice = -1;   // 0 .. 12; anything else is refused like Compute's
+  int choice = -1;   // 0 .. kLastChoice; anything else is refused like Compute's
   int threads = 1;   // >= 1
   int runs = 0;      // stop after this many runs; 0: no limit
   int minutes = 0;   // start no run after this many minutes; 0: no limit

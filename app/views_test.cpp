@@ -97,7 +97,9 @@ TEST(ExplanationTest, SpeedTableLinesAreTwoRightAlignedColumnsOfSeventeenCells) 
   ShowExplanation(w);
   ASSERT_EQ(w.lines.size(), 30u);
   const std::regex time(" *([1-9][0-9]*時間)?([0-9]+分)?[0-9]+秒");
-  for (int i = 0; i < kChoiceCount; ++i) {
+  // The table of the explanation names the times of its day: the choices of
+  // the first records files.
+  for (int i = 0; i < kFirstChoiceCount; ++i) {
     const std::string& line = w.lines[12 + i];
     EXPECT_EQ(Cells(line), 34) << line;
     const auto [count, elapsed] = SplitAtCell(line, 17);
@@ -108,17 +110,21 @@ TEST(ExplanationTest, SpeedTableLinesAreTwoRightAlignedColumnsOfSeventeenCells) 
   }
 }
 
-TEST(DigitLabelsTest, ElevenCellsNamingTheDigitCountInTenThousands) {
+TEST(DigitLabelsTest, ElevenCellsNamingTheDigitCount) {
   for (int i = 0; i < kChoiceCount; ++i) {
     const std::string label = kDigitLabels[i];
     EXPECT_EQ(Cells(label), 11) << label;
     ASSERT_GE(label.size(), 6u);
-    EXPECT_EQ(label.substr(label.size() - 6), "万桁");
-    // The count in ten thousands, cut to one decimal below ten.
+    // The count in ten thousands (万), or from 10^8 on in hundred millions
+    // (億), cut to one decimal below ten.
     const std::int64_t digits = std::int64_t{1} << (i + 14);
-    const std::string count = digits < 100000
-                                  ? std::to_string(digits / 10000) + "." + std::to_string(digits / 1000 % 10)
-                                  : std::to_string(digits / 10000);
+    const bool oku = digits >= 100000000;
+    const std::int64_t unit = oku ? 100000000 : 10000;
+    EXPECT_EQ(label.substr(label.size() - 6), oku ? "億桁" : "万桁");
+    const std::string count = digits < 10 * unit
+                                  ? std::to_string(digits / unit) + "." +
+                                        std::to_string(digits / (unit / 10) % 10)
+                                  : std::to_string(digits / unit);
     EXPECT_EQ(label.substr(0, label.size() - 6), std::string(7 - count.size(), ' ') + count);
   }
 }

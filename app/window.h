@@ -15,7 +15,7 @@ class Window {
  public:
   virtual ~Window() = default;
 
-  // Index 0 .. 12 of the selected digit choice, or -1 when none is selected.
+  // Index 0 .. kLastChoice of the selected digit choice, or -1 when none is selected.
   virtual int SelectedChoice() = 0;
   // Removes every line of the output area.
   virtual void ClearOutput() = 0;

@@ -17,15 +17,11 @@
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 #define A 13591409UL
 #define B 545140134UL
 #define C3_OVER_24 10939058860032000ULL /* 640320^3 / 24 */
-
-typedef struct {
-  unsigned long a, b;
-  mpz_t P, Q, T;
-} Split;
 
 /* P, Q and T of [a, b); with need_p == 0 the P of the whole range is not formed. */
 static void bs(unsigned long a, unsigned long b, mpz_t P, mpz_t Q, mpz_t T, int need_p) {
@@ -65,10 +61,73 @@ static void bs(unsigned long a, unsigned long b, mpz_t P, mpz_t Q, mpz_t T, int 
   mpz_clears(P2, Q2, T2, NULL);
 }
 
-static void *bs_thread(void *arg) {
-  Split *s = arg;
-  bs(s->a, s->b, s->P, s->Q, s->T, 0);
+/* bs over [a, b) with the upper half on a thread of its own, depth levels
+   down, and the products of each merge shared by two threads. */
+typedef struct {
+  unsigned long a, b;
+  int depth, need_p;
+  mpz_ptr P, Q, T;
+} Task;
+
+static void bs_parallel(Task *t);
+
+static void *bs_task(void *arg) {
+  bs_parallel(arg);
   return NULL;
+}
+
+typedef struct {
+  mpz_ptr out, x;
+} Product;
+
+static void *product(void *arg) {
+  Product *p = arg;
+  mpz_mul(p->out, p->out, p->x);
+  return NULL;
+}
+
+static void bs_parallel(Task *t) {
+  if (t->depth == 0 || t->b - t->a < 1000) {
+    bs(t->a, t->b, t->P, t->Q, t->T, t->need_p);
+    return;
+  }
+  unsigned long m = t->a + (t->b - t->a) / 2;
+  mpz_t P2, Q2, T2;
+  mpz_inits(P2, Q2, T2, NULL);
+  Task hi = {m, t->b, t->depth - 1, t->need_p, P2, Q2, T2};
+  Task lo = {t->a, m, t->depth - 1, 1, t->P, t->Q, t->T};
+  pthread_t thread;
+  if (pthread_create(&thread, NULL, bs_task, &hi) != 0) exit(1);
+  bs_parallel(&lo);
+  pthread_join(thread, NULL);
+  /* T = T Q2 + P T2, Q = Q Q2, P = P P2: T Q2 on a second thread. */
+  Product tq = {t->T, Q2};
+  if (pthread_create(&thread, NULL, product, &tq) != 0) exit(1);
+  mpz_mul(T2, T2, t->P);
+  if (t->need_p) mpz_mul(t->P, t->P, P2);
+  mpz_mul(t->Q, t->Q, Q2);
+  pthread_join(thread, NULL);
+  mpz_add(t->T, t->T, T2);
+  mpz_clears(P2, Q2, T2, NULL);
+}
+
+typedef struct {
+  unsigned long D;
+  mpz_t S;
+} Root;
+
+static void *square_root(void *arg) {
+  Root *r = arg;
+  mpz_ui_pow_ui(r->S, 10, 2 * r->D);
+  mpz_mul_ui(r->S, r->S, 10005);
+  mpz_sqrt(r->S, r->S);
+  return NULL;
+}
+
+static double now(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
 int main(int argc, char **argv) {
@@ -77,23 +136,22 @@ int main(int argc, char **argv) {
   if (digits < 1) return fprintf(stderr, "chudnovsky_pi: DIGITS must be positive\n"), 2;
   unsigned long D = (unsigned long)digits + 24; /* guard digits against the last units */
   unsigned long N = (unsigned long)(D / 14.181647462725477) + 2;
+  const double start = now();
 
-  /* [0, N/2) on this thread, [N/2, N) on a second one; P of the whole range is not needed. */
-  Split hi;
-  hi.a = N / 2;
-  hi.b = N;
-  mpz_inits(hi.P, hi.Q, hi.T, NULL);
-  pthread_t thread;
-  if (pthread_create(&thread, NULL, bs_thread, &hi) != 0) return fprintf(stderr, "no thread\n"), 1;
+  /* sqrt(10005 10^(2D)) on a thread of its own, beside four parts of the
+     series on four threads; P of the whole range is not needed. */
+  Root root;
+  root.D = D;
+  mpz_init(root.S);
+  pthread_t root_thread;
+  if (pthread_create(&root_thread, NULL, square_root, &root) != 0) return 1;
   mpz_t P, Q, T;
   mpz_inits(P, Q, T, NULL);
-  bs(0, N / 2, P, Q, T, 1);
-  pthread_join(thread, NULL);
-  mpz_mul(T, T, hi.Q);
-  mpz_mul(hi.T, hi.T, P);
-  mpz_add(T, T, hi.T);
-  mpz_mul(Q, Q, hi.Q);
-  mpz_clears(P, hi.P, hi.Q, hi.T, NULL);
+  Task all = {0, N, 2, 0, P, Q, T};
+  bs_parallel(&all);
+  mpz_clear(P);
+  pthread_join(root_thread, NULL);
+  fprintf(stderr, "chudnovsky_pi: series and root %.1f s\n", now() - start);
 
   /* Q and T carry far more bits than D digits need: keep the leading
      prec bits of T (and shift Q alike), which leaves the quotient's relative
@@ -105,19 +163,17 @@ int main(int argc, char **argv) {
     mpz_tdiv_q_2exp(Q, Q, tbits - prec);
   }
   /* floor(pi 10^D) = 426880 sqrt(10005 10^(2D)) Q / T, up to a few units. */
-  mpz_t S;
-  mpz_init(S);
-  mpz_ui_pow_ui(S, 10, 2 * D);
-  mpz_mul_ui(S, S, 10005);
-  mpz_sqrt(S, S);
+  mpz_ptr S = root.S;
   mpz_mul(S, S, Q);
   mpz_mul_ui(S, S, 426880);
   mpz_clear(Q);
   mpz_tdiv_q(S, S, T);
   mpz_clear(T);
+  fprintf(stderr, "chudnovsky_pi: quotient %.1f s\n", now() - start);
 
   char *text = mpz_get_str(NULL, 10, S);
   mpz_clear(S);
+  fprintf(stderr, "chudnovsky_pi: decimals %.1f s\n", now() - start);
   FILE *f = fopen(argv[2], "w");
   if (f == NULL) return 1;
   int bad = text[0] != '3' || fputs("3.", f) == EOF ||

@@ -58,15 +58,16 @@ def decimal_pieces(path, digits, size=1_000_000):
             left -= len(piece)
             yield piece
 
-def choice_range(parser, default_last):
+def choice_range(parser, default_first, default_last):
     """Adds FIRST [LAST] to parser's arguments; after parsing, range_of(args)
-    is the range of choices (FIRST alone is one choice, none is 0 to default_last)."""
+    is the range of choices (FIRST alone is one choice, none is default_first
+    to default_last)."""
     parser.add_argument("choices", nargs="*", type=int, metavar="FIRST [LAST]")
 
     def range_of(args):
         if len(args.choices) > 2:
             parser.error("at most FIRST and LAST")
-        first = args.choices[0] if args.choices else 0
+        first = args.choices[0] if args.choices else default_first
         last = args.choices[1] if len(args.choices) > 1 else (first if args.choices else
                                                               default_last)
         if not 0 <= first <= last <= LAST_CHOICE:

@@ -26,13 +26,20 @@ std::unique_ptr<T[]> Obtain(std::size_t count) {
 
 constexpr std::size_t kLine = 64;
 
+// What the process needs beside the run's buffers: its code, libraries,
+// stacks and the small allocations of the front end.
+constexpr std::uint64_t kProcessBytes = std::uint64_t{4} << 20;
+
+// Formed in floating point: L times 0.5, its square root truncated, plus 3.
+std::size_t IndexTableWords(int L) {
+  return static_cast<std::size_t>(static_cast<int>(std::sqrt(static_cast<double>(L) * 0.5)) + 3);
+}
+
 // Obtains every buffer in the order of the run's table; false when any of
 // them cannot be had.
 bool ObtainBuffers(RunState* s) {
   const std::size_t L = static_cast<std::size_t>(s->L);
-  // Formed in floating point: L times 0.5, its square root truncated, plus 3.
-  const std::size_t index_size =
-      static_cast<std::size_t>(static_cast<int>(std::sqrt(static_cast<double>(s->L) * 0.5)) + 3);
+  const std::size_t index_size = IndexTableWords(s->L);
   if (!(s->index_table = Obtain<std::int32_t>(index_size))) return false;
   if (!(s->trig_table = ObtainAligned(3 * (L / 4), 0))) return false;
   for (AlignedWords* number : {&s->A, &s->T, &s->U, &s->P4, &s->Y2, &s->Y, &s->W1, &s->W2}) {
@@ -108,6 +115,12 @@ void RunState::ReleaseAll() {
   index_table.reset();
 }
 
+std::uint64_t MemoryNeed(int L) {
+  const std::uint64_t l = static_cast<std::uint64_t>(L);
+  return 4 * IndexTableWords(L) + 8 * (3 * (l / 4)) + 8 * (4 * (l + 4)) + 3 * (8 * (l + 2)) +
+         kProcessBytes;
+}
+
 bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   const int choice = window.SelectedChoice();
   if (choice < 0 || choice > kLastChoice) {
@@ -117,19 +130,14 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
 
   state->choice = choice;
   state->b = choice + 12;
-  state->L = 1 << state->b;
+  state->L = int{1} << state->b;
   state->n = state->L + 2;
   state->digits = std::int64_t{4} * state->L;
   state->loops_shown = state->b / 2 + 1;
-  state->estimate = 45 * static_cast<std::uint64_t>(state->n) + 466;
+  state->estimate = MemoryNeed(state->L);
 
-  if (!ObtainBuffers(state)) {
-    state->ReleaseAll();
-    window.ShowMessageBox(kNoMemory, BoxKind::kWarning);
-    return false;
-  }
-
-  // The test is made with the buffers in hand, against the memory free now.
+  // The need is known before anything is obtained, so a run that cannot fit
+  // is refused without reserving gigabytes first.
   MemoryStatus memory;
   if (!platform.memory_status(&memory)) {
     window.ReportProblem("空きメモリを調べられません。メモリの検査を省きます。");
@@ -137,6 +145,11 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   } else if (state->estimate >= kMemoryMargin &&
              state->estimate - kMemoryMargin >= memory.available_bytes) {
     // estimate >= available + 20 MiB, formed so that nothing can wrap
+    window.ShowMessageBox(kNoMemory, BoxKind::kWarning);
+    return false;
+  }
+
+  if (!ObtainBuffers(state)) {
     state->ReleaseAll();
     window.ShowMessageBox(kNoMemory, BoxKind::kWarning);
     return false;

@@ -47,7 +47,7 @@ struct RunState {
   int n = 0;                   // L + 2, the working precision in digit words
   std::int64_t digits = 0;     // 4L
   int loops_shown = 0;         // b / 2 + 1
-  std::uint64_t estimate = 0;  // 45 n + 466 bytes
+  std::uint64_t estimate = 0;  // MemoryNeed(L) bytes
   std::int64_t start_time = 0;
   std::int64_t start_ms = 0;  // the monotonic clock at the start time
   BestTimes best{};
@@ -68,6 +68,11 @@ struct RunState {
   void ReleaseSampleBuffers();
   void ReleaseAll();
 };
+
+// Bytes a run of transform length L needs: its buffers, as obtained below
+// (about 62 per word of L), and the process around them.  This is what the
+// memory line shows and what is tested against the free memory.
+std::uint64_t MemoryNeed(int L);
 
 // Steps from the choice check to the start time.  Expects best already loaded
 // into state->best.  Returns false when the run ended with a message box (no

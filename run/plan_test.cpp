@@ -51,15 +51,15 @@ TEST(PlanRunTest, HeaderLinesOfSeveralChoices) {
   };
   const Case cases[] = {
       {0, kGiB, kGiB / 2, "円周率を16384桁まで計算します。7回のル－プとなります。",
-       "物理メモリ=1025MB 空きメモリ=513MB 使用メモリ=181kB"},
+       "物理メモリ=1025MB 空きメモリ=513MB 使用メモリ=4345kB"},
       {1, 1000, 0, "円周率を32768桁まで計算します。7回のル－プとなります。",
-       "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=361kB"},
+       "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=4593kB"},
       {5, 512 * kMiB - 1, 100 * kMiB, "円周率を524288桁まで計算します。9回のル－プとなります。",
-       "物理メモリ=512MB 空きメモリ=101MB 使用メモリ=5761kB"},
+       "物理メモリ=512MB 空きメモリ=101MB 使用メモリ=12MB"},
       {6, 16 * kGiB, 8 * kGiB, "円周率を1048576桁まで計算します。10回のル－プとなります。",
-       "物理メモリ=16385MB 空きメモリ=8193MB 使用メモリ=12MB"},
+       "物理メモリ=16385MB 空きメモリ=8193MB 使用メモリ=20MB"},
       {8, 3 * kGiB, 2 * kGiB + 5, "円周率を4194304桁まで計算します。11回のル－プとなります。",
-       "物理メモリ=3073MB 空きメモリ=2049MB 使用メモリ=46MB"},
+       "物理メモリ=3073MB 空きメモリ=2049MB 使用メモリ=67MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
@@ -89,8 +89,8 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
     int index_words;
   };
   const Case cases[] = {
-      {0, 12, 4096, 7, 16384, 184876, 48},
-      {12, 24, 16777216, 13, 67108864, 754975276, 2899},
+      {0, 12, 4096, 7, 16384, 4448624, 48},
+      {12, 24, 16777216, 13, 67108864, 1044393468, 2899},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
@@ -134,7 +134,7 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
 }
 
 TEST(PlanRunTest, NoChoiceWarnsAndLeavesTheAreaAlone) {
-  for (int choice : {-1, 13, -7}) {
+  for (int choice : {-1, 17, -7}) {
     FixedMachine machine;
     machine.memory = {kGiB, kGiB};
     TestWindow window(choice);
@@ -152,8 +152,8 @@ TEST(PlanRunTest, NoChoiceWarnsAndLeavesTheAreaAlone) {
 }
 
 TEST(PlanRunTest, MemoryTestRefusesAnEstimateOfFreeMemoryPlusTwentyMiB) {
-  // Choice 8: estimate 47186476 bytes.
-  const std::uint64_t estimate = 47186476;
+  // Choice 8: estimate 69209100 bytes.
+  const std::uint64_t estimate = 69209100;
   struct Case {
     std::uint64_t available;
     bool accepted;
@@ -196,6 +196,34 @@ TEST(PlanRunTest, MemoryTestRefusesAnEstimateOfFreeMemoryPlusTwentyMiB) {
   }
 }
 
+// The four largest choices need 2 to 16 GB: each is refused on a machine
+// whose free memory falls short of its need by a byte, before any buffer is
+// obtained, and the need is the 62 bytes per word of L that the buffers take.
+TEST(PlanRunTest, LargestChoicesAreRefusedByTheirRealNeedBeforeAnythingIsObtained) {
+  for (int choice = 13; choice <= 16; ++choice) {
+    SCOPED_TRACE(choice);
+    const int L = 1 << (choice + 12);
+    const std::uint64_t need = MemoryNeed(L);
+    EXPECT_GE(need, 62 * static_cast<std::uint64_t>(L));
+    EXPECT_LE(need, 62 * static_cast<std::uint64_t>(L) + 5 * kMiB);
+    FixedMachine machine;
+    machine.memory = {64 * kGiB, need - 20971520};
+    TestWindow window(choice);
+    window.AppendLine("left over");
+    RunState state;
+    EXPECT_FALSE(PlanRun(window, machine.platform(), &state));
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].first, "メモリが不足です。");
+    EXPECT_EQ(window.lines, std::vector<std::string>{"left over"});
+    EXPECT_EQ(state.index_table, nullptr);
+    EXPECT_EQ(state.A, nullptr);
+    EXPECT_EQ(state.SampleC, nullptr);
+    EXPECT_EQ(state.L, L);
+    EXPECT_EQ(state.digits, std::int64_t{4} * L);
+    EXPECT_EQ(state.loops_shown, (choice + 12) / 2 + 1);
+  }
+}
+
 TEST(PlanRunTest, AnUnknownMemoryStatusIsReportedAndTheRunGoesOn) {
   FixedMachine machine;
   machine.memory_known = false;
@@ -205,7 +233,7 @@ TEST(PlanRunTest, AnUnknownMemoryStatusIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(window.problems.size(), 1u);
   EXPECT_TRUE(window.boxes.empty());
   ASSERT_EQ(window.lines.size(), 3u);
-  EXPECT_EQ(window.lines[1], "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=181kB");
+  EXPECT_EQ(window.lines[1], "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=4345kB");
 }
 
 // Transform data (double `lead` on) starts on a cache line; a buffer of

@@ -96,7 +96,7 @@ void ShowForm(std::FILE* out) {
     std::snprintf(line, sizeof line, "  %2d  %s", i, kChoiceItems[i]);
     PutLine(out, line);
   }
-  PutLine(out, "桁数（番号、桁数、16K〜64M）を入れて選び、"
+  PutLine(out, "桁数（番号、桁数、16K〜1G）を入れて選び、"
                "計算(compute) 記録(records) 説明(explain) 終了(exit) で命じます。");
 }
 
@@ -111,7 +111,8 @@ int ParseDigits(std::string_view text) {
     }
     return -1;
   }
-  // Shorthand: 16K .. 512K and 1M .. 64M, with K = 1024 and M = 1048576 digits.
+  // Shorthand: 16K .. 512K, 1M .. 512M and 1G, with K = 1024, M = 1048576 and
+  // G = 1073741824 digits.
   if (text.size() < 2) return -1;
   const char unit = text.back();
   const std::string_view number = text.substr(0, text.size() - 1);
@@ -119,8 +120,11 @@ int ParseDigits(std::string_view text) {
   const std::int64_t value = DecimalValue(number);
   for (int choice = 0; choice <= kLastChoice; ++choice) {
     const std::int64_t digits = std::int64_t{1} << (choice + 14);
-    if (choice <= 5 && (unit == 'K' || unit == 'k') && value * 1024 == digits) return choice;
-    if (choice >= 6 && (unit == 'M' || unit == 'm') && value * 1048576 == digits) return choice;
+    if (choice <= 5 && (unit == 'K' || unit == 'k') && value == digits >> 10) return choice;
+    if (choice >= 6 && choice <= 15 && (unit == 'M' || unit == 'm') && value == digits >> 20) {
+      return choice;
+    }
+    if (choice >= 16 && (unit == 'G' || unit == 'g') && value == digits >> 30) return choice;
   }
   return -1;
 }
@@ -282,8 +286,9 @@ std::string UsageText() {
          "  --threads N     computes with N threads (1 to 4096); the default is one per\n"
          "                  core.  The digits are the same for every N.\n"
          "\n"
-         "DIGITS is the item number 0 to 12, the digit count 16384 ... 67108864, or one of\n"
-         "16K 32K 64K 128K 256K 512K 1M 2M 4M 8M 16M 32M 64M (K = 1024, M = 1048576 digits).\n"
+         "DIGITS is the item number 0 to 16, the digit count 16384 ... 1073741824, or one of\n"
+         "16K 32K 64K 128K 256K 512K 1M 2M 4M 8M 16M 32M 64M 128M 256M 512M 1G\n"
+         "(K = 1024, M = 1048576, G = 1073741824 digits).\n"
          "\n"
          "In the console form, a DIGITS line selects an item, and compute (計算), records (記録),\n"
          "explain (説明) and exit (終了) give the commands; other lines are reported.  Exit ends\n"

@@ -15,8 +15,8 @@ namespace tesmora {
 
 struct Platform;
 
-// The digit choice named by text: the index 0 .. 12, the digit count 16384 ..
-// 67108864, or its shorthand 16K .. 512K, 1M .. 64M; -1 for anything else.
+// The digit choice named by text: the index 0 .. 16, the digit count 16384 ..
+// 1073741824, or its shorthand 16K .. 512K, 1M .. 512M, 1G; -1 for anything else.
 int ParseDigits(std::string_view text);
 
 // Output lines go to out as they are appended, flushed at once; a terminal

@@ -1,5 +1,6 @@
 #include "app/console/console.h"
 #include "app/console/test_support.h"
+#include "app/choices.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -37,8 +38,12 @@ TEST(ParseDigitsTest, IndexCountOrShorthand) {
       {"0", 0},           {"6", 6},          {"12", 12},         {"16384", 0},
       {"1048576", 6},     {"67108864", 12},  {"16K", 0},         {"512K", 5},
       {"1M", 6},          {"64M", 12},       {"32m", 11},        {"128k", 3},
-      {"13", -1},         {"-1", -1},        {"", -1},           {"16383", -1},
-      {"134217728", -1},  {"1024K", -1},     {"0.5M", -1},       {"016K", -1},
+      {"13", 13},         {"16", 16},        {"134217728", 13},  {"1073741824", 16},
+      {"128M", 13},       {"256m", 14},      {"512M", 15},       {"1G", 16},
+      {"1g", 16},         {"17", -1},        {"2147483648", -1}, {"2G", -1},
+      {"1024M", -1},      {"0G", -1},
+      {"-1", -1},         {"", -1},          {"16383", -1},
+      {"1024K", -1},      {"0.5M", -1},      {"016K", -1},
       {"M", -1},          {"3G", -1},        {"abc", -1},        {" 6", -1},
       {"99999999999999999999999", -1},
   };
@@ -171,11 +176,11 @@ TEST_F(ConsoleTest, ComputeRefusedForMemoryPrintsNoLine) {
   EXPECT_EQ(Contents(out_), "");
 }
 
-TEST_F(ConsoleTest, RecordsPrintsThirteenLinesAndNoFiller) {
+TEST_F(ConsoleTest, RecordsPrintsALineAChoiceAndNoFiller) {
   EXPECT_EQ(Run({"records"}, SystemPlatform()), 0);
   EXPECT_EQ(Contents(err_), "");
   const std::vector<std::string> lines = SplitLines(Contents(out_));
-  ASSERT_EQ(lines.size(), 13u);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kChoiceCount));
   EXPECT_NE(lines[0].find("まだ未計算です。"), std::string::npos);
 }
 
@@ -204,7 +209,8 @@ TEST_F(ConsoleTest, FormKeepsTheSelectionBetweenCommands) {
             "tesmora: 「nonsense」という命令はありません。選んだ桁数はそのままです。\n"
             "メモリが不足です。\n桁数を設定してください。\n");
   const std::vector<std::string> lines = SplitLines(Contents(out_));
-  ASSERT_EQ(lines.size(), 15u + 13u);  // the form, then the records view
+  // the form (a title, a line a choice, the prompt), then the records view
+  ASSERT_EQ(lines.size(), 2u + 2u * kChoiceCount);
   EXPECT_EQ(lines[0], "求める桁数");
   EXPECT_EQ(lines[1], "   0  　１．６万桁");
   EXPECT_EQ(lines[13], "  12  ６７１０万桁");
@@ -247,12 +253,12 @@ TEST_F(ConsoleTest, ExitStatusesOfTheProgram) {
     EXPECT_EQ(Shell(c.command + " >out.txt 2>err.txt"), c.status) << c.command;
   }
   // The last one: the form's thirteen items and the hint, then nothing more.
-  EXPECT_EQ(SplitLines(Slurp("out.txt")).size(), 15u);
+  EXPECT_EQ(SplitLines(Slurp("out.txt")).size(), 2u + kChoiceCount);
   EXPECT_EQ(Slurp("err.txt"), "");
 
   // Exit flushes what the form printed before it.
   ASSERT_EQ(Shell("printf 'records\\nexit\\n' | " + tesmora + " >out.txt 2>err.txt"), 1);
-  EXPECT_EQ(SplitLines(Slurp("out.txt")).size(), 15u + 13u);
+  EXPECT_EQ(SplitLines(Slurp("out.txt")).size(), 2u + 2u * kChoiceCount);
 }
 
 TEST_F(ConsoleTest, ThreadCountLeavesTheDigitsAlone) {

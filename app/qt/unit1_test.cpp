@@ -159,16 +159,17 @@ class Unit1Test : public QObject {
     QCOMPARE(form.SelectedChoice(), -1);
   }
 
-  void ThirteenChoicesInOrder() {
+  void SeventeenChoicesInOrder() {
     TestForm form;
     const QStringList items = {
         "\u3000１．６万桁",     "\u3000３．２万桁",     "\u3000６．５万桁",
         "\u3000\u3000１３万桁", "\u3000\u3000２６万桁", "\u3000\u3000５２万桁",
         "\u3000１０４万桁",     "\u3000２０９万桁",     "\u3000４１９万桁",
         "\u3000８３８万桁",     "１６７７万桁",         "３３５５万桁",
-        "６７１０万桁"};
-    QCOMPARE(form.ComboBox1->count(), 13);
-    for (int i = 0; i < 13; ++i) QCOMPARE(form.ComboBox1->itemText(i), items[i]);
+        "６７１０万桁",         "\u3000１．３億桁",   "\u3000２．６億桁",
+        "\u3000５．３億桁",   "１０．７億桁"};
+    QCOMPARE(form.ComboBox1->count(), 17);
+    for (int i = 0; i < 17; ++i) QCOMPARE(form.ComboBox1->itemText(i), items[i]);
   }
 
   void SelectedChoiceFollowsTheEditField() {
@@ -191,7 +192,7 @@ class Unit1Test : public QObject {
     form.ComboBox1->setEditText(QString());
     QTest::keyClicks(form.ComboBox1->lineEdit(), QStringLiteral("99"));
     QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
-    QCOMPARE(form.ComboBox1->count(), 13);
+    QCOMPARE(form.ComboBox1->count(), 17);
     QCOMPARE(form.SelectedChoice(), -1);
   }
 
@@ -274,8 +275,8 @@ class Unit1Test : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     const QStringList lines = MemoLines(form);
-    QCOMPARE(lines.size(), 13);
-    QCOMPARE(form.Memo1->document()->blockCount(), 13);
+    QCOMPARE(lines.size(), 17);
+    QCOMPARE(form.Memo1->document()->blockCount(), 17);
     QCOMPARE(lines[0], QStringLiteral("    1.6万桁   0時間 01分 23秒"));
     QCOMPARE(lines[1], QStringLiteral("    3.2万桁  -- まだ未計算です。"));
     QCOMPARE(lines[12], QStringLiteral("   6710万桁9999時間 59分 59秒"));
@@ -286,11 +287,11 @@ class Unit1Test : public QObject {
     TestForm form;
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     const QStringList lines = MemoLines(form);
-    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines.size(), 17);
     QCOMPARE(lines[0], QStringLiteral("    1.6万桁  -- まだ未計算です。"));
     QFile file("kiroku.dat");
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("-1\r\n").repeated(13));
+    QCOMPARE(file.readAll(), QByteArray("-1\r\n").repeated(17));
   }
 
   void ComputeWithoutChoiceWarns() {
@@ -325,7 +326,7 @@ class Unit1Test : public QObject {
     const QStringList lines = MemoLines(form);
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QStringLiteral("円周率を16384桁まで計算します。7回のル－プとなります。"));
-    QVERIFY2(QRegularExpression(QStringLiteral("^物理メモリ=\\d+MB 空きメモリ=\\d+MB 使用メモリ=181kB$"))
+    QVERIFY2(QRegularExpression(QStringLiteral("^物理メモリ=\\d+MB 空きメモリ=\\d+MB 使用メモリ=4345kB$"))
                  .match(lines[1]).hasMatch(), qPrintable(lines[1]));
     QVERIFY2(QRegularExpression(QStringLiteral(
                  "^計算開始日時：[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4} $"))
