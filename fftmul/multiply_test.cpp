@@ -437,6 +437,68 @@ TEST(FullProducts, TwoThreadsGiveTheOneThreadWords) {
   }
 }
 
+// x = sum d[j] R^(count - 1 - j) modulo p, for p < 2^63.
+std::uint64_t Residue(const BigWord* d, int count, int R, std::uint64_t p) {
+  unsigned __int128 r = 0;
+  for (int j = 0; j < count; ++j) r = (r * static_cast<unsigned>(R) + static_cast<unsigned>(d[j])) % p;
+  return static_cast<std::uint64_t>(r);
+}
+
+std::uint64_t MulMod(std::uint64_t a, std::uint64_t b, std::uint64_t p) {
+  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % p);
+}
+
+// The square of a whole load at a transform length beyond 2^24 words (2^25,
+// the length of the 2^27-digit choice; 2^20 in unoptimised builds, where the
+// longer one would take minutes).  Converting 2^25 radix-10^4 words for GMP
+// takes far longer than the product, so the product is checked exactly
+// modulo two primes near 2^62, and its lowest words against GMP's square of
+// the lowest words.
+TEST(FftProducts, LongSquareIsExact) {
+#ifdef NDEBUG
+  const int L = 1 << 25;
+#else
+  const int L = 1 << 20;
+#endif
+  const int n = L + 2, h = L / 2 + 1;
+  std::mt19937_64 rng(11);
+  Workspace ws(L);
+  const Number x = Make(Shape::kUniform, n, rng);
+  Number out = NewNumber(n);
+  FftSquare(n, kRadix, x.data(), out.data(), L, ws.S1.data(), ws.index.data(), ws.trig.data());
+  ASSERT_TRUE(IsWellFormed(n, kRadix, out.data()));
+  ASSERT_TRUE(GuardIntact(n, out));
+  ASSERT_EQ(out[0], 1);
+  // x's head H (h words) squared is O, the integer of out's n words, times
+  // R^(2 x[1] - out[1] + 1): the exponents of the leading words.
+  const int shift = 2 * x[1] - out[1] + 1;
+  ASSERT_TRUE(shift == 0 || shift == 1) << shift;
+  for (std::uint64_t p : {std::uint64_t{2305843009213693951}, std::uint64_t{4611686018427387847}}) {
+    const std::uint64_t head = Residue(x.data() + 2, h, kRadix, p);
+    std::uint64_t want = MulMod(head, head, p);
+    for (int j = 0; j < shift; ++j) want = MulMod(want, kRadix, p);
+    EXPECT_EQ(Residue(out.data() + 2, n, kRadix, p), want) << "modulo " << p;
+  }
+  // The lowest 16 words of H^2 are those of the square of H's lowest 16
+  // words, from GMP.
+  constexpr int kLow = 16;
+  const int last = n - 1 - shift;  // the digit index of H^2's last word in out
+  mpz_t a, sq, m;
+  mpz_inits(a, sq, m, nullptr);
+  for (int j = 0; j < kLow; ++j) {
+    mpz_mul_ui(a, a, kRadix);
+    mpz_add_ui(a, a, static_cast<unsigned long>(x[2 + h - kLow + j]));
+  }
+  mpz_mul(sq, a, a);
+  mpz_ui_pow_ui(m, kRadix, kLow);
+  mpz_mod(sq, sq, m);
+  for (int j = 0; j < kLow; ++j) {
+    EXPECT_EQ(static_cast<long>(mpz_fdiv_q_ui(sq, sq, kRadix)), out[2 + last - j])
+        << "word " << last - j;
+  }
+  mpz_clears(a, sq, m, nullptr);
+}
+
 }  // namespace
 
 }  // namespace tesmora
