@@ -1,10 +1,14 @@
 #include "app/console/console.h"
 
 #include <algorithm>
+#include <editline/readline.h>
+
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -82,6 +86,31 @@ LineRead ReadLine(std::FILE* in, std::string* line) {
     if (line->empty() && !too_long) return LineRead::kEnd;
   }
   return too_long ? LineRead::kTooLong : LineRead::kLine;
+}
+
+// Reads one line on a terminal through the line editor (libedit), which
+// shows the prompt, offers editing and keeps a history of the lines given.
+LineRead EditLine(std::FILE* in, std::FILE* out, const std::string& prompt, std::string* line) {
+  static bool started = false;
+  if (!started) {
+    // The editor reads characters, not bytes, in the terminal's encoding.
+    std::setlocale(LC_CTYPE, "");
+    rl_instream = in;
+    rl_outstream = out;
+    using_history();
+    started = true;
+  }
+  char* text = readline(prompt.c_str());
+  if (text == nullptr) return LineRead::kEnd;
+  line->assign(text);
+  std::free(text);
+  if (line->size() > kMaxLineBytes) {
+    line->clear();
+    return LineRead::kTooLong;
+  }
+  const std::string_view kept = Trim(*line);
+  if (!kept.empty()) add_history(std::string(kept).c_str());
+  return LineRead::kLine;
 }
 
 // A line that starts like a number is a DIGITS value, valid or not; anything
@@ -464,11 +493,10 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
   int status = 0;
   std::string raw;
   while (true) {
-    if (interactive) {
-      std::fprintf(out, "[%s] > ", choice < 0 ? "　　　　　　" : kChoiceItems[choice]);
-      std::fflush(out);
-    }
-    const LineRead read = ReadLine(in, &raw);
+    const std::string prompt =
+        std::string("[") + (choice < 0 ? "　　　　　　" : kChoiceItems[choice]) + "] > ";
+    std::fflush(out);
+    const LineRead read = interactive ? EditLine(in, out, prompt, &raw) : ReadLine(in, &raw);
     if (read == LineRead::kEnd) break;
     if (read == LineRead::kError) {
       Complain(window.err(), std::string("標準入力を読めませんでした。（") + std::strerror(errno) + "）");

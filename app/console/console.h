@@ -103,7 +103,8 @@ int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow
 // reported and dropped.  Status 0 when the input simply ended after commands
 // that succeeded; 1 after a command that ended with a warning, an unknown
 // command, a line too long, or a read error (reported on err).  The prompt
-// and the selection echo are shown only when interactive.
+// and the selection echo are shown only when interactive; then the lines are
+// read through a line editor with a history (arrow keys recall earlier lines).
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
             bool interactive, int threads);
 

@@ -2,6 +2,8 @@
 #include "app/console/test_support.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -606,6 +608,61 @@ TEST_F(ConsoleTest, StressStopsOnInterruptWithTheSummary) {
   EXPECT_EQ(lines.back().rfind("計算回数=", 0), 0u) << lines.back();
   EXPECT_NE(lines.back().find(" 失敗=0 最速="), std::string::npos) << lines.back();
   EXPECT_EQ(Slurp("err.txt"), "");
+}
+
+// Everything the program on the terminal's other side wrote so far, read
+// until it holds `wanted` `times` (or 20 s pass without output).
+void ReadTerminalUntil(int fd, std::string* seen, const std::string& wanted, int times) {
+  const auto count = [&] {
+    int found = 0;
+    for (std::size_t at = seen->find(wanted); at != std::string::npos;
+         at = seen->find(wanted, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  while (count() < times) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20000) <= 0) return;
+    char chunk[4096];
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0) return;
+    seen->append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+// On a terminal the form edits its lines: the up arrow recalls the last
+// command instead of being an unknown command, and Ctrl-D ends the input.
+TEST_F(ConsoleTest, FormOnATerminalEditsLinesWithHistory) {
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("TERM", "xterm", 1);
+    execl(TESMORA_BINARY, "tesmora", "--threads", "1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  const std::string prompt = "] > ";
+  const std::string records = "まだ未計算です。";
+  ReadTerminalUntil(terminal, &seen, prompt, 1);
+  ASSERT_EQ(write(terminal, "records\r", 8), 8);
+  ReadTerminalUntil(terminal, &seen, prompt, 2);
+  ASSERT_EQ(write(terminal, "\x1b[A\r", 4), 4);
+  ReadTerminalUntil(terminal, &seen, prompt, 3);
+  ASSERT_EQ(write(terminal, "\x04", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ReadTerminalUntil(terminal, &seen, "\x01", 1);  // whatever is left
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << seen;
+  EXPECT_EQ(seen.find("という命令はありません"), std::string::npos) << seen;
+  // The records view twice: 13 lines each time the view is shown.
+  std::size_t shown = 0;
+  for (std::size_t at = seen.find(records); at != std::string::npos; at = seen.find(records, at + 1)) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, 2u * kChoiceCount) << seen;
 }
 
 // Failures of the console's own input and output, and of the form's lines:
