@@ -111,7 +111,6 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
     if (options.runs > 0 && run > static_cast<std::uint64_t>(options.runs)) break;
     if (limit_ms > 0 && platform.monotonic_ms() - begin >= limit_ms) break;
     state.index_table[0] = 0;  // every run builds its tables, as a Compute run does
-    state.roundoff_stage.clear();
     state.start_time = platform.now();
     state.start_ms = platform.monotonic_ms();
     IterationHooks iteration;

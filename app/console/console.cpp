@@ -546,9 +546,13 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
   options.level = invocation.level;
   hooks.interrupted = [interrupted] { return *interrupted != 0; };
   const bool json = invocation.json;
+  // The machine's facts are read once; the peak memory again for every run.
+  MachineFacts facts;
   if (json) {
-    hooks.finished_run = [&window, &platform](const RunReport& report) {
-      PutLine(window.out(), RunJson("stress", report, ReadMachineFacts(platform)));
+    facts = ReadMachineFacts(platform);
+    hooks.finished_run = [&window, &facts](const RunReport& report) {
+      facts.peak_memory_bytes = PeakMemoryBytes();
+      PutLine(window.out(), RunJson("stress", report, facts));
     };
   }
   window.ShowLines(!json);

@@ -39,11 +39,14 @@ MachineFacts ReadMachineFacts(const Platform& platform) {
   facts.cores = UsableCores();
   MemoryStatus memory;
   if (platform.memory_status(&memory)) facts.memory_bytes = memory.total_bytes;
-  struct rusage usage {};
-  if (getrusage(RUSAGE_SELF, &usage) == 0) {
-    facts.peak_memory_bytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // KiB on Linux
-  }
+  facts.peak_memory_bytes = PeakMemoryBytes();
   return facts;
+}
+
+std::uint64_t PeakMemoryBytes() {
+  struct rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // KiB on Linux
 }
 
 const char* LevelOptionName(SimdLevel level) {

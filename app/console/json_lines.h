@@ -26,6 +26,9 @@ struct MachineFacts {
 // The facts of this machine and process now (cpu and memory from platform).
 MachineFacts ReadMachineFacts(const Platform& platform);
 
+// The peak resident memory of this process so far, in bytes; 0 when unknown.
+std::uint64_t PeakMemoryBytes();
+
 // "plain", "avx2" or "avx512": the names of --level.
 const char* LevelOptionName(SimdLevel level);
 
