@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "app/platform.h"
 #include "app/records.h"
+#include "app/run_report.h"
 #include "app/views.h"
 #include "app/window.h"
 #include "fft/parallel.h"
@@ -17,12 +19,24 @@
 
 namespace tesmora {
 
+std::unique_ptr<WorkPool> MakeRunPool(int threads) {
+  std::unique_ptr<WorkPool> pool;
+  if (threads > 1) {
+    pool = std::make_unique<WorkPool>(threads);
+    if (pool->created() < threads) {
+      std::fprintf(stderr, "tesmora: スレッドを作れないため、%d スレッドではなく %d スレッドで計算します。\n",
+                   threads, pool->created());
+    }
+  }
+  return pool;
+}
+
 void Button1Click(Window& window, const Platform& platform, int threads) {
   RunCompute(window, platform, threads, IterationHooks{});
 }
 
 void RunCompute(Window& window, const Platform& platform, int threads,
-                const IterationHooks& hooks) {
+                const IterationHooks& hooks, SimdLevel level, RunReport* report) {
   // The run holds its directory from here to its end; a directory that
   // another run holds, or that cannot be written, ends the command before
   // anything is touched.  The records are then loaded (and the file created
@@ -39,17 +53,28 @@ void RunCompute(Window& window, const Platform& platform, int threads,
   if (!PlanRun(window, platform, &state)) return;
   // The workers exist from the first arithmetic to the end of the run; with
   // one thread no pool is made and everything runs on this thread.
-  std::unique_ptr<WorkPool> pool;
-  if (threads > 1) {
-    pool = std::make_unique<WorkPool>(threads);
-    if (pool->created() < threads) {
-      std::fprintf(stderr, "tesmora: スレッドを作れないため、%d スレッドではなく %d スレッドで計算します。\n",
-                   threads, pool->created());
-    }
+  const std::unique_ptr<WorkPool> pool = MakeRunPool(threads);
+  const ContextBinding bind({level, pool.get()});
+  const IterationEnd end = RunIterationWithHooks(window, platform, &state, hooks);
+  if (end == IterationEnd::kPi) {
+    WriteResult(window, platform, &state);
+  } else if (end == IterationEnd::kNoConvergence) {
+    state.elapsed_ms = platform.monotonic_ms() - state.start_ms;
   }
-  const ContextBinding bind({DetectedSimdLevel(), pool.get()});
-  if (RunIterationWithHooks(window, platform, &state, hooks) != IterationEnd::kPi) return;
-  WriteResult(window, platform, &state);
+  if (report != nullptr && end != IterationEnd::kStopped) {
+    report->finished = true;
+    report->run = 1;
+    report->choice = state.choice;
+    report->digits = state.digits;
+    report->threads = pool ? pool->created() : 1;
+    report->level = CurrentContext().level;
+    report->start_time = state.start_time;
+    report->elapsed_ms = state.elapsed_ms;
+    report->roundoff =
+        state.roundoff_stage.empty() ? CheckVerdict::kPassed : CheckVerdict::kFailed;
+    report->known_digits = state.known_digits;
+    report->roundoff_peak = state.roundoff_peak;
+  }
 }
 
 void Button2Click() { std::exit(1); }

@@ -1,6 +1,6 @@
 #include "app/stress.h"
 
-#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/platform.h"
+#include "app/run_times.h"
 #include "app/window.h"
 #include "fft/parallel.h"
 #include "run/digest.h"
@@ -64,21 +66,16 @@ std::string Seconds(std::int64_t ms) {
   return text;
 }
 
-std::string Median(std::vector<std::int64_t> times) {
-  std::sort(times.begin(), times.end());
-  const std::size_t mid = times.size() / 2;
-  return Seconds(times.size() % 2 == 1 ? times[mid] : (times[mid - 1] + times[mid]) / 2);
-}
-
 }  // namespace
 
 StressEnd RunStress(Window& window, const Platform& platform, const StressOptions& options,
-                    const StressHooks& hooks) {
+                    const StressHooks& hooks, StressSummary* summary) {
   QuietWindow quiet(window, options.choice);
   RunState state;
   if (!PlanRun(quiet, platform, &state)) return StressEnd::kRefused;
   std::unique_ptr<char[]> text(new (std::nothrow) char[4 * static_cast<std::size_t>(state.n) + 32]);
-  if (text == nullptr) {
+  std::unique_ptr<RunTimes> times(new (std::nothrow) RunTimes);
+  if (text == nullptr || times == nullptr) {
     state.ReleaseAll();
     window.ShowMessageBox("メモリが不足です。", BoxKind::kWarning);
     return StressEnd::kRefused;
@@ -86,39 +83,39 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
   std::string laid_out;
   laid_out.reserve(std::size_t{1} << 18);
   quiet.forwarding = false;
-  std::unique_ptr<WorkPool> pool;
-  if (options.threads > 1) pool = std::make_unique<WorkPool>(options.threads);
-  const ContextBinding bind({DetectedSimdLevel(), pool.get()});
+  const std::unique_ptr<WorkPool> pool = MakeRunPool(options.threads);
+  const int threads = pool ? pool->created() : 1;
+  const ContextBinding bind({options.level, pool.get()});
+  const SimdLevel level = CurrentContext().level;
 
   std::string cpu = platform.cpu_model();
   if (cpu.empty()) cpu = "不明";
   char head[160];
   std::snprintf(head, sizeof head, "負荷試験：円周率%lld桁の計算を繰り返します。スレッド数=%d ベクトル命令=%s CPU=",
-                static_cast<long long>(state.digits), options.threads, LevelName(CurrentContext().level));
+                static_cast<long long>(state.digits), threads, LevelName(level));
   window.AppendLine(head + cpu);
 
   const std::string known = KnownPiDatDigest(options.choice);
   const std::int64_t begin = platform.monotonic_ms();
-  std::vector<std::int64_t> times;
-  times.reserve(options.runs > 0 ? static_cast<std::size_t>(options.runs) : 1024);
+  const std::int64_t limit_ms =
+      options.minutes > 0 ? static_cast<std::int64_t>(std::ceil(options.minutes * 60000)) : 0;
   StressEnd end = StressEnd::kPassed;
   std::vector<std::string> failure;  // the lines that say which check failed
-  for (int run = 1;; ++run) {
-    if (options.runs > 0 && run > options.runs) break;
-    if (options.minutes > 0 &&
-        platform.monotonic_ms() - begin >= std::int64_t{60000} * options.minutes) {
-      break;
-    }
+  for (std::uint64_t run = 1;; ++run) {
+    // An interruption is looked at first: one that came during the last
+    // run's checks still ends the command as interrupted.
     if (hooks.interrupted && hooks.interrupted()) {
       end = StressEnd::kInterrupted;
       break;
     }
+    if (options.runs > 0 && run > static_cast<std::uint64_t>(options.runs)) break;
+    if (limit_ms > 0 && platform.monotonic_ms() - begin >= limit_ms) break;
     state.index_table[0] = 0;  // every run builds its tables, as a Compute run does
     state.start_time = platform.now();
     state.start_ms = platform.monotonic_ms();
     IterationHooks iteration;
     if (hooks.new_y) {
-      iteration.new_y = [&](int loop, RunState* s) { hooks.new_y(run, loop, s); };
+      iteration.new_y = [&](int loop, RunState* s) { hooks.new_y(static_cast<int>(run), loop, s); };
     }
     iteration.stop = hooks.interrupted;
     const IterationEnd how = RunIterationWithHooks(quiet, platform, &state, iteration);
@@ -127,7 +124,17 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
       end = StressEnd::kInterrupted;
       break;
     }
-    bool passed = false;
+    RunReport report;
+    report.finished = true;
+    report.run = run;
+    report.choice = options.choice;
+    report.digits = state.digits;
+    report.threads = threads;
+    report.level = level;
+    report.start_time = state.start_time;
+    report.elapsed_ms = ms;
+    report.roundoff_peak = state.roundoff_peak;
+    report.roundoff = state.roundoff_stage.empty() ? CheckVerdict::kPassed : CheckVerdict::kFailed;
     std::string verdict;
     if (how == IterationEnd::kNoConvergence) {
       verdict = "異常（収束せず）";
@@ -135,8 +142,8 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
       failure.push_back(quiet.last_box.substr(quiet.last_box.rfind('\n') + 1));
     } else {
       const bool matched = ResultDigest(&state, text.get(), &laid_out) == known;
-      passed = matched && state.roundoff_stage.empty();
-      if (passed) {
+      report.known_digits = matched ? CheckVerdict::kPassed : CheckVerdict::kFailed;
+      if (report.passed()) {
         verdict = "正常";
       } else {
         verdict = !state.roundoff_stage.empty() ? (matched ? "異常（丸め誤差）" : "異常（丸め誤差、既知の値）")
@@ -145,29 +152,53 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
         failure.push_back(DigestCheckLine(matched));
       }
     }
-    times.push_back(ms);
+    times->Add(ms);
     char line[160];
-    std::snprintf(line, sizeof line, "%4d回目 %10s秒  %s  丸め誤差=%.6f", run, Seconds(ms).c_str(),
-                  verdict.c_str(), state.roundoff_peak);
+    std::snprintf(line, sizeof line, "%4llu回目 %10s秒  %s  丸め誤差=%.6f",
+                  static_cast<unsigned long long>(run), Seconds(ms).c_str(), verdict.c_str(),
+                  state.roundoff_peak);
     window.AppendLine(line);
-    if (!passed) {
+    if (hooks.finished_run) hooks.finished_run(report);
+    if (!report.passed()) {
       failure.insert(failure.begin(), std::to_string(run) + "回目の計算で異常が見つかりました。");
       end = StressEnd::kFailed;
       break;
     }
   }
+  const std::int64_t total_ms = platform.monotonic_ms() - begin;
   state.ReleaseAll();
+
+  StressSummary result;
+  result.runs = times->count();
+  result.failures = end == StressEnd::kFailed ? 1 : 0;
+  result.interrupted = end == StressEnd::kInterrupted;
+  result.digits = state.digits;
+  result.threads = threads;
+  result.level = level;
+  result.total_ms = total_ms;
+  if (result.runs > 0) {
+    result.fastest_ms = times->fastest();
+    result.median_ms = times->median();
+    result.slowest_ms = times->slowest();
+    result.mean_ms = times->mean();
+    result.spread = result.fastest_ms > 0
+                        ? static_cast<double>(result.slowest_ms) / result.fastest_ms - 1.0
+                        : 0.0;
+  }
+  if (summary != nullptr) *summary = result;
 
   if (end == StressEnd::kInterrupted) window.AppendLine("中断しました。");
   for (const std::string& line : failure) window.AppendLine(line);
-  const int failures = end == StressEnd::kFailed ? 1 : 0;
-  std::string summary = "計算回数=" + std::to_string(times.size()) +
-                        " 失敗=" + std::to_string(failures);
-  if (!times.empty()) {
-    summary += " 最速=" + Seconds(*std::min_element(times.begin(), times.end())) + "秒 中央値=" +
-               Median(times) + "秒";
+  std::string text_line = "計算回数=" + std::to_string(result.runs) +
+                          " 失敗=" + std::to_string(result.failures);
+  if (result.runs > 0) {
+    char spread[32];
+    std::snprintf(spread, sizeof spread, "%.1f%%", result.spread * 100);
+    text_line += " 最速=" + Seconds(result.fastest_ms) + "秒 中央値=" + Seconds(result.median_ms) +
+                 "秒 最遅=" + Seconds(result.slowest_ms) + "秒 ばらつき=" + spread;
   }
-  window.AppendLine(summary);
+  text_line += " 合計=" + Seconds(total_ms) + "秒";
+  window.AppendLine(text_line);
   return end;
 }
 

@@ -5,7 +5,11 @@
 #ifndef TESMORA_APP_STRESS_H_
 #define TESMORA_APP_STRESS_H_
 
+#include <cstdint>
 #include <functional>
+
+#include "app/run_report.h"
+#include "fft/simd_level.h"
 
 namespace tesmora {
 
@@ -14,10 +18,25 @@ struct Platform;
 struct RunState;
 
 struct StressOptions {
-  int choice = -1;   // 0 .. kLastChoice; anything else is refused like Compute's
-  int threads = 1;   // >= 1
-  int runs = 0;      // stop after this many runs; 0: no limit
-  int minutes = 0;   // start no run after this many minutes; 0: no limit
+  int choice = -1;             // a valid choice; anything else is refused like Compute's
+  int threads = 1;             // >= 1
+  std::int64_t runs = 0;       // stop after this many runs; 0: no limit
+  double minutes = 0;          // start no run after this many minutes; 0: no limit
+  SimdLevel level = DetectedSimdLevel();  // lowered to what the processor runs
+};
+
+// The summary of a stress command, as its last line shows it.  The times are
+// milliseconds; they and spread mean nothing when runs is 0.
+struct StressSummary {
+  std::uint64_t runs = 0;      // finished runs, the failed one included
+  std::uint64_t failures = 0;  // 0 or 1: the first failure ends the command
+  bool interrupted = false;
+  std::int64_t digits = 0;
+  int threads = 1;             // the threads that ran, as the header says
+  SimdLevel level = SimdLevel::kPlain;
+  std::int64_t fastest_ms = 0, median_ms = 0, slowest_ms = 0, mean_ms = 0;
+  double spread = 0.0;         // slowest / fastest - 1 (0 when fastest is 0)
+  std::int64_t total_ms = 0;   // from the start of the first run to the end of the last
 };
 
 struct StressHooks {
@@ -26,6 +45,8 @@ struct StressHooks {
   std::function<bool()> interrupted;
   // A test's fault: called in run `run` (from 1) after y_{k+1} is in Y.
   std::function<void(int run, int loop, RunState* state)> new_y;
+  // Called after every finished run, with what it reports.
+  std::function<void(const RunReport& report)> finished_run;
 };
 
 enum class StressEnd {
@@ -35,11 +56,13 @@ enum class StressEnd {
   kRefused,      // no valid choice, or no memory: a warning box was shown
 };
 
-// Prints one line saying what it runs, one line per finished run and a
-// summary, all through window.AppendLine; only a refusal shows a box.  The
-// buffers of one run are obtained once and serve every run.
+// Prints one line saying what it runs (with the threads that really run), one
+// line per finished run and a summary, all through window.AppendLine; only a
+// refusal shows a box.  The buffers of one run are obtained once and serve
+// every run; the memory does not grow with the runs.  *summary (when given)
+// receives the summary of a command that was not refused.
 StressEnd RunStress(Window& window, const Platform& platform, const StressOptions& options,
-                    const StressHooks& hooks);
+                    const StressHooks& hooks, StressSummary* summary = nullptr);
 
 }  // namespace tesmora
 

@@ -281,6 +281,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
   s.ReleaseSampleBuffers();
   const std::int32_t e = static_cast<std::int32_t>(platform.now() - s.start_time);
   const std::int64_t elapsed_ms = platform.monotonic_ms() - s.start_ms;
+  s.elapsed_ms = elapsed_ms;
   PatchTailWords(s.n, s.choice, s.T.get());
 
   std::string problem;
@@ -311,6 +312,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
   const std::string known = KnownPiDatDigest(s.choice);
   DigitFileResult digits;
   if (ok) ok = CopyToDigitFile(known, s.roundoff_stage.empty(), &problem, &digits);
+  if (ok) s.known_digits = digits.digest == known ? CheckVerdict::kPassed : CheckVerdict::kFailed;
   if (!ok) {
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return false;

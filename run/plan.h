@@ -40,6 +40,9 @@ AlignedDoubles ObtainAligned(std::size_t count, int lead);
 // count words (lead 0) as above, uninitialised, or nullptr when the memory is not there.
 AlignedWords ObtainAlignedWords(std::size_t count);
 
+// The verdict of one of a run's checks.
+enum class CheckVerdict { kNotMade, kPassed, kFailed };
+
 struct RunState {
   int choice = -1;
   int b = 0;                   // choice + 12
@@ -58,6 +61,12 @@ struct RunState {
   double roundoff_peak = 0.0;
   std::string roundoff_stage;
   double roundoff_stage_peak = 0.0;
+
+  // Set by the output: the milliseconds from the start to the end of the
+  // arithmetic, and the comparison with the known digits (made only when
+  // the digits were written and read back in full).
+  std::int64_t elapsed_ms = 0;
+  CheckVerdict known_digits = CheckVerdict::kNotMade;
 
   // Buffers, obtained in this order; each is released by reset().
   std::unique_ptr<std::int32_t[]> index_table;  // floor(sqrt(L / 2)) + 3 words

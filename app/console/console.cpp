@@ -1,14 +1,22 @@
 #include "app/console/console.h"
 
+#include <algorithm>
+#include <editline/readline.h>
+
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/choices.h"
 #include "app/commands.h"
+#include "app/console/json_lines.h"
 #include "app/platform.h"
+#include "app/run_report.h"
 #include "app/stress.h"
 #include "fft/parallel.h"
 
@@ -80,6 +88,31 @@ LineRead ReadLine(std::FILE* in, std::string* line) {
   return too_long ? LineRead::kTooLong : LineRead::kLine;
 }
 
+// Reads one line on a terminal through the line editor (libedit), which
+// shows the prompt, offers editing and keeps a history of the lines given.
+LineRead EditLine(std::FILE* in, std::FILE* out, const std::string& prompt, std::string* line) {
+  static bool started = false;
+  if (!started) {
+    // The editor reads characters, not bytes, in the terminal's encoding.
+    std::setlocale(LC_CTYPE, "");
+    rl_instream = in;
+    rl_outstream = out;
+    using_history();
+    started = true;
+  }
+  char* text = readline(prompt.c_str());
+  if (text == nullptr) return LineRead::kEnd;
+  line->assign(text);
+  std::free(text);
+  if (line->size() > kMaxLineBytes) {
+    line->clear();
+    return LineRead::kTooLong;
+  }
+  const std::string_view kept = Trim(*line);
+  if (!kept.empty()) add_history(std::string(kept).c_str());
+  return LineRead::kLine;
+}
+
 // A line that starts like a number is a DIGITS value, valid or not; anything
 // else that is no command is taken for a mistyped command.
 bool LooksLikeDigits(std::string_view line) {
@@ -96,8 +129,8 @@ void ShowForm(std::FILE* out) {
     std::snprintf(line, sizeof line, "  %2d  %s", i, kChoiceItems[i]);
     PutLine(out, line);
   }
-  PutLine(out, "桁数（番号、桁数、16K〜1G）を入れて選び、"
-               "計算(compute) 記録(records) 説明(explain) 終了(exit) で命じます。");
+  PutLine(out, "桁数（番号、桁数、" + ChoiceShorthand(0) + "〜" + ChoiceShorthand(kLastChoice) +
+                   "）を入れて選び、計算(compute) 記録(records) 説明(explain) 終了(exit) で命じます。");
 }
 
 }  // namespace
@@ -111,31 +144,72 @@ int ParseDigits(std::string_view text) {
     }
     return -1;
   }
-  // Shorthand: 16K .. 512K, 1M .. 512M and 1G, with K = 1024, M = 1048576 and
-  // G = 1073741824 digits.
-  if (text.size() < 2) return -1;
-  const char unit = text.back();
-  const std::string_view number = text.substr(0, text.size() - 1);
-  if (!IsAllDigits(number) || number[0] == '0') return -1;
-  const std::int64_t value = DecimalValue(number);
+  // Shorthand, in either case.
   for (int choice = 0; choice <= kLastChoice; ++choice) {
-    const std::int64_t digits = std::int64_t{1} << (choice + 14);
-    if (choice <= 5 && (unit == 'K' || unit == 'k') && value == digits >> 10) return choice;
-    if (choice >= 6 && choice <= 15 && (unit == 'M' || unit == 'm') && value == digits >> 20) {
-      return choice;
+    const std::string shorthand = ChoiceShorthand(choice);
+    if (text.size() != shorthand.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < text.size() && same; ++i) {
+      const bool letter = shorthand[i] >= 'A' && shorthand[i] <= 'Z';
+      same = text[i] == shorthand[i] || (letter && text[i] == (shorthand[i] | 0x20));
     }
-    if (choice >= 16 && (unit == 'G' || unit == 'g') && value == digits >> 30) return choice;
+    if (same) return choice;
   }
   return -1;
 }
 
-void ConsoleWindow::AppendLine(const std::string& text) { PutLine(out_, text); }
+std::string ChoiceShorthand(int choice) {
+  const int exponent = choice + 14;  // 2^exponent digits
+  const char* const kUnits = "KMG";
+  const int unit = std::min(exponent / 10, 3) - 1;  // 2^10, 2^20, 2^30
+  return std::to_string(std::int64_t{1} << (exponent - 10 * (unit + 1))) + kUnits[unit];
+}
+
+std::string DigitsHint(std::string_view text) {
+  text = Trim(text);
+  const auto digits_of = [](int choice) { return std::int64_t{1} << (choice + 14); };
+  std::string hint = "桁数は番号（0〜" + std::to_string(kLastChoice) + "）、桁数（" +
+                     std::to_string(digits_of(0)) + "、" + std::to_string(digits_of(1)) + "、…、" +
+                     std::to_string(digits_of(kLastChoice)) + "）、略記（";
+  for (int choice = 0; choice <= kLastChoice; ++choice) {
+    if (choice > 0) hint += ' ';
+    hint += ChoiceShorthand(choice);
+  }
+  hint += "）のどれかで指定します。";
+  // A number of digits, plain or with a unit, that names no choice: the
+  // nearest one, by the ratio of the counts.
+  std::int64_t wanted = -1;
+  if (IsAllDigits(text)) {
+    wanted = DecimalValue(text);
+    if (wanted >= 0 && wanted <= kLastChoice) wanted = -1;  // an item number
+  } else if (text.size() >= 2 && IsAllDigits(text.substr(0, text.size() - 1))) {
+    const char unit = static_cast<char>(text.back() | 0x20);
+    const int shift = unit == 'k' ? 10 : unit == 'm' ? 20 : unit == 'g' ? 30 : -1;
+    const std::int64_t value = DecimalValue(text.substr(0, text.size() - 1));
+    if (shift > 0 && value > 0 && value < (std::int64_t{1} << 30)) wanted = value << shift;
+  }
+  if (wanted > 0) {
+    int nearest = 0;
+    for (int choice = 1; choice <= kLastChoice; ++choice) {
+      const double here = std::fabs(std::log2(static_cast<double>(wanted)) - (choice + 14));
+      const double best = std::fabs(std::log2(static_cast<double>(wanted)) - (nearest + 14));
+      if (here < best) nearest = choice;
+    }
+    hint += std::string(text) + "に最も近いのは" + ChoiceShorthand(nearest) + "（" +
+            std::to_string(digits_of(nearest)) + "桁、番号" + std::to_string(nearest) + "）です。";
+  }
+  return hint;
+}
+
+void ConsoleWindow::AppendLine(const std::string& text) {
+  if (lines_shown_) PutLine(out_, text);
+}
 
 void ConsoleWindow::ShowMessageBox(const std::string& text, BoxKind kind) {
   if (kind == BoxKind::kWarning) {
     warned_ = true;
     PutLine(err_, text);
-  } else {
+  } else if (lines_shown_) {
     PutLine(out_, text);
   }
 }
@@ -147,77 +221,149 @@ void ConsoleWindow::ReportProblem(const std::string& text) {
 
 namespace {
 
-// The options that take a number: --name N or --name=N, 1 to most.
-struct NumberOption {
+// The options that take a value: --name V or --name=V.
+enum class OptionKind { kThreads, kRuns, kMinutes, kLevel };
+struct ValueOption {
   const char* name;
-  std::int64_t most;
-  int Invocation::*field;
+  OptionKind kind;
 };
-constexpr NumberOption kNumberOptions[] = {
-    {"--threads", 4096, &Invocation::threads},
-    {"--runs", 1000000000, &Invocation::runs},
-    {"--minutes", 1000000, &Invocation::minutes},
+constexpr ValueOption kValueOptions[] = {
+    {"--threads", OptionKind::kThreads},
+    {"--runs", OptionKind::kRuns},
+    {"--minutes", OptionKind::kMinutes},
+    {"--level", OptionKind::kLevel},
 };
 
-const NumberOption* FindNumberOption(const std::string& arg) {
-  for (const NumberOption& option : kNumberOptions) {
+const ValueOption* FindValueOption(const std::string& arg) {
+  for (const ValueOption& option : kValueOptions) {
     const std::string name = option.name;
     if (arg == name || arg.rfind(name + "=", 0) == 0) return &option;
   }
   return nullptr;
 }
 
+// A positive decimal with at most one point ("0.5", "2", ".25"), or -1.
+double DecimalFraction(const std::string& text) {
+  const std::size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+  if (whole.empty() && part.empty()) return -1;
+  if ((!whole.empty() && !IsAllDigits(whole)) || (!part.empty() && !IsAllDigits(part)) ||
+      whole.size() > 12 || part.size() > 12) {
+    return -1;
+  }
+  return std::strtod(text.c_str(), nullptr);
+}
+
+// The levels up to best, as "plain, avx2".
+std::string LevelNamesUpTo(SimdLevel best) {
+  std::string names;
+  for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+    if (static_cast<int>(level) > static_cast<int>(best)) break;
+    if (!names.empty()) names += ", ";
+    names += LevelOptionName(level);
+  }
+  return names;
+}
+
+// Sets the option's field from value; false with *error for a value it
+// does not take.
+bool SetOption(const ValueOption& option, const std::string& value, SimdLevel best,
+               Invocation* result, std::string* error) {
+  const std::string name = option.name;
+  switch (option.kind) {
+    case OptionKind::kThreads:
+    case OptionKind::kRuns: {
+      const std::int64_t most = option.kind == OptionKind::kThreads ? 4096 : 1000000000000000;
+      const std::int64_t number = IsAllDigits(value) && value.size() <= 16 ? DecimalValue(value) : -1;
+      if (number < 1 || number > most) {
+        *error = name + " needs a number from 1 to " + std::to_string(most) + ", not '" + value + "'";
+        return false;
+      }
+      if (option.kind == OptionKind::kThreads) {
+        result->threads = static_cast<int>(number);
+      } else {
+        result->runs = number;
+      }
+      return true;
+    }
+    case OptionKind::kMinutes: {
+      const double minutes = DecimalFraction(value);
+      if (!(minutes > 0) || minutes > 1000000) {
+        *error = name + " needs a number of minutes above 0 and up to 1000000 (a fraction such as"
+                        " 0.5 allowed), not '" + value + "'";
+        return false;
+      }
+      result->minutes = minutes;
+      return true;
+    }
+    case OptionKind::kLevel:
+      for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+        if (value != LevelOptionName(level)) continue;
+        if (static_cast<int>(level) > static_cast<int>(best)) {
+          *error = "--level " + value + ": this processor runs only " + LevelNamesUpTo(best);
+          return false;
+        }
+        result->level = level;
+        return true;
+      }
+      *error = "--level takes plain, avx2 or avx512, not '" + value + "'";
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
-Invocation ParseArguments(int argc, const char* const* argv) {
+Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
   Invocation result;
+  result.level = best;
   std::string words[3];
   int word_count = 0;
   bool help = false, version = false, options_done = false;
-  std::string stress_only;  // an option given that only stress takes
+  std::string stress_only;   // an option given that only stress takes
+  std::string compute_only;  // an option given that only compute and stress take
+  const auto usage_error = [&result](const std::string& error) {
+    result.action = Invocation::Action::kUsageError;
+    result.error = error;
+    return result;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (!options_done && arg.size() > 1 && arg[0] == '-' && (arg[1] == '-' || arg == "-h")) {
+    // A word that starts with "-" and then no digit is an option; "-1" is a
+    // DIGITS value (one that selects nothing).
+    if (!options_done && arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
       if (arg == "--") {
         options_done = true;
       } else if (arg == "--help" || arg == "-h") {
         help = true;
       } else if (arg == "--version") {
         version = true;
-      } else if (const NumberOption* option = FindNumberOption(arg)) {
+      } else if (arg == "--json") {
+        result.json = true;
+        compute_only = arg;
+      } else if (const ValueOption* option = FindValueOption(arg)) {
         const std::string name = option->name;
         std::string value;
         if (arg == name) {
-          if (i + 1 >= argc) {
-            result.action = Invocation::Action::kUsageError;
-            result.error = name + " needs a number";
-            return result;
-          }
+          if (i + 1 >= argc) return usage_error(name + " needs a value");
           value = argv[++i];
         } else {
           value = arg.substr(name.size() + 1);
         }
-        const std::int64_t number = IsAllDigits(value) ? DecimalValue(value) : -1;
-        if (number < 1 || number > option->most) {
-          result.action = Invocation::Action::kUsageError;
-          result.error = name + " needs a number from 1 to " + std::to_string(option->most) +
-                         ", not '" + value + "'";
-          return result;
+        std::string error;
+        if (!SetOption(*option, value, best, &result, &error)) return usage_error(error);
+        if (option->kind == OptionKind::kRuns || option->kind == OptionKind::kMinutes) {
+          stress_only = name;
+        } else if (option->kind == OptionKind::kLevel) {
+          compute_only = name;
         }
-        result.*(option->field) = static_cast<int>(number);
-        if (option->field != &Invocation::threads) stress_only = name;
       } else {
-        result.action = Invocation::Action::kUsageError;
-        result.error = "unknown option '" + arg + "'";
-        return result;
+        return usage_error("unknown option '" + arg + "'");
       }
       continue;
     }
-    if (word_count == 3) {
-      result.action = Invocation::Action::kUsageError;
-      result.error = "too many arguments";
-      return result;
-    }
+    if (word_count == 3) return usage_error("too many arguments");
     words[word_count++] = arg;
   }
   if (help) {
@@ -229,9 +375,10 @@ Invocation ParseArguments(int argc, const char* const* argv) {
     return result;
   }
   if (!stress_only.empty() && (word_count == 0 || words[0] != "stress")) {
-    result.action = Invocation::Action::kUsageError;
-    result.error = stress_only + " goes only with stress";
-    return result;
+    return usage_error(stress_only + " goes only with stress");
+  }
+  if (!compute_only.empty() && (word_count == 0 || (words[0] != "stress" && words[0] != "compute"))) {
+    return usage_error(compute_only + " goes only with compute and stress");
   }
   if (word_count == 0) {
     result.action = Invocation::Action::kForm;
@@ -240,9 +387,7 @@ Invocation ParseArguments(int argc, const char* const* argv) {
   const std::string& command = words[0];
   if (command == "compute" || command == "stress") {
     if (word_count != 2) {
-      result.action = Invocation::Action::kUsageError;
-      result.error = word_count < 2 ? command + " needs DIGITS" : "too many arguments";
-      return result;
+      return usage_error(word_count < 2 ? command + " needs DIGITS" : "too many arguments");
     }
     result.action =
         command == "compute" ? Invocation::Action::kCompute : Invocation::Action::kStress;
@@ -250,23 +395,30 @@ Invocation ParseArguments(int argc, const char* const* argv) {
     return result;
   }
   if (command == "records" || command == "explain") {
-    if (word_count != 1) {
-      result.action = Invocation::Action::kUsageError;
-      result.error = "too many arguments";
-      return result;
-    }
+    if (word_count != 1) return usage_error("too many arguments");
     result.action =
         command == "records" ? Invocation::Action::kRecords : Invocation::Action::kExplain;
     return result;
   }
-  result.action = Invocation::Action::kUsageError;
-  result.error = "unknown command '" + command + "'";
-  return result;
+  return usage_error("unknown command '" + command + "'");
 }
 
 std::string UsageText() {
-  return "Usage: tesmora [--threads N] compute DIGITS\n"
-         "       tesmora [--threads N] [--runs N] [--minutes M] stress DIGITS\n"
+  std::string digits = "DIGITS is the item number 0 to " + std::to_string(kLastChoice) +
+                       ", the digit count " + std::to_string(std::int64_t{1} << 14) + " ... " +
+                       std::to_string(std::int64_t{1} << (kLastChoice + 14)) + ", or one of\n";
+  std::string line;
+  for (int choice = 0; choice <= kLastChoice; ++choice) {
+    const std::string word = ChoiceShorthand(choice);
+    if (line.size() + word.size() + 1 > 80) {
+      digits += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  digits += line + " (K = 1024, M = 1048576, G = 1073741824 digits).\n";
+  return "Usage: tesmora [--threads N] [--level L] [--json] compute DIGITS\n"
+         "       tesmora [--threads N] [--level L] [--json] [--runs N] [--minutes M] stress DIGITS\n"
          "       tesmora records\n"
          "       tesmora explain\n"
          "       tesmora [--threads N]  (the console form: commands read line by line)\n"
@@ -278,17 +430,23 @@ std::string UsageText() {
          "                  checks its digits (round-off of the products, the known\n"
          "                  digest of pi.dat) and keeps failed digits as pi_ng.dat\n"
          "  stress DIGITS   computes DIGITS again and again, checking every run, until\n"
-         "                  --runs N runs are done, --minutes M minutes have passed, a\n"
-         "                  run fails or Ctrl-C; one line per run, then a summary.\n"
-         "                  Writes no file\n"
+         "                  --runs N runs are done, --minutes M minutes have passed (a\n"
+         "                  fraction such as 0.5 allowed), a run fails or Ctrl-C; one line\n"
+         "                  per run, then a summary: runs, failures, the fastest, median\n"
+         "                  and slowest time, the spread (slowest / fastest - 1) and the\n"
+         "                  total time.  Writes no file\n"
          "  records         shows the best time of each digit count (kiroku.dat)\n"
          "  explain         shows the explanation of the program\n"
          "  --threads N     computes with N threads (1 to 4096); the default is one per\n"
          "                  core.  The digits are the same for every N.\n"
-         "\n"
-         "DIGITS is the item number 0 to 16, the digit count 16384 ... 1073741824, or one of\n"
-         "16K 32K 64K 128K 256K 512K 1M 2M 4M 8M 16M 32M 64M 128M 256M 512M 1G\n"
-         "(K = 1024, M = 1048576, G = 1073741824 digits).\n"
+         "  --level L       the vector instructions of the kernels: plain, avx2 or avx512,\n"
+         "                  up to what the processor runs; the default is the best.  The\n"
+         "                  digits are the same at every level.\n"
+         "  --json          prints JSON Lines instead of the screen's lines: one object per\n"
+         "                  finished run and, for stress, a summary object (fields in\n"
+         "                  tesmora(1)); warnings stay on standard error.\n"
+         "\n" +
+         digits +
          "\n"
          "In the console form, a DIGITS line selects an item, and compute (計算), records (記録),\n"
          "explain (説明) and exit (終了) give the commands; other lines are reported.  Exit ends\n"
@@ -301,13 +459,19 @@ std::string UsageText() {
 }
 
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
-               const Platform& platform, const IterationHooks& hooks) {
+               const Platform& platform, const IterationHooks& hooks, SimdLevel level, bool json) {
   window.Select(choice);
   window.ForgetWarning();
+  window.ShowLines(!json);
   switch (action) {
-    case Invocation::Action::kCompute:
-      RunCompute(window, platform, threads, hooks);
+    case Invocation::Action::kCompute: {
+      RunReport report;
+      RunCompute(window, platform, threads, hooks, level, &report);
+      if (json && report.finished) {
+        PutLine(window.out(), RunJson("compute", report, ReadMachineFacts(platform)));
+      }
       break;
+    }
     case Invocation::Action::kRecords:
       Button4Click(window);
       break;
@@ -317,6 +481,7 @@ int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow
     default:
       break;
   }
+  window.ShowLines(true);
   return window.warned() ? 1 : 0;
 }
 
@@ -324,14 +489,14 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
             bool interactive, int threads) {
   ShowForm(out);
   int choice = -1;
+  std::string digits_text;  // the DIGITS line that made the selection
   int status = 0;
   std::string raw;
   while (true) {
-    if (interactive) {
-      std::fprintf(out, "[%s] > ", choice < 0 ? "　　　　　　" : kChoiceItems[choice]);
-      std::fflush(out);
-    }
-    const LineRead read = ReadLine(in, &raw);
+    const std::string prompt =
+        std::string("[") + (choice < 0 ? "　　　　　　" : kChoiceItems[choice]) + "] > ";
+    std::fflush(out);
+    const LineRead read = interactive ? EditLine(in, out, prompt, &raw) : ReadLine(in, &raw);
     if (read == LineRead::kEnd) break;
     if (read == LineRead::kError) {
       Complain(window.err(), std::string("標準入力を読めませんでした。（") + std::strerror(errno) + "）");
@@ -348,6 +513,7 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
     if (line.empty()) continue;
     if (line == "compute" || line == "計算") {
       status |= RunCommand(Invocation::Action::kCompute, choice, threads, window, platform);
+      if (choice < 0) Complain(window.err(), DigitsHint(digits_text));
     } else if (line == "records" || line == "記録") {
       status |= RunCommand(Invocation::Action::kRecords, choice, threads, window, platform);
     } else if (line == "explain" || line == "説明") {
@@ -357,6 +523,7 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
     } else if (LooksLikeDigits(line)) {
       // Like text typed into the list's edit field: an item or none.
       choice = ParseDigits(line);
+      digits_text = line;
     } else {
       Complain(window.err(), "「" + std::string(line) +
                                  "」という命令はありません。選んだ桁数はそのままです。");
@@ -369,15 +536,31 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
 }
 
 int RunStressCommand(const Invocation& invocation, int choice, int threads, ConsoleWindow& window,
-                     const Platform& platform, const volatile std::sig_atomic_t* interrupted) {
+                     const Platform& platform, const volatile std::sig_atomic_t* interrupted,
+                     StressHooks hooks) {
   StressOptions options;
   options.choice = choice;
   options.threads = threads;
   options.runs = invocation.runs;
   options.minutes = invocation.minutes;
-  StressHooks hooks;
+  options.level = invocation.level;
   hooks.interrupted = [interrupted] { return *interrupted != 0; };
-  switch (RunStress(window, platform, options, hooks)) {
+  const bool json = invocation.json;
+  // The machine's facts are read once; the peak memory again for every run.
+  MachineFacts facts;
+  if (json) {
+    facts = ReadMachineFacts(platform);
+    hooks.finished_run = [&window, &facts](const RunReport& report) {
+      facts.peak_memory_bytes = PeakMemoryBytes();
+      PutLine(window.out(), RunJson("stress", report, facts));
+    };
+  }
+  window.ShowLines(!json);
+  StressSummary summary;
+  const StressEnd end = RunStress(window, platform, options, hooks, &summary);
+  window.ShowLines(true);
+  if (json && end != StressEnd::kRefused) PutLine(window.out(), SummaryJson(choice, summary));
+  switch (end) {
     case StressEnd::kPassed: return 0;
     case StressEnd::kInterrupted: return 130;
     default: return 1;
@@ -407,7 +590,8 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       std::fputs("tesmora " TESMORA_VERSION "\n", out);
       break;
     case Action::kUsageError:
-      std::fprintf(err, "tesmora: %s\n\n%s", invocation.error.c_str(), UsageText().c_str());
+      std::fprintf(err, "tesmora: %s\nTry 'tesmora --help' for more information.\n",
+                   invocation.error.c_str());
       std::fflush(err);
       status = 2;
       break;
@@ -424,16 +608,19 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       action.sa_flags = SA_RESETHAND;
       stress_interrupted = 0;
       sigaction(SIGINT, &action, &previous);
-      status = RunStressCommand(invocation, ParseDigits(Trim(invocation.digits)), threads, window,
-                                platform, &stress_interrupted);
+      const int choice = ParseDigits(Trim(invocation.digits));
+      status = RunStressCommand(invocation, choice, threads, window, platform, &stress_interrupted);
       sigaction(SIGINT, &previous, nullptr);
+      if (choice < 0) Complain(err, DigitsHint(invocation.digits));
       break;
     }
     default: {
       ConsoleWindow window(out, err);
-      const int choice =
-          invocation.action == Action::kCompute ? ParseDigits(Trim(invocation.digits)) : -1;
-      status = RunCommand(invocation.action, choice, threads, window, platform);
+      const bool compute = invocation.action == Action::kCompute;
+      const int choice = compute ? ParseDigits(Trim(invocation.digits)) : -1;
+      status = RunCommand(invocation.action, choice, threads, window, platform, IterationHooks{},
+                          invocation.level, invocation.json);
+      if (compute && choice < 0) Complain(err, DigitsHint(invocation.digits));
       break;
     }
   }

@@ -3,6 +3,8 @@
 #include "app/choices.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,9 +21,15 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/choices.h"
+#include "app/console/json_lines.h"
 #include "app/platform.h"
+#include "fft/parallel.h"
 
 namespace tesmora {
 
@@ -48,6 +56,52 @@ TEST(ParseDigitsTest, IndexCountOrShorthand) {
       {"99999999999999999999999", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDigits(c.text), c.choice) << "'" << c.text << "'";
+}
+
+TEST(ParseDigitsTest, EveryShorthandNamesItsChoice) {
+  const std::pair<int, const char*> known[] = {{0, "16K"}, {5, "512K"}, {6, "1M"}, {12, "64M"}};
+  for (const auto& [choice, text] : known) EXPECT_EQ(ChoiceShorthand(choice), text);
+  for (int choice = 0; choice < kChoiceCount; ++choice) {
+    std::string shorthand = ChoiceShorthand(choice);
+    EXPECT_EQ(ParseDigits(shorthand), choice) << shorthand;
+    shorthand.back() = static_cast<char>(shorthand.back() | 0x20);
+    EXPECT_EQ(ParseDigits(shorthand), choice) << shorthand;
+  }
+}
+
+// The hint after a DIGITS value that selects nothing lists every choice and,
+// for a count of digits, names the nearest one.
+TEST(DigitsHintTest, ListsTheChoicesAndTheNearest) {
+  struct Case {
+    const char* text;
+    const char* nearest;  // "" for none
+  };
+  const Case cases[] = {
+      {"1000000", "1000000に最も近いのは1M（1048576桁、番号6）です。"},
+      {"1000K", "1000Kに最も近いのは1M（1048576桁、番号6）です。"},
+      {"17K", "17Kに最も近いのは16K（16384桁、番号0）です。"},
+      {"20000", "20000に最も近いのは16K（16384桁、番号0）です。"},
+      {"100", "100に最も近いのは16K（16384桁、番号0）です。"},
+      {"3g", "3gに最も近いのは"},
+      {"nonsense", ""},
+      {"-1", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string hint = DigitsHint(c.text);
+    EXPECT_EQ(hint.find('\n'), std::string::npos);
+    EXPECT_NE(hint.find("番号（0〜" + std::to_string(kLastChoice) + "）"), std::string::npos) << hint;
+    for (int choice = 0; choice < kChoiceCount; ++choice) {
+      EXPECT_NE(hint.find(ChoiceShorthand(choice)), std::string::npos) << hint;
+    }
+    const std::size_t at = hint.find("に最も近いのは");
+    if (*c.nearest == '\0') {
+      EXPECT_EQ(at, std::string::npos) << hint;
+    } else {
+      EXPECT_NE(hint.find(c.nearest), std::string::npos) << hint;
+    }
+  }
 }
 
 Invocation Parse(std::vector<const char*> args) {
@@ -83,6 +137,13 @@ TEST(ParseArgumentsTest, CommandsOptionsAndUsageErrors) {
       {{"--threads"}, A::kUsageError, ""},
       {{"--threads", "0", "records"}, A::kUsageError, ""},
       {{"--threads=x", "records"}, A::kUsageError, ""},
+      {{"-x"}, A::kUsageError, ""},
+      {{"compute", "-x"}, A::kUsageError, ""},
+      {{"--json", "compute", "0"}, A::kCompute, "0"},
+      {{"stress", "0", "--json"}, A::kStress, "0"},
+      {{"--json", "records"}, A::kUsageError, ""},
+      {{"--json"}, A::kUsageError, ""},
+      {{"--level", "plain", "records"}, A::kUsageError, ""},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -92,6 +153,52 @@ TEST(ParseArgumentsTest, CommandsOptionsAndUsageErrors) {
     EXPECT_EQ(got.action, c.action);
     EXPECT_EQ(got.digits, c.digits);
     EXPECT_EQ(got.error.empty(), c.action != A::kUsageError);
+  }
+}
+
+TEST(ParseArgumentsTest, UnknownOptionsAreNoCommands) {
+  for (const char* arg : {"-x", "--x", "-"}) {
+    const Invocation got = Parse({arg});
+    EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+    EXPECT_EQ(got.error, std::string(arg) == "-" ? "unknown command '-'" : "unknown option '" + std::string(arg) + "'");
+  }
+}
+
+// --level takes the levels up to the best one the processor runs; a higher
+// one is refused with the levels it has.
+TEST(ParseArgumentsTest, LevelOption) {
+  struct Case {
+    std::vector<const char*> args;
+    SimdLevel best;
+    int level;            // -1: a usage error
+    const char* message;  // part of the error
+  };
+  const std::vector<Case> cases = {
+      {{"compute", "0"}, SimdLevel::kAvx512, 2, ""},
+      {{"compute", "0"}, SimdLevel::kAvx2, 1, ""},
+      {{"--level", "plain", "compute", "0"}, SimdLevel::kAvx512, 0, ""},
+      {{"--level=avx2", "stress", "0"}, SimdLevel::kAvx512, 1, ""},
+      {{"--level", "avx512", "compute", "0"}, SimdLevel::kAvx512, 2, ""},
+      {{"--level", "avx512", "compute", "0"}, SimdLevel::kAvx2, -1, "runs only plain, avx2"},
+      {{"--level", "avx2", "compute", "0"}, SimdLevel::kPlain, -1, "runs only plain"},
+      {{"--level", "AVX2", "compute", "0"}, SimdLevel::kAvx512, -1, "plain, avx2 or avx512"},
+      {{"--level", "sse", "compute", "0"}, SimdLevel::kAvx512, -1, "not 'sse'"},
+      {{"--level"}, SimdLevel::kAvx512, -1, "--level"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = c.args;
+    std::string joined;
+    for (const char* a : args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    args.insert(args.begin(), "tesmora");
+    const Invocation got = ParseArguments(static_cast<int>(args.size()), args.data(), c.best);
+    if (c.level < 0) {
+      EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+      EXPECT_NE(got.error.find(c.message), std::string::npos) << got.error;
+    } else {
+      EXPECT_NE(got.action, Invocation::Action::kUsageError) << got.error;
+      EXPECT_EQ(static_cast<int>(got.level), c.level);
+    }
   }
 }
 
@@ -165,7 +272,7 @@ class ConsoleTest : public ScratchDirectoryTest {
 
 TEST_F(ConsoleTest, ComputeWithoutAChoiceWarnsButStillCreatesTheRecords) {
   EXPECT_EQ(Run({"compute", "17K"}, SystemPlatform()), 1);
-  EXPECT_EQ(Contents(err_), "桁数を設定してください。\n");
+  EXPECT_EQ(Contents(err_), "桁数を設定してください。\ntesmora: " + DigitsHint("17K") + "\n");
   EXPECT_EQ(Contents(out_), "");
   EXPECT_TRUE(fs::exists("kiroku.dat"));
 }
@@ -188,10 +295,14 @@ TEST_F(ConsoleTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(Run({"--help"}, SystemPlatform()), 0);
   EXPECT_EQ(Contents(out_).rfind("Usage: tesmora", 0), 0u);
   EXPECT_EQ(Contents(err_), "");
-  EXPECT_EQ(Run({"frobnicate"}, SystemPlatform()), 2);
-  const std::string err = Contents(err_);
-  EXPECT_NE(err.find("unknown command 'frobnicate'"), std::string::npos);
-  EXPECT_NE(err.find("Usage: tesmora"), std::string::npos);
+  // A usage error is one line and a pointer to --help, not the whole help.
+  for (const auto& [arg, line] :
+       {std::pair{"frobnicate", "tesmora: unknown command 'frobnicate'"},
+        std::pair{"-x", "tesmora: unknown option '-x'"}}) {
+    std::freopen(nullptr, "w+", err_);
+    EXPECT_EQ(Run({arg}, SystemPlatform()), 2);
+    EXPECT_EQ(Contents(err_), std::string(line) + "\nTry 'tesmora --help' for more information.\n");
+  }
   EXPECT_FALSE(fs::exists("kiroku.dat"));
 }
 
@@ -207,7 +318,7 @@ TEST_F(ConsoleTest, FormKeepsTheSelectionBetweenCommands) {
   EXPECT_EQ(Contents(err_),
             "メモリが不足です。\nメモリが不足です。\n"
             "tesmora: 「nonsense」という命令はありません。選んだ桁数はそのままです。\n"
-            "メモリが不足です。\n桁数を設定してください。\n");
+            "メモリが不足です。\n桁数を設定してください。\ntesmora: " + DigitsHint("17K") + "\n");
   const std::vector<std::string> lines = SplitLines(Contents(out_));
   // the form (a title, a line a choice, the prompt), then the records view
   ASSERT_EQ(lines.size(), 2u + 2u * kChoiceCount);
@@ -274,10 +385,21 @@ TEST_F(ConsoleTest, ThreadCountLeavesTheDigitsAlone) {
 TEST(ParseArgumentsTest, StressAndItsOptions) {
   struct Case {
     std::vector<const char*> args;
-    int runs, minutes;  // -1: a usage error
+    std::int64_t runs;
+    double minutes;  // runs -1: a usage error
   };
   const std::vector<Case> cases = {
       {{"stress", "1M"}, 0, 0},
+      {{"--minutes", "0.5", "stress", "0"}, 0, 0.5},
+      {{"--minutes=.25", "stress", "0"}, 0, 0.25},
+      {{"--minutes", "2.", "stress", "0"}, 0, 2},
+      {{"--runs", "1000000000000", "stress", "0"}, 1000000000000, 0},
+      {{"--minutes", "0", "stress", "0"}, -1, -1},
+      {{"--minutes", "0.0", "stress", "0"}, -1, -1},
+      {{"--minutes", ".", "stress", "0"}, -1, -1},
+      {{"--minutes", "1e3", "stress", "0"}, -1, -1},
+      {{"--minutes", "-1", "stress", "0"}, -1, -1},
+      {{"--minutes", "1.2.3", "stress", "0"}, -1, -1},
       {{"--runs", "20", "stress", "6"}, 20, 0},
       {{"stress", "--minutes=90", "6", "--threads", "2"}, 0, 90},
       {{"--runs=3", "--minutes", "1", "stress", "0"}, 3, 1},
@@ -313,12 +435,153 @@ TEST_F(ConsoleTest, StressStatusesAndNoFiles) {
   EXPECT_EQ(lines[0].rfind("負荷試験：円周率16384桁の計算を繰り返します。スレッド数=", 0), 0u);
   EXPECT_NE(lines[2].find("正常"), std::string::npos);
   EXPECT_EQ(lines[3].rfind("計算回数=2 失敗=0 最速=", 0), 0u);
+  EXPECT_NE(lines[3].find(" 最遅="), std::string::npos);
+  EXPECT_NE(lines[3].find(" ばらつき="), std::string::npos);
+  EXPECT_NE(lines[3].find(" 合計="), std::string::npos);
   EXPECT_EQ(Slurp("err.txt"), "");
   EXPECT_EQ(Shell(tesmora + " stress 17K --runs 1 >out.txt 2>err.txt"), 1);
-  EXPECT_EQ(Slurp("err.txt"), "桁数を設定してください。\n");
+  EXPECT_EQ(Slurp("err.txt"), "桁数を設定してください。\ntesmora: " + DigitsHint("17K") + "\n");
   EXPECT_EQ(Shell(tesmora + " --runs 1 compute 0 >out.txt 2>err.txt"), 2);
   for (const char* name : {"pi.dat", "pi.log", "kiroku.dat", "pai.dat"}) {
     EXPECT_FALSE(fs::exists(name)) << name;
+  }
+}
+
+TEST(JsonLinesTest, StartTimeIsLocalWithItsOffset) {
+  const char* const old = std::getenv("TZ");
+  const std::string kept = old != nullptr ? old : "";
+  struct Case {
+    const char* zone;
+    std::int64_t seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"UTC0", 0, "1970-01-01T00:00:00+00:00"},
+      {"JST-9", 86399, "1970-01-02T08:59:59+09:00"},
+      {"NST+3:30", 1800000000, "2027-01-15T04:30:00-03:30"},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(IsoLocalTime(c.seconds), c.text) << c.zone;
+  }
+  if (old != nullptr) {
+    setenv("TZ", kept.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+// The fields of the run objects, in the order printed: a stable interface.
+const std::vector<std::string> kRunFields = {
+    "type", "version", "command", "run", "choice", "digits", "threads", "level", "cpu", "cores",
+    "memory_bytes", "start", "time_ms", "checks", "roundoff_max", "passed", "peak_memory_bytes"};
+const std::vector<std::string> kSummaryFields = {
+    "type", "version", "command", "choice", "digits", "threads", "level", "runs", "failures",
+    "interrupted", "fastest_ms", "median_ms", "slowest_ms", "mean_ms", "spread", "total_ms"};
+
+std::vector<std::string> Keys(const nlohmann::ordered_json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+std::int64_t SteadyMs() { return Platform::SteadyMilliseconds(); }
+
+// --json: every line of standard output is a JSON object whose fields match
+// the run (the machine's facts as the program reads them, the options given,
+// the clock around it), and nothing else is printed.
+TEST_F(ConsoleTest, JsonLinesDescribeEveryRun) {
+  const std::string tesmora = std::string("'") + TESMORA_BINARY + "'";
+  ASSERT_EQ(Shell(tesmora + " --version >out.txt"), 0);
+  std::string version = Slurp("out.txt").substr(std::string("tesmora ").size());
+  version.pop_back();
+  const Platform machine = SystemPlatform();
+  MemoryStatus memory;
+  ASSERT_TRUE(machine.memory_status(&memory));
+  const std::string level = DetectedSimdLevel() == SimdLevel::kPlain ? "plain" : "avx2";
+  struct Case {
+    std::string args;
+    const char* command;
+    std::size_t runs;
+  };
+  const Case cases[] = {
+      {"--json --threads 2 --level plain compute 0", "compute", 1},
+      {"stress 16K --json --threads=2 --runs 2 --level " + level, "stress", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::int64_t before = machine.now();
+    const std::int64_t begin_ms = SteadyMs();
+    ASSERT_EQ(Shell(tesmora + " " + c.args + " >out.txt 2>err.txt"), 0);
+    const std::int64_t took_ms = SteadyMs() - begin_ms;
+    const std::int64_t after = machine.now();
+    EXPECT_EQ(Slurp("err.txt"), "");
+    const std::vector<std::string> lines = SplitLines(Slurp("out.txt"));
+    const bool stress = std::string(c.command) == "stress";
+    ASSERT_EQ(lines.size(), c.runs + (stress ? 1 : 0));
+    std::vector<std::int64_t> times;
+    for (std::size_t i = 0; i < c.runs; ++i) {
+      const nlohmann::ordered_json run = nlohmann::ordered_json::parse(lines[i]);
+      EXPECT_EQ(Keys(run), kRunFields);
+      EXPECT_EQ(run["type"], "run");
+      EXPECT_EQ(run["version"], version);
+      EXPECT_EQ(run["command"], c.command);
+      EXPECT_EQ(run["run"], i + 1);
+      EXPECT_EQ(run["choice"], 0);
+      EXPECT_EQ(run["digits"], 16384);
+      EXPECT_EQ(run["threads"], 2);
+      EXPECT_EQ(run["level"], stress ? level : "plain");
+      EXPECT_EQ(run["cpu"], machine.cpu_model());
+      EXPECT_EQ(run["cores"], UsableCores());
+      EXPECT_EQ(run["memory_bytes"], memory.total_bytes);
+      const std::string start = run["start"];
+      EXPECT_LE(IsoLocalTime(before), start);
+      EXPECT_LE(start, IsoLocalTime(after));
+      EXPECT_EQ(start.size(), 25u) << start;
+      const std::int64_t time_ms = run["time_ms"];
+      EXPECT_GE(time_ms, 0);
+      EXPECT_LE(time_ms, took_ms);
+      times.push_back(time_ms);
+      EXPECT_EQ(run["checks"],
+                nlohmann::ordered_json({{"roundoff", "passed"}, {"known_digits", "passed"}}));
+      const double roundoff = run["roundoff_max"];
+      EXPECT_GT(roundoff, 0.0);
+      EXPECT_LT(roundoff, 0.05);
+      EXPECT_EQ(run["passed"], true);
+      const std::uint64_t peak = run["peak_memory_bytes"];
+      EXPECT_GT(peak, 1000000u);
+      EXPECT_LT(peak, memory.total_bytes);
+    }
+    if (!stress) {
+      EXPECT_GT(Slurp("pi.dat").size(), 16384u);  // the files as usual
+      continue;
+    }
+    const nlohmann::ordered_json summary = nlohmann::ordered_json::parse(lines.back());
+    EXPECT_EQ(Keys(summary), kSummaryFields);
+    EXPECT_EQ(summary["type"], "summary");
+    EXPECT_EQ(summary["version"], version);
+    EXPECT_EQ(summary["command"], "stress");
+    EXPECT_EQ(summary["choice"], 0);
+    EXPECT_EQ(summary["digits"], 16384);
+    EXPECT_EQ(summary["threads"], 2);
+    EXPECT_EQ(summary["level"], level);
+    EXPECT_EQ(summary["runs"], 2);
+    EXPECT_EQ(summary["failures"], 0);
+    EXPECT_EQ(summary["interrupted"], false);
+    const std::int64_t fastest = std::min(times[0], times[1]);
+    const std::int64_t slowest = std::max(times[0], times[1]);
+    EXPECT_EQ(summary["fastest_ms"], fastest);
+    EXPECT_EQ(summary["slowest_ms"], slowest);
+    EXPECT_EQ(summary["median_ms"], (times[0] + times[1]) / 2);
+    EXPECT_EQ(summary["mean_ms"], (times[0] + times[1] + 1) / 2);
+    if (fastest > 0) {
+      EXPECT_DOUBLE_EQ(summary["spread"].get<double>(), static_cast<double>(slowest) / fastest - 1);
+    }
+    const std::int64_t total = summary["total_ms"];
+    EXPECT_GE(total, times[0] + times[1]);
+    EXPECT_LE(total, took_ms);
   }
 }
 
@@ -351,6 +614,61 @@ TEST_F(ConsoleTest, StressStopsOnInterruptWithTheSummary) {
   EXPECT_EQ(lines.back().rfind("計算回数=", 0), 0u) << lines.back();
   EXPECT_NE(lines.back().find(" 失敗=0 最速="), std::string::npos) << lines.back();
   EXPECT_EQ(Slurp("err.txt"), "");
+}
+
+// Everything the program on the terminal's other side wrote so far, read
+// until it holds `wanted` `times` (or 20 s pass without output).
+void ReadTerminalUntil(int fd, std::string* seen, const std::string& wanted, int times) {
+  const auto count = [&] {
+    int found = 0;
+    for (std::size_t at = seen->find(wanted); at != std::string::npos;
+         at = seen->find(wanted, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  while (count() < times) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20000) <= 0) return;
+    char chunk[4096];
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0) return;
+    seen->append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+// On a terminal the form edits its lines: the up arrow recalls the last
+// command instead of being an unknown command, and Ctrl-D ends the input.
+TEST_F(ConsoleTest, FormOnATerminalEditsLinesWithHistory) {
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("TERM", "xterm", 1);
+    execl(TESMORA_BINARY, "tesmora", "--threads", "1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  const std::string prompt = "] > ";
+  const std::string records = "まだ未計算です。";
+  ReadTerminalUntil(terminal, &seen, prompt, 1);
+  ASSERT_EQ(write(terminal, "records\r", 8), 8);
+  ReadTerminalUntil(terminal, &seen, prompt, 2);
+  ASSERT_EQ(write(terminal, "\x1b[A\r", 4), 4);
+  ReadTerminalUntil(terminal, &seen, prompt, 3);
+  ASSERT_EQ(write(terminal, "\x04", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ReadTerminalUntil(terminal, &seen, "\x01", 1);  // whatever is left
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << seen;
+  EXPECT_EQ(seen.find("という命令はありません"), std::string::npos) << seen;
+  // The records view twice: 13 lines each time the view is shown.
+  std::size_t shown = 0;
+  for (std::size_t at = seen.find(records); at != std::string::npos; at = seen.find(records, at + 1)) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, 2u * kChoiceCount) << seen;
 }
 
 // Failures of the console's own input and output, and of the form's lines:

@@ -6,16 +6,23 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/console/console.h"
 #include "app/console/test_support.h"
 #include "app/platform.h"
+#include "fft/simd_level.h"
 #include "run/plan.h"
 #include "run/self_check.h"
 
@@ -122,6 +129,71 @@ TEST_F(SelfCheckTest, ForcedFaultsEndWithAWarningAndTouchNothing) {
   EXPECT_EQ(Slurp("pi.dat").size(), 18225u);
   EXPECT_NE(Slurp("pi.dat"), Slurp("pi_ng.dat"));
   EXPECT_TRUE(fs::exists("pi.log"));
+}
+
+// With --json, a run whose check failed says which in its object, for
+// Compute (with the warning on standard error and status 1 as always) and
+// for stress (the failed run's object, then the summary).
+TEST_F(SelfCheckTest, JsonNamesTheFailedCheck) {
+  struct Case {
+    const char* name;
+    void (*fault)(int, RunState*);
+    const char* roundoff;
+  };
+  const Case cases[] = {
+      {"corrupted transform table", CorruptTable, "failed"},
+      {"corrupted word", CorruptWord, "passed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::freopen(nullptr, "w+", out_);
+    std::freopen(nullptr, "w+", err_);
+    IterationHooks hooks;
+    hooks.new_y = c.fault;
+    ConsoleWindow window(out_, err_);
+    EXPECT_EQ(RunCommand(Invocation::Action::kCompute, 0, 2, window, SystemPlatform(), hooks,
+                         SimdLevel::kPlain, true),
+              1);
+    EXPECT_EQ(Contents(err_).rfind("計算結果の検査で異常が見つかりました。\n", 0), 0u);
+    const std::string out = Contents(out_);
+    ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;  // the object alone
+    const nlohmann::json run = nlohmann::json::parse(out);
+    EXPECT_EQ(run["command"], "compute");
+    EXPECT_EQ(run["level"], "plain");
+    EXPECT_EQ(run["checks"]["roundoff"], c.roundoff);
+    EXPECT_EQ(run["checks"]["known_digits"], "failed");
+    EXPECT_EQ(run["passed"], false);
+    EXPECT_EQ(run["roundoff_max"].get<double>() > kRoundoffLimit,
+              std::string(c.roundoff) == "failed");
+
+    // The same fault in the second run of a stress command.
+    std::freopen(nullptr, "w+", out_);
+    std::freopen(nullptr, "w+", err_);
+    Invocation invocation;
+    invocation.action = Invocation::Action::kStress;
+    invocation.runs = 3;
+    invocation.json = true;
+    invocation.level = SimdLevel::kPlain;
+    StressHooks stress_hooks;
+    stress_hooks.new_y = [&c](int run, int loop, RunState* s) {
+      if (run == 2) c.fault(loop, s);
+    };
+    const volatile std::sig_atomic_t never = 0;
+    EXPECT_EQ(RunStressCommand(invocation, 0, 2, window, SystemPlatform(), &never, stress_hooks), 1);
+    EXPECT_EQ(Contents(err_), "");
+    std::vector<nlohmann::json> objects;
+    std::istringstream lines(Contents(out_));
+    for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]["passed"], true);
+    EXPECT_EQ(objects[1]["run"], 2);
+    EXPECT_EQ(objects[1]["checks"]["roundoff"], c.roundoff);
+    EXPECT_EQ(objects[1]["checks"]["known_digits"], "failed");
+    EXPECT_EQ(objects[1]["passed"], false);
+    EXPECT_EQ(objects[2]["type"], "summary");
+    EXPECT_EQ(objects[2]["runs"], 2);
+    EXPECT_EQ(objects[2]["failures"], 1);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 # tesmora with more threads than the address space allows, and with more
 # threads than cores: the run falls back to the threads it can create (with a
 # warning) or lets the extra threads sleep, and writes the digits either way.
+# Stress falls back the same way, and its header names the threads that run.
 tesmora=$1
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
@@ -26,4 +27,10 @@ for row in "1000000 4096 warns" "- 64 quiet"; do
     [ ! -s err.txt ] || fail "$row: unexpected standard error"
   fi
 done
+(ulimit -v 1000000; exec "$tesmora" --threads 4096 stress 0 --runs 2) >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 0 ] || fail "stress: status $status, expected 0"
+made=$(sed -n 's/^tesmora: スレッドを作れないため、4096 スレッドではなく \([0-9]*\) スレッドで計算します。$/\1/p' err.txt)
+[ -n "$made" ] || fail "stress: no fallback warning"
+head -n 1 out.txt | grep -q "スレッド数=$made " || fail "stress: the header does not say $made threads"
 echo "ok"

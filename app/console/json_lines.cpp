@@ -1,0 +1,120 @@
+#include "app/console/json_lines.h"
+
+#include <sys/resource.h>
+
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "app/platform.h"
+#include "fft/parallel.h"
+
+namespace tesmora {
+
+#ifndef TESMORA_VERSION
+#define TESMORA_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* VerdictName(CheckVerdict verdict) {
+  switch (verdict) {
+    case CheckVerdict::kPassed: return "passed";
+    case CheckVerdict::kFailed: return "failed";
+    case CheckVerdict::kNotMade: break;
+  }
+  return "not_made";
+}
+
+// Texts from the system (the processor's name) may hold bytes that are not
+// UTF-8; they are replaced rather than ending the output with an exception.
+std::string Dump(const nlohmann::ordered_json& object) {
+  return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+MachineFacts ReadMachineFacts(const Platform& platform) {
+  MachineFacts facts;
+  facts.cpu = platform.cpu_model();
+  facts.cores = UsableCores();
+  MemoryStatus memory;
+  if (platform.memory_status(&memory)) facts.memory_bytes = memory.total_bytes;
+  facts.peak_memory_bytes = PeakMemoryBytes();
+  return facts;
+}
+
+std::uint64_t PeakMemoryBytes() {
+  struct rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // KiB on Linux
+}
+
+const char* LevelOptionName(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::kAvx512: return "avx512";
+    case SimdLevel::kAvx2: return "avx2";
+    case SimdLevel::kPlain: break;
+  }
+  return "plain";
+}
+
+std::string IsoLocalTime(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm local {};
+  if (localtime_r(&t, &local) == nullptr) return "";
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  const long offset = local.tm_gmtoff;
+  const long magnitude = offset < 0 ? -offset : offset;
+  char zone[48];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
+                magnitude % 3600 / 60);
+  return std::string(text) + zone;
+}
+
+std::string RunJson(const char* command, const RunReport& report, const MachineFacts& facts) {
+  nlohmann::ordered_json object;
+  object["type"] = "run";
+  object["version"] = TESMORA_VERSION;
+  object["command"] = command;
+  object["run"] = report.run;
+  object["choice"] = report.choice;
+  object["digits"] = report.digits;
+  object["threads"] = report.threads;
+  object["level"] = LevelOptionName(report.level);
+  object["cpu"] = facts.cpu;
+  object["cores"] = facts.cores;
+  object["memory_bytes"] = facts.memory_bytes;
+  object["start"] = IsoLocalTime(report.start_time);
+  object["time_ms"] = report.elapsed_ms;
+  object["checks"] = {{"roundoff", VerdictName(report.roundoff)},
+                      {"known_digits", VerdictName(report.known_digits)}};
+  object["roundoff_max"] = report.roundoff_peak;
+  object["passed"] = report.passed();
+  object["peak_memory_bytes"] = facts.peak_memory_bytes;
+  return Dump(object);
+}
+
+std::string SummaryJson(int choice, const StressSummary& summary) {
+  nlohmann::ordered_json object;
+  object["type"] = "summary";
+  object["version"] = TESMORA_VERSION;
+  object["command"] = "stress";
+  object["choice"] = choice;
+  object["digits"] = summary.digits;
+  object["threads"] = summary.threads;
+  object["level"] = LevelOptionName(summary.level);
+  object["runs"] = summary.runs;
+  object["failures"] = summary.failures;
+  object["interrupted"] = summary.interrupted;
+  const bool any = summary.runs > 0;
+  object["fastest_ms"] = any ? nlohmann::ordered_json(summary.fastest_ms) : nullptr;
+  object["median_ms"] = any ? nlohmann::ordered_json(summary.median_ms) : nullptr;
+  object["slowest_ms"] = any ? nlohmann::ordered_json(summary.slowest_ms) : nullptr;
+  object["mean_ms"] = any ? nlohmann::ordered_json(summary.mean_ms) : nullptr;
+  object["spread"] = any ? nlohmann::ordered_json(summary.spread) : nullptr;
+  object["total_ms"] = summary.total_ms;
+  return Dump(object);
+}
+
+}  // namespace tesmora
