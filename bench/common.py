@@ -58,6 +58,17 @@ def decimal_pieces(path, digits, size=1_000_000):
             left -= len(piece)
             yield piece
 
+def kept_reference(directory, choice):
+    """The oracle text of choice, or of a larger choice (its decimals start
+    with those of choice), kept in directory as pi-CHOICE.txt; None if none."""
+    if directory is None:
+        return None
+    for larger in range(choice, LAST_CHOICE + 1):
+        path = os.path.join(directory, f"pi-{larger}.txt")
+        if os.path.exists(path):
+            return path
+    return None
+
 def choice_range(parser, default_first, default_last):
     """Adds FIRST [LAST] to parser's arguments; after parsing, range_of(args)
     is the range of choices (FIRST alone is one choice, none is default_first
