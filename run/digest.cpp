@@ -6,7 +6,8 @@ namespace tesmora {
 
 namespace {
 
-// Written by bench/pi_digests 0 12.
+// Written by bench/pi_digests 0 12 (MPFR) and, for 13 to 16, by
+// bench/pi_digests --oracle chudnovsky --keep DIR 13 16.
 constexpr const char* kKnownPiDat[kChoiceCount] = {
     "a6c218625e3fb8a26d7f80ef59235af4003f6f8850234eb5e9f6a06b6508d830",  //  0: 16384 digits
     "6e25a0436510605087e8c84999567dc0ba47c0ec0a3593601810fe141dbb9baf",  //  1: 32768 digits
@@ -21,6 +22,10 @@ constexpr const char* kKnownPiDat[kChoiceCount] = {
     "3675e3406b18975b817b1a6aabc03ab3521035bcedecb32d2b0e7c587698ab22",  // 10: 16777216 digits
     "875b93e9a26b12517ccb6da2c926da27b778ad96316c863395aaa378d7151b6b",  // 11: 33554432 digits
     "1e947ccd068437f35ace595892ae485e16cb270272804d11d138b9714d2028f6",  // 12: 67108864 digits
+    "be591e2398fc4234c78b70fb5294be8a64d031e13ac981ce703afacde39394f1",  // 13: 134217728 digits
+    "0167b8626a019572d6d81543c1c98393a381905d120a2c6e2b35fb752e151e51",  // 14: 268435456 digits
+    "3675befcbffc6df6519ed6c5485a7bb36944bd62eb8d8db6d3aaa5905fd0506b",  // 15: 536870912 digits
+    "4b27befcd50aa0b42fba3fd49a64878a8833392a954c65f274155dd3f2983a42",  // 16: 1073741824 digits
 };
 
 }  // namespace
