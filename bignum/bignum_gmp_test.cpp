@@ -230,7 +230,7 @@ TEST_P(Oracle, SmallMultiples) {
     const std::int64_t limit = (std::int64_t{1} << 52) / R;
     std::int64_t m = static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(limit + 1));
     if (Pick(4) == 0) m = limit;
-    if (Pick(4) == 0) m = std::int64_t{INT32_MAX} + 1 + Pick(3);
+    if (Pick(4) == 0) m = std::min<std::int64_t>(limit, std::int64_t{INT32_MAX} + 1 + Pick(3));
     if (Pick(4) == 0) m %= 1000;
     if (Pick(2)) m = -m;
 

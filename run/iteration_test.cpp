@@ -101,15 +101,15 @@ TEST_F(IterationTest, ConvergenceFailures) {
          s->Y[2] = 37;
        },
        11},
-      {"the multiplier would pass 32 bits after loop 15", 0,
+      {"the multiplier would pass what BigMulInt takes after loop 19", 0,
        [](int, RunState* s) {
-         s->b = 24;  // as for the largest choice
+         s->b = 28;  // as for the largest choice
          BigZero(s->n, kRadix, s->Y.get());
          s->Y[0] = 1;
          s->Y[1] = -1;
          s->Y[2] = 37;
        },
-       14},
+       18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
