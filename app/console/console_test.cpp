@@ -158,11 +158,11 @@ class ConsoleTest : public ScratchDirectoryTest {
   }
 };
 
-TEST_F(ConsoleTest, ComputeWithoutAChoiceWarnsButStillCreatesTheRecords) {
+TEST_F(ConsoleTest, ComputeWithoutAChoiceWarnsAndWritesNoRecords) {
   EXPECT_EQ(Run({"compute", "17K"}, SystemPlatform()), 1);
   EXPECT_EQ(Contents(err_), "桁数を設定してください。\n");
   EXPECT_EQ(Contents(out_), "");
-  EXPECT_TRUE(fs::exists("kiroku.dat"));
+  EXPECT_FALSE(fs::exists("kiroku.dat"));
 }
 
 TEST_F(ConsoleTest, ComputeRefusedForMemoryPrintsNoLine) {
@@ -522,10 +522,10 @@ TEST_F(ConsoleTest, InterruptDuringTheOutputLeavesNoTemporaries) {
       std::vector<std::string> names;
       for (const auto& entry : fs::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
-        if (name != "pi.log") names.push_back(name);
+        if (name != "pi.log" && name != "kiroku.dat") names.push_back(name);
       }
       std::sort(names.begin(), names.end());
-      EXPECT_EQ(names, (std::vector<std::string>{"kiroku.dat", "pi.dat"}));
+      EXPECT_EQ(names, (std::vector<std::string>{"pi.dat"}));
       const std::string digits = Slurp("pi.dat");
       EXPECT_TRUE(digits == "old digits\r\n" || digits.size() > 262144) << digits.size();
     } else {

@@ -282,15 +282,14 @@ class Unit1Test : public QObject {
     QVERIFY(form.boxes.empty());
   }
 
-  void RecordsCreateAMissingFile() {
+  void RecordsLeaveAMissingFileMissing() {
     TestForm form;
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     const QStringList lines = MemoLines(form);
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QStringLiteral("    1.6万桁  -- まだ未計算です。"));
-    QFile file("kiroku.dat");
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("-1\r\n").repeated(13));
+    QVERIFY(!QFile::exists("kiroku.dat"));
+    QVERIFY(form.boxes.empty());
   }
 
   void ComputeWithoutChoiceWarns() {
@@ -307,7 +306,7 @@ class Unit1Test : public QObject {
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.parent, static_cast<QWidget*>(&form));
     QCOMPARE(MemoLines(form).size(), 30);  // the output area is left as it was
-    QVERIFY(QFile::exists("kiroku.dat"));
+    QVERIFY(!QFile::exists("kiroku.dat"));
   }
 
   void ComputeSmallestChoice() {
