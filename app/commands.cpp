@@ -30,7 +30,7 @@ void RunCompute(Window& window, const Platform& platform, int threads,
   // buffers when it ends early.
   DirectoryLock lock;
   std::string problem;
-  if (!lock.Acquire(&problem) || !CheckResultFiles(&problem)) {
+  if (!lock.Acquire(&problem) || !PrepareResultFiles(&problem)) {
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return;
   }
