@@ -446,24 +446,34 @@ TEST_F(OutputTest, AnotherUsersDigitFileKeepsItsOwnerOrIsFoundBeforeTheRun) {
   EXPECT_EQ(st.st_mode & 07777, 0664u);
   EXPECT_EQ(ReadFileBytes("pi.dat"), ExpectedDigitFile(decimals_));
 
-  // nobody, in a directory with the sticky bit, and the superuser's pi.dat.
+  // nobody, in a directory with the sticky bit, meets the superuser's
+  // pai.dat left by a killed run, then the superuser's pi.dat.
   fs::remove("pi.log");
   fs::remove("kiroku.dat");
   ASSERT_EQ(chown("pi.dat", 0, 0), 0);
+  WriteFile("pai.dat", "3.14e0\r\n");
   ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    std::string problem;
-    const bool ok = PrepareResultFiles(&problem);
-    _exit(!ok && problem == "pi.datは別のユーザーのファイルのため置き換えられません。" ? 0 : 1);
+  for (const char* expected : {"pai.datを削除できませんでした。（Operation not permitted）",
+                               "pi.datは別のユーザーのファイルのため置き換えられません。"}) {
+    SCOPED_TRACE(expected);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+      std::string problem;
+      const bool ok = PrepareResultFiles(&problem);
+      _exit(!ok && problem == expected ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+      chmod(dir_.c_str(), 0700);
+      GTEST_SKIP() << "cannot run a process as nobody";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::remove("pai.dat");
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
   chmod(dir_.c_str(), 0700);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot run a process as nobody";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
