@@ -250,10 +250,24 @@ void TForm1::ShowMessageBox(const std::string& text, BoxKind kind) {
 
 void TForm1::ReportProblem(const std::string& text) { ShowMessageBox(text, BoxKind::kWarning); }
 
-void TForm1::ExecMessageBox(QMessageBox& box) { box.exec(); }
+void TForm1::ExecMessageBox(QMessageBox& box) {
+  // Without modality: the toolkit drops a close request of the window system
+  // for a window that a modal box blocks, so the request would be lost
+  // instead of carried out once the box and its command are over.  A box
+  // only ever shows while a command runs or has just ended, with the
+  // window's controls disabled, so nothing else can be started meanwhile.
+  box.setWindowModality(Qt::NonModal);
+  QEventLoop loop;
+  connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+  box.show();
+  box.raise();
+  box.activateWindow();
+  loop.exec();
+}
 
 void TForm1::ShowError(const QString& text) {
-  QMessageBox::critical(this, QStringLiteral("Tesmora"), text);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tesmora"), text, QMessageBox::Ok, this);
+  ExecMessageBox(box);
 }
 
 void TForm1::Button1Click() {
@@ -299,10 +313,11 @@ void TForm1::RunCommand(const std::function<void()>& command) {
   worker.join();
 
   QApplication::restoreOverrideCursor();
+  // A close request while the error box is up waits for it, too.
+  if (!error.isEmpty()) ShowError(error);
   SetControlsEnabled(true);
   if (focused != nullptr && focused->isEnabled()) focused->setFocus();
   busy_ = false;
-  if (!error.isEmpty()) ShowError(error);
   if (close_pending_) {
     close_pending_ = false;
     close();

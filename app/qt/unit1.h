@@ -57,7 +57,9 @@ class TForm1 : public QWidget, public Window {
   // the end of the program when the window system destroys the window.
   void RunCommand(const std::function<void()>& command);
 
-  // Shows a prepared message box modally and returns when it is closed.
+  // Shows a prepared message box and returns when it is closed.  The box is
+  // not modal (the controls are disabled meanwhile), so that a close request
+  // of the window system reaches the window and waits for the command.
   virtual void ExecMessageBox(QMessageBox& box);
   // Shows an error that escaped a command, as the application's error display.
   virtual void ShowError(const QString& text);

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -67,14 +68,44 @@ class TestForm : public TForm1 {
   void ShowError(const QString& text) override { errors << text; }
 };
 
-// Closes every modal box as soon as it shows, as a user pressing OK would.
+// Closes every message box as soon as it shows, as a user pressing OK would.
 void AnswerEveryBox(QObject* parent) {
   auto* timer = new QTimer(parent);
   QObject::connect(timer, &QTimer::timeout, [] {
-    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+        box->close();
+      }
+    }
   });
   timer->start(20);
 }
+
+// The form with real boxes: while one is up, the window system asks the
+// window to close; the box is answered once the caption says the request
+// was taken (or after two seconds, when it was dropped).
+class CloseWhileBoxForm : public TForm1 {
+ public:
+  using TForm1::RunCommand;
+  int shown = 0;
+
+ protected:
+  void ExecMessageBox(QMessageBox& box) override {
+    ++shown;
+    QPointer<QMessageBox> pointer(&box);
+    QTimer::singleShot(0, this, [this] { QWindowSystemInterface::handleCloseEvent(windowHandle()); });
+    auto* timer = new QTimer(this);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    QObject::connect(timer, &QTimer::timeout, [this, pointer, timer, deadline] {
+      if (windowTitle() != QStringLiteral("Tesmora") || std::chrono::steady_clock::now() > deadline) {
+        if (pointer) pointer->accept();
+        timer->deleteLater();
+      }
+    });
+    timer->start(10);
+    TForm1::ExecMessageBox(box);
+  }
+};
 
 // The X11 event of another client destroying window, as the platform hands
 // it to the native event filters.
@@ -282,15 +313,14 @@ class Unit1Test : public QObject {
     QVERIFY(form.boxes.empty());
   }
 
-  void RecordsCreateAMissingFile() {
+  void RecordsLeaveAMissingFileMissing() {
     TestForm form;
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     const QStringList lines = MemoLines(form);
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QStringLiteral("    1.6万桁  -- まだ未計算です。"));
-    QFile file("kiroku.dat");
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("-1\r\n").repeated(13));
+    QVERIFY(!QFile::exists("kiroku.dat"));
+    QVERIFY(form.boxes.empty());
   }
 
   void ComputeWithoutChoiceWarns() {
@@ -307,7 +337,7 @@ class Unit1Test : public QObject {
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.parent, static_cast<QWidget*>(&form));
     QCOMPARE(MemoLines(form).size(), 30);  // the output area is left as it was
-    QVERIFY(QFile::exists("kiroku.dat"));
+    QVERIFY(!QFile::exists("kiroku.dat"));
   }
 
   void ComputeSmallestChoice() {
@@ -414,6 +444,25 @@ class Unit1Test : public QObject {
     QCOMPARE(caption_during, QString::fromUtf8(kClosingCaption));
     QCOMPARE(form.boxes.size(), size_t{1});
     QVERIFY(!form.isVisible());
+  }
+
+  // A close request while a box is up (the box that ends a run, the
+  // records warning) is carried out once the box and the command are over.
+  void CloseRequestWhileABoxIsUpIsCarriedOut() {
+    for (const char* which : {"end of a run", "records warning"}) {
+      CloseWhileBoxForm form;
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      if (std::strcmp(which, "end of a run") == 0) {
+        form.RunCommand([&] { form.ShowMessageBox("計算が終了しました。", BoxKind::kPlain); });
+      } else {
+        QCOMPARE(mkfifo("kiroku.dat", 0666), 0);
+        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        QFile::remove("kiroku.dat");
+      }
+      QCOMPARE(form.shown, 1);
+      QVERIFY2(!form.isVisible(), which);
+    }
   }
 
   void ARunInADirectoryHeldByAnotherRunIsRefused() {
