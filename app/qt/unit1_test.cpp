@@ -159,20 +159,22 @@ class Unit1Test : public QObject {
     TestForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QSize designed(562, 617);
+    const QSize designed = form.size();  // 562 x 617 with the frame
+    QCOMPARE(form.frameGeometry().size(), QSize(562, 617));
     QCOMPARE(form.minimumSize(), designed);
+    // How much larger the window is asked to be, and is made.
     const struct {
-      QSize asked, given, memo;
+      QSize asked, grown;
     } cases[] = {
-        {{400, 300}, designed, {505, 505}},
-        {{500, 900}, {562, 900}, {505, 788}},
-        {{862, 717}, {862, 717}, {805, 605}},
-        {designed, designed, {505, 505}},
+        {{-162, -317}, {0, 0}},
+        {{-62, 283}, {0, 283}},
+        {{300, 100}, {300, 100}},
+        {{0, 0}, {0, 0}},
     };
     for (const auto& c : cases) {
-      form.resize(c.asked);
-      QTRY_COMPARE(form.size(), c.given);
-      QCOMPARE(form.Memo1->geometry(), QRect(QPoint(24, 64), c.memo));
+      form.resize(designed + c.asked);
+      QTRY_COMPARE(form.size(), designed + c.grown);
+      QCOMPARE(form.Memo1->geometry(), QRect(QPoint(24, 64), QSize(505, 505) + c.grown));
       QCOMPARE(form.Button2->geometry(), QRect(448, 16, 73, 33));
       QCOMPARE(form.ComboBox1->geometry(), QRect(24, 24, 97, 20));
     }
