@@ -265,8 +265,9 @@ bool AppendLogLine(const std::string& line, std::string* problem) {
   bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fflush(f) == 0;
   int err = errno;
   if (!ok && sized) {
-    // Take back a part of the line that reached the file.
-    (void)ftruncate(fileno(f), before.st_size);
+    // Take back a part of the line that reached the file; the write's error
+    // is the one reported.
+    [[maybe_unused]] const int taken_back = ftruncate(fileno(f), before.st_size);
   }
   if (!Close(f) && ok) {
     ok = false;
