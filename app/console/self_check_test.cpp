@@ -185,8 +185,8 @@ TEST_F(SelfCheckTest, JsonNamesTheFailedCheck) {
               std::string(c.roundoff) == "failed");
 
     // The same fault in the second run of a stress command.
-    std::freopen(nullptr, "w+", out_);
-    std::freopen(nullptr, "w+", err_);
+    ASSERT_NE(std::freopen(nullptr, "w+", out_), nullptr);
+    ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
     Invocation invocation;
     invocation.action = Invocation::Action::kStress;
     invocation.runs = 3;
