@@ -39,12 +39,12 @@ void RunCompute(Window& window, const Platform& platform, int threads,
                 const IterationHooks& hooks, SimdLevel level, RunReport* report) {
   // The run holds its directory from here to its end; a directory that
   // another run holds, or that cannot be written, ends the command before
-  // anything is touched.  The records are then loaded (and the file created
-  // or repaired) before the choice is looked at.  Each stage releases the
+  // anything is touched.  The records are then loaded (only read) before the
+  // choice is looked at.  Each stage releases the
   // buffers when it ends early.
   DirectoryLock lock;
   std::string problem;
-  if (!lock.Acquire(&problem) || !CheckResultFiles(&problem)) {
+  if (!lock.Acquire(&problem) || !PrepareResultFiles(&problem)) {
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return;
   }

@@ -34,7 +34,7 @@ void RunCompute(Window& window, const Platform& platform, int threads,
 [[noreturn]] void Button2Click();
 // "説明": the explanation.
 void Button3Click(Window& window);
-// "記録": loads the records file (creating or repairing it) and shows it.
+// "記録": reads the records file and shows it; writes nothing.
 void Button4Click(Window& window);
 
 }  // namespace tesmora

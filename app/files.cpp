@@ -192,6 +192,36 @@ int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem) {
   return -1;
 }
 
+bool KeepOwnerAndMode(int fd, const struct stat& old) {
+  struct stat now {};
+  if (fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (now.st_uid != old.st_uid) return false;
+    // Only the group differs and is none of the process's groups: the file
+    // keeps the group it was created with.
+  }
+  // Only the read and write bits: execute, set-user-ID, set-group-ID and
+  // sticky bits of a file left by someone else never carry over.
+  return fchmod(fd, old.st_mode & 0666) == 0;
+}
+
+bool MayKeepOwner(const char* prefix, SignalSlot slot, const struct stat& old) {
+  if (old.st_uid == geteuid()) return true;
+  char name[kTempNameSize];
+  const int fd = CreateTemporaryFile(prefix, slot, name);
+  if (fd < 0) return false;
+  const bool may = fchown(fd, old.st_uid, static_cast<gid_t>(-1)) == 0;
+  close(fd);
+  unlink(name);
+  ForgetOnSignal(slot);
+  return may;
+}
+
+std::string OtherUsersFile(const char* name) {
+  return std::string(name) + "は別のユーザーのファイルのため置き換えられません。";
+}
+
 void RemoveOnSignal(SignalSlot slot, const char* name) {
   const int i = static_cast<int>(slot);
   signal_marks[i] = 0;
@@ -203,6 +233,23 @@ void RemoveOnSignal(SignalSlot slot, const char* name) {
 }
 
 void ForgetOnSignal(SignalSlot slot) { signal_marks[static_cast<int>(slot)] = 0; }
+
+bool PrepareProcess() {
+  bool ok = true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one, as the lower ones are open.
+    const int opened = open("/dev/null", O_RDWR | O_NOCTTY);
+    if (opened < 0) {
+      ok = false;
+    } else if (opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+  signal(SIGXFSZ, SIG_IGN);
+  return ok;
+}
 
 void InstallSignalCleanup() {
   for (int i = 0; i < 3; ++i) {

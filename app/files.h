@@ -6,6 +6,7 @@
 #ifndef TESMORA_APP_FILES_H_
 #define TESMORA_APP_FILES_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -59,11 +60,36 @@ int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempN
 // is left alone: -1 with *problem set.
 int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem);
 
+// Gives the file open on fd the read and write bits (no others) and the
+// owner of the file that old describes, which it is to replace.  False, with
+// errno set, when the owner cannot be kept (another user's file, a process
+// that may not give files away); a group that cannot be kept is the
+// process's own.
+bool KeepOwnerAndMode(int fd, const struct stat& old);
+
+// Whether a file that replaces the one old describes can keep its owner:
+// always for the process's own files, otherwise tried on a temporary file
+// "<prefix>.XXXXXXXXXXXX" (marked in slot while it exists) that is removed
+// at once.
+bool MayKeepOwner(const char* prefix, SignalSlot slot, const struct stat& old);
+
+// "<name>は別のユーザーのファイルのため置き換えられません。"
+std::string OtherUsersFile(const char* name);
+
 // Marks name (shorter than kTempNameSize) for removal on a terminating
 // signal; ForgetOnSignal takes the mark back.  Cheap; safe to call when no
 // handler is installed.
 void RemoveOnSignal(SignalSlot slot, const char* name);
 void ForgetOnSignal(SignalSlot slot);
+
+// What the program does first, before it opens any file: each of the
+// standard descriptors 0, 1 and 2 that is closed is opened on /dev/null (so
+// that no file the program opens later takes its number and receives its
+// output), and SIGXFSZ is ignored (a write beyond the file-size limit then
+// fails with EFBIG and is reported like a full disk, instead of ending the
+// process in the middle of its output).  False when /dev/null cannot be
+// opened for a closed descriptor.
+bool PrepareProcess();
 
 // Installs the handler that removes the marked names and then ends the
 // process by the same signal with its default action (so the exit status is

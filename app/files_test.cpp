@@ -222,6 +222,30 @@ TEST_F(FilesTest, ATerminatingSignalRemovesTheMarkedNamesAndEndsTheProcess) {
   EXPECT_TRUE(fs::exists("marked"));
 }
 
+// Closed standard descriptors are opened on /dev/null before anything else,
+// so that the next file opened never takes 0, 1 or 2; SIGXFSZ is ignored.
+TEST_F(FilesTest, PrepareProcessFillsClosedStandardDescriptors) {
+  struct stat null {};
+  ASSERT_EQ(stat("/dev/null", &null), 0);
+  for (int closed : {0, 1, 2}) {
+    SCOPED_TRACE(closed);
+    const int status = InChild([closed, null] {
+      close(closed);
+      if (!PrepareProcess()) _exit(1);
+      struct stat st {};
+      if (fstat(closed, &st) != 0 || st.st_rdev != null.st_rdev || !S_ISCHR(st.st_mode)) _exit(2);
+      const int fd = open("file", O_RDWR | O_CREAT, 0644);
+      if (fd <= 2) _exit(3);
+      struct sigaction action {};
+      sigaction(SIGXFSZ, nullptr, &action);
+      if (action.sa_handler != SIG_IGN) _exit(4);
+      _exit(0);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
 }  // namespace
 
 }  // namespace tesmora

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/files.h"
 #include "app/window.h"
@@ -18,50 +21,78 @@ namespace {
 
 constexpr char kFileName[] = "kiroku.dat";
 
-// The white space that the C library's "%d" skips in the "C" locale.
-bool IsSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+// A records file is a few dozen bytes; anything much larger is no records
+// file and is left alone.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-// One "%d" conversion of formatted input: skips white space, then takes an
-// optional sign and decimal digits, leaving the first other character unread.
-// A read that finds no number leaves *h as it was (a sign without digits is
-// consumed, as the C library does).  A number that does not fit in 32 bits
-// stores -1.  Meeting the end of the file sets the stream's end-of-file flag.
-void ReadDecimal(std::FILE* file, std::int32_t* h) {
-  int c;
-  do {
-    c = std::getc(file);
-  } while (c != EOF && IsSpace(c));
+// The entry of one line without its line end: optional spaces and tabs
+// around an optional sign and up to nine decimal digits whose value lies in
+// -1 .. kMaxBestTime.  -2 for anything else (an unknown entry).
+std::int32_t ParseEntry(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
   bool negative = false;
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    c = std::getc(file);
+  if (!line.empty() && (line.front() == '+' || line.front() == '-')) {
+    negative = line.front() == '-';
+    line.remove_prefix(1);
   }
-  if (c == EOF) return;
-  if (!IsDigit(c)) {
-    std::ungetc(c, file);
-    return;
+  while (line.size() > 1 && line.front() == '0') line.remove_prefix(1);
+  if (line.empty() || line.size() > 9) return -2;
+  std::int32_t value = 0;
+  for (char c : line) {
+    if (c < '0' || c > '9') return -2;
+    value = value * 10 + (c - '0');
   }
-  // Magnitude up to 2^31, enough to tell every 32-bit value; beyond it the
-  // digits are still consumed but only "too large" is remembered.
-  constexpr std::int64_t kLimit = std::int64_t{1} << 31;
-  std::int64_t magnitude = 0;
-  bool too_large = false;
-  for (; c != EOF && IsDigit(c); c = std::getc(file)) {
-    if (!too_large) {
-      magnitude = magnitude * 10 + (c - '0');
-      if (magnitude > kLimit) too_large = true;
+  if (negative) value = -value;
+  return value >= -1 && value <= kMaxBestTime ? value : -2;
+}
+
+// The file as read: its lines (without line ends; empty lines at the end of
+// the file are no lines), the entries and which lines hold unknown entries.
+struct RecordsText {
+  std::vector<std::string> lines;
+  BestTimes best;
+  std::vector<int> unknown;  // line indexes below kChoiceCount, ascending
+  bool Unknown(int i) const {
+    return std::find(unknown.begin(), unknown.end(), i) != unknown.end();
+  }
+};
+
+void ParseRecords(const std::string& text, RecordsText* file) {
+  file->lines.clear();
+  file->unknown.clear();
+  file->best.fill(-1);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    file->lines.emplace_back(text, at, end - at);
+    at = end + 1;
+  }
+  while (!file->lines.empty() &&
+         file->lines.back().find_first_not_of(" \t\r") == std::string::npos) {
+    file->lines.pop_back();
+  }
+  const int count = std::min(static_cast<int>(file->lines.size()), kChoiceCount);
+  for (int i = 0; i < count; ++i) {
+    const std::int32_t entry = ParseEntry(file->lines[static_cast<std::size_t>(i)]);
+    if (entry == -2) {
+      file->unknown.push_back(i);
+    } else {
+      file->best[static_cast<std::size_t>(i)] = entry;
     }
   }
-  if (c != EOF) std::ungetc(c, file);
-  const std::int64_t value = negative ? -magnitude : magnitude;
-  if (too_large || value > INT32_MAX || value < INT32_MIN) {
-    *h = -1;
-  } else {
-    *h = static_cast<std::int32_t>(value);
+}
+
+// "2, 5" : the line numbers (from 1) of the unknown entries.
+std::string LineNumbers(const std::vector<int>& lines) {
+  std::string text;
+  for (int i : lines) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(i + 1);
   }
+  return text;
 }
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -89,13 +120,13 @@ bool WriteAll(int fd, const std::string& text) {
 
 enum class ReadOutcome { kMissing, kRead, kUnusable };
 
-// Reads the file by the loading rules into *best.  *too_short: the end of the
-// file came during one of the first twelve reads.  kUnusable (with the reason
-// in *problem) when the file is there but cannot be read or is no regular
-// file; it must then never be replaced.
-ReadOutcome ReadRecords(BestTimes* best, bool* too_short, std::string* problem) {
-  best->fill(-1);
-  *too_short = false;
+// Reads the file into *file.  kUnusable (with the reason in *problem) when
+// the file is there but cannot be read, is no regular file or is too large;
+// it must then never be replaced.
+ReadOutcome ReadRecords(RecordsText* file, std::string* problem) {
+  file->lines.clear();
+  file->unknown.clear();
+  file->best.fill(-1);
   const OpenedFile opened = OpenRegularFile(kFileName, O_RDONLY);
   if (!opened.ok()) {
     if (opened.other != 0 || opened.error == EISDIR) {
@@ -106,37 +137,52 @@ ReadOutcome ReadRecords(BestTimes* best, bool* too_short, std::string* problem) 
     *problem = std::string(kFileName) + " を読めませんでした。（" + Reason(opened.error) + "）";
     return ReadOutcome::kUnusable;
   }
-  std::FILE* file = ::fdopen(opened.fd, "rb");
-  if (file == nullptr) {
-    *problem = std::string(kFileName) + " を読めませんでした。（" + Reason(errno) + "）";
-    ::close(opened.fd);
+  std::string text;
+  char chunk[4096];
+  int error = 0;
+  for (;;) {
+    const ssize_t got = ::read(opened.fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (got == 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+    if (text.size() > kMaxFileBytes) break;
+  }
+  ::close(opened.fd);
+  if (error != 0) {
+    *problem = std::string(kFileName) + " を読めませんでした。（" + Reason(error) + "）";
     return ReadOutcome::kUnusable;
   }
-
-  // One holder serves every read, so a read that finds no number repeats the
-  // value before it.  Reading stops once the end of the file has been met.
-  std::int32_t h = -1;
-  int i = 0;
-  for (; i < kChoiceCount; ++i) {
-    ReadDecimal(file, &h);
-    if (h < -1 || h > kMaxBestTime) h = -1;
-    (*best)[i] = h;
-    if (std::feof(file)) break;
-  }
-  const bool read_failed = std::ferror(file) != 0;
-  const int read_error = errno;
-  std::fclose(file);
-  if (read_failed) {
-    *problem = std::string(kFileName) + " を読めませんでした。（" + Reason(read_error) + "）";
+  if (text.size() > kMaxFileBytes) {
+    *problem = std::string(kFileName) + " は記録のファイルとしては大きすぎます。（" +
+               std::to_string(kMaxFileBytes) + "バイトを超えています）";
     return ReadOutcome::kUnusable;
   }
-  *too_short = i < kChoiceCount - 1;
+  ParseRecords(text, file);
   return ReadOutcome::kRead;
 }
 
-// Replaces the file (temporary file beside it, renamed over it), unless the
-// file there is no regular file or is read-only.
-bool WriteRecords(const BestTimes& best, std::string* problem) {
+std::string UnknownEntries(const RecordsText& file) {
+  return std::string(kFileName) + " の " + LineNumbers(file.unknown) +
+         " 行目は記録として読めません。未計算として扱い、その行はそのまま残します。";
+}
+
+// Replaces the file (temporary file beside it, renamed over it) with the
+// entries of best, the unknown entries of file and its lines after the last
+// choice's, unless the file there is no regular file, is read-only, is
+// another user's that cannot be given back, or holds as unknown an entry
+// that best gives a time.
+bool WriteRecords(const RecordsText& file, const BestTimes& best, std::string* problem) {
+  for (int i : file.unknown) {
+    if (best[static_cast<std::size_t>(i)] != -1) {
+      *problem = std::string(kFileName) + " の " + std::to_string(i + 1) +
+                 " 行目は記録として読めないため、その行も時間も書き込みません。";
+      return false;
+    }
+  }
   struct stat old {};
   const bool exists = ::lstat(kFileName, &old) == 0;
   if (!exists && errno != ENOENT) {
@@ -160,8 +206,16 @@ bool WriteRecords(const BestTimes& best, std::string* problem) {
   }
 
   std::string text;
-  for (std::int32_t entry : best) {
-    text += std::to_string(entry);
+  const std::size_t count = std::max(file.lines.size(), static_cast<std::size_t>(kChoiceCount));
+  for (std::size_t i = 0; i < count; ++i) {
+    const int index = static_cast<int>(i);
+    if (index >= kChoiceCount || file.Unknown(index)) {
+      std::string_view line = file.lines[i];
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      text += line;
+    } else {
+      text += std::to_string(best[i]);
+    }
     text += "\r\n";
   }
 
@@ -173,12 +227,14 @@ bool WriteRecords(const BestTimes& best, std::string* problem) {
     *problem = WriteProblem(Reason(errno));
     return false;
   }
-  if (exists) ::fchmod(fd, old.st_mode & 07777);  // keep the permissions the user gave it
-
   int error = 0;
-  if (!WriteAll(fd, text)) {
+  // The permissions and the owner the file had; another user's file that
+  // cannot stay that user's is not taken over.
+  if (exists && !KeepOwnerAndMode(fd, old)) error = errno != 0 ? errno : EPERM;
+  const bool owner_lost = error != 0;
+  if (error == 0 && !WriteAll(fd, text)) {
     error = errno;
-  } else if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
+  } else if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
     error = errno;  // a file system that cannot sync at all is no failure
   }
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -186,7 +242,7 @@ bool WriteRecords(const BestTimes& best, std::string* problem) {
   if (error != 0) ::unlink(temp);
   ForgetOnSignal(SignalSlot::kRecords);
   if (error != 0) {
-    *problem = WriteProblem(Reason(error));
+    *problem = owner_lost ? OtherUsersFile(kFileName) : WriteProblem(Reason(error));
     return false;
   }
   return true;
@@ -195,62 +251,61 @@ bool WriteRecords(const BestTimes& best, std::string* problem) {
 }  // namespace
 
 BestTimes LoadBestTimes(Window& window) {
-  BestTimes best;
-  bool too_short = false;
+  RecordsText file;
   std::string problem;
-  switch (ReadRecords(&best, &too_short, &problem)) {
+  // Only read: a file that is missing stays missing, a short file and an
+  // unknown entry stay as they are.
+  switch (ReadRecords(&file, &problem)) {
     case ReadOutcome::kUnusable:
-      // Leave it alone rather than overwrite times that may still be good.
       window.ReportProblem(problem);
       break;
     case ReadOutcome::kMissing:
-      SaveBestTimes(best, window);
       break;
     case ReadOutcome::kRead:
-      // Too short to hold the records: the file starts afresh.
-      if (too_short) {
-        best.fill(-1);
-        SaveBestTimes(best, window);
-      }
+      if (!file.unknown.empty()) window.ReportProblem(UnknownEntries(file));
       break;
   }
-  return best;
+  return file.best;
 }
 
 bool SaveBestTimes(const BestTimes& best, Window& window) {
+  RecordsText file;
   std::string problem;
-  if (WriteRecords(best, &problem)) return true;
-  window.ReportProblem(problem);
-  return false;
+  if (ReadRecords(&file, &problem) == ReadOutcome::kUnusable ||
+      !WriteRecords(file, best, &problem)) {
+    window.ReportProblem(problem);
+    return false;
+  }
+  return true;
 }
 
 bool OfferBestTime(BestTimes* best, int choice, std::int32_t t, std::string* problem) {
-  // A time outside 0 .. 35999999 would be stored but load back as "none"
+  // A time outside 0 .. 35999999 would be stored but load back as unknown
   // (a negative one from a clock set back would even replace a good record).
   if (choice < 0 || choice >= kChoiceCount || t < 0 || t > kMaxBestTime) return true;
-  if ((*best)[choice] != -1 && (*best)[choice] <= t) return true;
+  const std::size_t c = static_cast<std::size_t>(choice);
+  if ((*best)[c] != -1 && (*best)[c] <= t) return true;
 
   // The file as it is now, so that only this choice's entry changes.
-  BestTimes current;
-  bool too_short = false;
-  switch (ReadRecords(&current, &too_short, problem)) {
+  RecordsText file;
+  switch (ReadRecords(&file, problem)) {
     case ReadOutcome::kUnusable:
-      (*best)[choice] = t;
+      (*best)[c] = t;
       return false;
     case ReadOutcome::kMissing:
-      current = *best;  // gone since the run began: the entries loaded then
+      file.best = *best;  // gone since the run began: the entries loaded then
       break;
     case ReadOutcome::kRead:
-      if (too_short) current.fill(-1);
       break;
   }
-  if (current[choice] != -1 && current[choice] <= t) {
-    *best = current;
+  if (file.best[c] != -1 && file.best[c] <= t) {
+    *best = file.best;
     return true;
   }
-  current[choice] = t;
-  *best = current;
-  return WriteRecords(current, problem);
+  BestTimes updated = file.best;
+  updated[c] = t;
+  *best = updated;
+  return WriteRecords(file, updated, problem);
 }
 
 }  // namespace tesmora

@@ -1,6 +1,9 @@
 // The records file "kiroku.dat" in the current directory: the best computing
-// time in seconds of each of the 13 digit choices, -1 for none, one decimal
-// integer per line, CR LF line ends.
+// time in seconds of each digit choice, -1 for none, one decimal integer per
+// line (line i for choice i), CR LF line ends.  A line that holds no such
+// integer is an unknown entry: it counts as not computed and is kept as it
+// is whenever the file is replaced, as are lines after the last choice's
+// (a later version of the program may keep entries there).
 #ifndef TESMORA_APP_RECORDS_H_
 #define TESMORA_APP_RECORDS_H_
 
@@ -17,23 +20,30 @@ class Window;
 constexpr std::int32_t kMaxBestTime = 35999999;  // 9999 h 59 min 59 s
 using BestTimes = std::array<std::int32_t, kChoiceCount>;
 
-// Reads the file, creating it when missing and resetting it when too short.
-// A file that is there but cannot be read, or is no regular file (a symbolic
-// link, a FIFO), is neither read nor replaced; that, and a file that cannot
-// be created or written, leaves valid entries in memory and is reported
-// through window.ReportProblem.
+// Reads the file and never writes it.  A missing file, a short one and an
+// unknown entry all give -1 for the entries they do not hold.  Unknown
+// entries (with their line numbers), a file that is there but cannot be read
+// or is no regular file (a symbolic link, a FIFO) are reported through
+// window.ReportProblem; such a file is never replaced.
 BestTimes LoadBestTimes(Window& window);
 
-// Replaces the file (a temporary file beside it, renamed over it); a file
-// that is read-only or no regular file is left as it is.  Returns false after
-// reporting the problem through window.ReportProblem.
+// Replaces the file (a temporary file beside it, renamed over it) with the
+// entries of best, keeping the unknown entries and the lines after the last
+// choice's as they are; a file that is read-only, no regular file or another
+// user's that this process cannot give back to that user is left as it is,
+// and so is a file where best holds a time for an entry the file holds as
+// unknown.  The new file keeps the read and write bits and the owner of the
+// old one.  Returns false after reporting the problem through
+// window.ReportProblem.
 bool SaveBestTimes(const BestTimes& best, Window& window);
 
 // Offers t seconds for choice.  When entry choice of best is -1 or greater
 // than t, the file is read again and, unless it already holds a time of t or
 // less for choice, written with only that entry changed; best takes the
 // file's entries.  Otherwise nothing is written.  Returns false with the
-// warning text in *problem when the file could not be read or written.
+// warning text in *problem when the file could not be read or written, or
+// when it holds the entry of choice as unknown (the line is then kept and
+// the warning names it).
 bool OfferBestTime(BestTimes* best, int choice, std::int32_t t, std::string* problem);
 
 }  // namespace tesmora

@@ -80,57 +80,109 @@ BestTimes Entries(std::initializer_list<std::int32_t> values) {
   return best;
 }
 
-const std::string kFresh = Lines(std::vector<std::string>(13, "-1"));
-const std::string kTwelve = Lines({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"});
-const std::string kThirteen = kTwelve + "12\r\n";
+// "0" .. "count - 1", one a line.
+std::vector<std::string> Counting(int count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) lines.push_back(std::to_string(i));
+  return lines;
+}
+BestTimes CountingEntries(int count) {
+  BestTimes best;
+  best.fill(-1);
+  for (int i = 0; i < count; ++i) best[static_cast<std::size_t>(i)] = i;
+  return best;
+}
+// lines, each with CR LF, with the lines from index `from` replaced by more.
+std::vector<std::string> With(std::vector<std::string> lines, std::size_t from,
+                              const std::vector<std::string>& more) {
+  for (std::size_t i = 0; i < more.size(); ++i) {
+    if (from + i < lines.size()) {
+      lines[from + i] = more[i];
+    } else {
+      lines.push_back(more[i]);
+    }
+  }
+  return lines;
+}
+std::string Unknown(const char* lines) {
+  return std::string("kiroku.dat の ") + lines +
+         " 行目は記録として読めません。未計算として扱い、その行はそのまま残します。";
+}
 
-TEST_F(RecordsTest, LoadingFollowsTheFileRules) {
+const std::string kFresh = Lines(std::vector<std::string>(kChoiceCount, "-1"));
+const std::string kFull = Lines(Counting(kChoiceCount));
+
+TEST_F(RecordsTest, LoadingReadsEachLineAndNeverWrites) {
   struct Case {
     const char* what;
     std::optional<std::string> before;  // nullopt: no file
     BestTimes expected;
-    std::string after;
+    std::string problem;  // "": none
   };
   const BestTimes none = Entries({});
-  const BestTimes counting = Entries({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   const std::string big = "99999999999999999999999999999";
+  // The best times 50, then 700, 800, ... for the later choices.
+  std::vector<std::string> hundreds = {"50"};
+  BestTimes hundreds_entries = Entries({50});
+  for (int i = 1; i < kChoiceCount; ++i) {
+    hundreds.push_back(std::to_string((i + 5) * 100));
+    hundreds_entries[static_cast<std::size_t>(i)] = (i + 5) * 100;
+  }
   const std::vector<Case> cases = {
-      {"no file is created", std::nullopt, none, kFresh},
-      {"empty file is reset", "", none, kFresh},
-      {"five lines are reset", Lines({"1", "2", "3", "4", "5"}), none, kFresh},
-      {"eleven numbers and blank lines are reset", Lines({"1", "2", "3", "4", "5", "6", "7", "8",
-                                                          "9", "10", "11", "", "", ""}),
-       none, kFresh},
-      {"twelve lines with a final line end are kept", kTwelve,
-       Entries({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11}), kTwelve},
-      {"twelve lines without a final line end are reset",
-       kTwelve.substr(0, kTwelve.size() - 2), none, kFresh},
-      {"thirteen lines", kThirteen, counting, kThirteen},
-      {"thirteenth line without line end", kThirteen.substr(0, kThirteen.size() - 2), counting,
-       kThirteen.substr(0, kThirteen.size() - 2)},
-      {"line feeds alone", Lines({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"},
-                                 "\n"),
-       counting,
-       Lines({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}, "\n")},
-      {"lines after the thirteenth are ignored", kThirteen + "13\r\n14\r\n", counting,
-       kThirteen + "13\r\n14\r\n"},
-      {"values out of range load as -1",
-       Lines({"36000000", "-2", "35999999", "-1", "0", "+7", "007", "2147483647", "-2147483648",
-              "4294967295", "-2147483649", big, "-" + big}),
-       Entries({-1, -1, 35999999, -1, 0, 7, 7, -1, -1, -1, -1, -1, -1}), ""},
-      {"a value out of range is repeated as -1 by a missing thirteenth",
-       Lines({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "36000000"}),
-       Entries({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, -1}), ""},
-      {"a word stops further reads", Lines({"5", "6", "7", "abc", "9", "10"}),
-       Entries({5, 6, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}), ""},
-      {"a number glued to a word", Lines({"12abc", "9"}),
-       Entries({12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12}), ""},
-      {"a word on the first line leaves -1 everywhere", Lines({"x", "1", "2"}), none, ""},
-      {"a lone sign spends one read",
-       Lines({"1", "-", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}),
-       Entries({1, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), ""},
-      {"spaces and tabs between numbers", "  1 2\t3\r\n\r\n4 5 6 7 8 9 10 11 12 13",
-       Entries({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), ""},
+      {"no file", std::nullopt, none, ""},
+      {"an empty file", "", none, ""},
+      {"five lines keep their entries", Lines({"1", "2", "3", "4", "5"}),
+       Entries({1, 2, 3, 4, 5}), ""},
+      {"eleven lines keep their entries",
+       Lines({"5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"}),
+       Entries({5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), ""},
+      {"one line fewer than the choices, without a final line end",
+       Lines(Counting(kChoiceCount - 1)).substr(0, Lines(Counting(kChoiceCount - 1)).size() - 2),
+       CountingEntries(kChoiceCount - 1), ""},
+      {"one line fewer than the choices", Lines(Counting(kChoiceCount - 1)),
+       CountingEntries(kChoiceCount - 1), ""},
+      {"a line for every choice", kFull, CountingEntries(kChoiceCount), ""},
+      {"the last line without line end", kFull.substr(0, kFull.size() - 2),
+       CountingEntries(kChoiceCount), ""},
+      {"line feeds alone", Lines(Counting(kChoiceCount), "\n"), CountingEntries(kChoiceCount), ""},
+      {"lines after the last choice's are not entries",
+       kFull + "13\r\nfrom a later version\r\n", CountingEntries(kChoiceCount), ""},
+      {"empty lines at the end are no lines", Lines({"1", "2", "", " ", ""}), Entries({1, 2}), ""},
+      {"spaces, tabs, a plus sign and leading zeros", Lines({" 1", "2\t", "+3", "007", "-1"}),
+       Entries({1, 2, 3, 7, -1}), ""},
+      {"values out of range are unknown",
+       Lines({"36000000", "-2", "35999999", "-1", "0", "2147483647", "-2147483648", big}),
+       Entries({-1, -1, 35999999, -1, 0}), Unknown("1, 2, 6, 7, 8")},
+      {"an unreadable line fakes no other entry", Lines(With(hundreds, 1, {"x"})),
+       [&] {
+         BestTimes b = hundreds_entries;
+         b[1] = -1;
+         return b;
+       }(),
+       Unknown("2")},
+      {"a word on the first line", Lines(With(hundreds, 0, {"x"})),
+       [&] {
+         BestTimes b = hundreds_entries;
+         b[0] = -1;
+         return b;
+       }(),
+       Unknown("1")},
+      {"a fraction", Lines(With(hundreds, 0, {"3.7"})),
+       [&] {
+         BestTimes b = hundreds_entries;
+         b[0] = -1;
+         return b;
+       }(),
+       Unknown("1")},
+      {"an empty first line shifts nothing", Lines(With(hundreds, 0, {""})),
+       [&] {
+         BestTimes b = hundreds_entries;
+         b[0] = -1;
+         return b;
+       }(),
+       Unknown("1")},
+      {"a number glued to a word, a lone sign, two numbers on a line",
+       Lines({"12abc", "-", "1 2", "4"}), Entries({-1, -1, -1, 4}), Unknown("1, 2, 3")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,34 +190,108 @@ TEST_F(RecordsTest, LoadingFollowsTheFileRules) {
     if (c.before) Write(*c.before);
     TestWindow window;
     EXPECT_EQ(LoadBestTimes(window), c.expected);
-    // An empty expectation means: the file is left exactly as it was.
-    EXPECT_EQ(Read(), c.after.empty() ? c.before : c.after);
-    EXPECT_TRUE(window.problems.empty());
+    EXPECT_EQ(Read(), c.before);  // never written, never created
+    if (c.problem.empty()) {
+      EXPECT_TRUE(window.problems.empty());
+    } else {
+      EXPECT_EQ(window.problems, std::vector<std::string>{c.problem});
+    }
     EXPECT_TRUE(window.lines.empty());
     EXPECT_TRUE(window.boxes.empty());
+    EXPECT_EQ(Names().size(), c.before ? 1u : 0u);
   }
-  EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
 }
 
-TEST_F(RecordsTest, SaveWritesThirteenLinesWithCarriageReturnAndLineFeed) {
+TEST_F(RecordsTest, SaveWritesOneLinePerChoiceWithCarriageReturnAndLineFeed) {
   TestWindow window;
   const BestTimes best = Entries({-1, 0, 35999999, 83, 100});
   ASSERT_TRUE(SaveBestTimes(best, window));
-  EXPECT_EQ(Read(), Lines({"-1", "0", "35999999", "83", "100", "-1", "-1", "-1", "-1", "-1", "-1",
-                           "-1", "-1"}));
+  EXPECT_EQ(Read(), Lines(With(std::vector<std::string>(kChoiceCount, "-1"), 0,
+                               {"-1", "0", "35999999", "83", "100"})));
   EXPECT_EQ(LoadBestTimes(window), best);
   EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
   EXPECT_TRUE(window.problems.empty());
 }
 
-TEST_F(RecordsTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
-  Write(kThirteen);
-  fs::permissions("kiroku.dat", fs::perms::owner_read | fs::perms::owner_write |
-                                    fs::perms::group_read);
-  TestWindow window;
-  ASSERT_TRUE(SaveBestTimes(Entries({}), window));
-  EXPECT_EQ(fs::status("kiroku.dat").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+// What a save keeps of the file it replaces: the entries of a short file,
+// the lines it could not read and the lines after the last choice's.
+TEST_F(RecordsTest, TheSaveKeepsWhatItCannotReadAndWhatItDoesNotKnow) {
+  const std::vector<std::string> eleven = {"5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"};
+  std::vector<std::string> with_unknown = Counting(kChoiceCount);
+  with_unknown[1] = "x";
+  with_unknown[2] = "3.7";
+  const std::vector<std::string> later = {"42", "from a later version"};
+  struct Case {
+    const char* what;
+    std::string before;
+    int choice;
+    std::int32_t time;
+    bool saved;
+    std::string after;  // the file afterwards
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"a short file keeps its entries and gains the missing ones", Lines(eleven), 0, 4, true,
+       Lines(With(With(eleven, 0, {"4"}), eleven.size(),
+                  std::vector<std::string>(kChoiceCount - eleven.size(), "-1"))),
+       ""},
+      {"a short file and the last choice", Lines(eleven), kChoiceCount - 1, 99, true,
+       Lines(With(With(eleven, eleven.size(),
+                       std::vector<std::string>(kChoiceCount - eleven.size(), "-1")),
+                  kChoiceCount - 1, {"99"})),
+       ""},
+      {"unknown entries stay as they were", Lines(with_unknown), 0, 0, false, Lines(with_unknown),
+       ""},
+      {"unknown entries stay beside a new time", Lines(with_unknown), 3, 1,
+       true, Lines(With(with_unknown, 3, {"1"})), ""},
+      {"a time for an unknown entry is refused", Lines(with_unknown), 1, 1, false,
+       Lines(with_unknown),
+       "kiroku.dat の 2 行目は記録として読めないため、その行も時間も書き込みません。"},
+      {"lines after the last choice's are kept", Lines(With(Counting(kChoiceCount),
+                                                            kChoiceCount, later)),
+       kChoiceCount - 1, 5, true,
+       Lines(With(With(Counting(kChoiceCount), kChoiceCount, later), kChoiceCount - 1, {"5"})),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("kiroku.dat");
+    Write(c.before);
+    TestWindow window;
+    BestTimes best = LoadBestTimes(window);
+    std::string problem;
+    EXPECT_EQ(OfferBestTime(&best, c.choice, c.time, &problem), c.problem.empty());
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(Read(), c.after);
+    if (c.saved) {
+      EXPECT_EQ(best[static_cast<std::size_t>(c.choice)], c.time);
+      EXPECT_EQ(LoadBestTimes(window), best);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
+  }
+}
+
+TEST_F(RecordsTest, SaveKeepsOnlyTheReadAndWriteBitsOfTheFileItReplaces) {
+  struct Case {
+    mode_t before;
+    fs::perms after;
+  };
+  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+  const Case cases[] = {
+      {0640, rw | fs::perms::group_read},
+      {06777, rw | fs::perms::group_read | fs::perms::group_write | fs::perms::others_read |
+                  fs::perms::others_write},
+      {0700, rw},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    fs::remove("kiroku.dat");
+    Write(kFull);
+    ASSERT_EQ(chmod("kiroku.dat", c.before), 0);
+    TestWindow window;
+    ASSERT_TRUE(SaveBestTimes(Entries({}), window));
+    EXPECT_EQ(fs::status("kiroku.dat").permissions(), c.after);
+  }
 }
 
 TEST_F(RecordsTest, OfferReplacesOnlyAMissingOrWorseTime) {
@@ -202,21 +328,19 @@ TEST_F(RecordsTest, OfferReplacesOnlyAMissingOrWorseTime) {
   fs::remove("kiroku.dat");
   BestTimes best = Entries({});
   std::string problem;
-  EXPECT_TRUE(OfferBestTime(&best, 13, 5, &problem));
+  EXPECT_TRUE(OfferBestTime(&best, kChoiceCount, 5, &problem));
   EXPECT_TRUE(OfferBestTime(&best, -1, 5, &problem));
   EXPECT_EQ(best, Entries({}));
   EXPECT_FALSE(fs::exists("kiroku.dat"));
 }
 
-TEST_F(RecordsTest, AFileThatCannotBeCreatedIsReportedAndTheEntriesStayValid) {
+TEST_F(RecordsTest, AFileThatCannotBeCreatedIsReportedByTheSaveAlone) {
   // The directory the process is in disappears: nothing can be created in it,
   // whoever runs the test.
   fs::remove(dir_);
   TestWindow window;
-  EXPECT_EQ(LoadBestTimes(window), Entries({}));
-  ASSERT_EQ(window.problems.size(), 1u);
-  EXPECT_NE(window.problems[0].find("kiroku.dat"), std::string::npos);
-  EXPECT_NE(window.problems[0].find("No such file or directory"), std::string::npos);
+  EXPECT_EQ(LoadBestTimes(window), Entries({}));  // loading writes nothing: no problem
+  EXPECT_TRUE(window.problems.empty());
 
   BestTimes best = Entries({});
   std::string problem;
@@ -224,7 +348,7 @@ TEST_F(RecordsTest, AFileThatCannotBeCreatedIsReportedAndTheEntriesStayValid) {
   EXPECT_EQ(best, Entries({-1, -1, 40}));
   EXPECT_NE(problem.find("kiroku.dat"), std::string::npos);
   EXPECT_NE(problem.find("No such file or directory"), std::string::npos);
-  EXPECT_EQ(window.problems.size(), 1u);
+  EXPECT_TRUE(window.problems.empty());
   EXPECT_TRUE(window.boxes.empty());
   fs::create_directory(dir_);
 }
@@ -253,15 +377,15 @@ TEST_F(RecordsTest, TheSaveRereadsTheFileAndChangesOnlyItsEntry) {
   EXPECT_TRUE(OfferBestTime(&best, 4, 30, &problem)) << problem;
   const BestTimes expected = Entries({50, 77, -1, 100, 20});
   EXPECT_EQ(best, expected);
-  EXPECT_EQ(Read(), Lines({"50", "77", "-1", "100", "20", "-1", "-1", "-1", "-1", "-1", "-1",
-                           "-1", "-1"}));
+  EXPECT_EQ(Read(), Lines(With(std::vector<std::string>(kChoiceCount, "-1"), 0,
+                               {"50", "77", "-1", "100", "20"})));
   EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
   EXPECT_TRUE(window.problems.empty());
 }
 
 TEST_F(RecordsTest, WhatIsNoRegularFileIsNeitherReadNorReplaced) {
   const std::string outside = (dir_.parent_path() / (dir_.filename().string() + "-outside")).string();
-  std::ofstream(outside, std::ios::binary) << kThirteen;
+  std::ofstream(outside, std::ios::binary) << kFull;
   struct Case {
     const char* what;
     std::function<void()> make;
@@ -293,7 +417,7 @@ TEST_F(RecordsTest, WhatIsNoRegularFileIsNeitherReadNorReplaced) {
     EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
   }
   EXPECT_FALSE(fs::exists("nowhere"));
-  EXPECT_EQ(ReadFileOf(outside), kThirteen);
+  EXPECT_EQ(ReadFileOf(outside), kFull);
   fs::remove(outside);
 }
 
@@ -334,15 +458,14 @@ TEST_F(RecordsTest, FilesThatCannotBeReadOrWrittenAreNeverReplaced) {
   const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec;
   const fs::perms rwx = fs::perms::owner_all;
   const Case cases[] = {
-      {"an unreadable file", kThirteen, fs::perms::none, rwx,
+      {"an unreadable file", kFull, fs::perms::none, rwx,
        "kiroku.dat を読めませんでした。（Permission denied）",
        "kiroku.dat を読めませんでした。（Permission denied）"},
-      {"a read-only file", kThirteen, fs::perms::owner_read, rwx, "",
+      {"a read-only file", kFull, fs::perms::owner_read, rwx, "",
        "kiroku.dat を書き込めませんでした。（読み取り専用のファイルです）"},
-      {"a read-only file too short to keep", Lines({"1", "2"}), fs::perms::owner_read, rwx,
-       "kiroku.dat を書き込めませんでした。（読み取り専用のファイルです）",
+      {"a short read-only file", Lines({"1", "2"}), fs::perms::owner_read, rwx, "",
        "kiroku.dat を書き込めませんでした。（読み取り専用のファイルです）"},
-      {"a read-only directory", kThirteen, fs::perms::owner_read | fs::perms::owner_write, rx, "",
+      {"a read-only directory", kFull, fs::perms::owner_read | fs::perms::owner_write, rx, "",
        "kiroku.dat を書き込めませんでした。（Permission denied）"},
   };
   for (const Case& c : cases) {
@@ -363,7 +486,7 @@ TEST_F(RecordsTest, FilesThatCannotBeReadOrWrittenAreNeverReplaced) {
         EXPECT_EQ(window.problems[0], c.load_problem);
       }
       std::string problem;
-      EXPECT_TRUE(OfferBestTime(&best, 12, best[12], &problem));  // nothing to write
+      EXPECT_TRUE(OfferBestTime(&best, kLastChoice, best[kLastChoice], &problem));  // nothing to write
       EXPECT_FALSE(OfferBestTime(&best, 5, 4, &problem));
       EXPECT_EQ(best[5], 4);
       EXPECT_EQ(problem, c.offer_problem);
@@ -377,6 +500,43 @@ TEST_F(RecordsTest, FilesThatCannotBeReadOrWrittenAreNeverReplaced) {
     EXPECT_EQ(Read(), c.before);
     EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
   }
+}
+
+TEST_F(RecordsTest, AnotherUsersFileKeepsItsOwnerOrIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make another user's file";
+  // The superuser replaces nobody's file with one that is still nobody's.
+  Write(kFull);
+  ASSERT_EQ(chown("kiroku.dat", 65534, 65534), 0);
+  ASSERT_EQ(chmod("kiroku.dat", 06666), 0);
+  TestWindow window;
+  BestTimes best = LoadBestTimes(window);
+  std::string problem;
+  EXPECT_TRUE(OfferBestTime(&best, 5, 1, &problem)) << problem;
+  struct stat st {};
+  ASSERT_EQ(stat("kiroku.dat", &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+  EXPECT_EQ(Read(), Lines(With(Counting(kChoiceCount), 5, {"1"})));
+
+  // An unprivileged user may write the superuser's file but cannot give a
+  // new one to the superuser: the file stays as it is.
+  fs::remove("kiroku.dat");
+  Write(kFull);
+  ASSERT_EQ(chmod("kiroku.dat", 0666), 0);
+  const int status = AsUnprivileged(dir_, [] {
+    TestWindow window;
+    BestTimes best = LoadBestTimes(window);
+    std::string problem;
+    EXPECT_FALSE(OfferBestTime(&best, 5, 1, &problem));
+    EXPECT_EQ(problem, "kiroku.datは別のユーザーのファイルのため置き換えられません。");
+  });
+  if (status == kNoUnprivilegedUser) GTEST_SKIP() << "cannot run a process as nobody";
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(stat("kiroku.dat", &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(Read(), kFull);
+  EXPECT_EQ(Names(), std::vector<std::string>{"kiroku.dat"});
 }
 
 }  // namespace

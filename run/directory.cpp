@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/files.h"
@@ -23,10 +24,15 @@ namespace {
 // Files the output stage holds open at once, beyond the lock itself.
 constexpr int kSpareDescriptors = 3;
 
+// The full name of the current directory, however long (the C library
+// finds names beyond the system's page-sized limit too); "." with the reason
+// where even that fails.
 std::string DirectoryName() {
-  char path[4096];
-  if (getcwd(path, sizeof path) == nullptr) return ".";
-  return path;
+  char* path = getcwd(nullptr, 0);
+  if (path == nullptr) return std::string(".（名前を得られません：") + std::strerror(errno) + "）";
+  std::string name = path;
+  std::free(path);
+  return name;
 }
 
 std::string Busy() {

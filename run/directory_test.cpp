@@ -41,6 +41,31 @@ TEST_F(DirectoryLockTest, ASecondRunIsRefusedUntilTheFirstEnds) {
   EXPECT_TRUE(again.Acquire(&problem)) << problem;
 }
 
+// A directory whose name is longer than 4096 bytes is named in full.
+TEST_F(DirectoryLockTest, ALongDirectoryNameIsNamedInFull) {
+  const std::string part(250, 'd');
+  std::string expected = fs::current_path().string();
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(part.c_str()), 0);
+    expected += "/" + part;
+  }
+  ASSERT_GT(expected.size(), 4096u);
+  std::string problem;
+  {
+    DirectoryLock first;
+    ASSERT_TRUE(first.Acquire(&problem)) << problem;
+    DirectoryLock second;
+    EXPECT_FALSE(second.Acquire(&problem));
+  }
+  EXPECT_EQ(problem, "ディレクトリ「" + expected + "」では別の計算が実行中です。");
+  // Back out one level at a time: the whole name is too long for the system.
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(part.c_str()), 0);
+  }
+}
+
 TEST_F(DirectoryLockTest, ALockFileLeftByAKilledRunIsTakenOver) {
   std::ofstream(kLockFile) << "left behind\n";
   struct stat before {};

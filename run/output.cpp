@@ -14,6 +14,7 @@
 // warning says which check failed.
 #include "run/output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "app/files.h"
 #include "app/platform.h"
@@ -80,21 +82,101 @@ void RemoveRawFile() {
 
 }  // namespace
 
-bool CheckResultFiles(std::string* problem) {
+namespace {
+
+constexpr char kRecordsFile[] = "kiroku.dat";
+
+// "<prefix>." and twelve letters or digits: a temporary file of this program.
+bool IsTemporaryOf(const char* name, const char* prefix) {
+  const std::size_t length = std::strlen(prefix);
+  if (std::strncmp(name, prefix, length) != 0 || name[length] != '.') return false;
+  const char* letters = name + length + 1;
+  int count = 0;
+  for (; letters[count] != '\0'; ++count) {
+    const char c = letters[count];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return count == 12;
+}
+
+// Removes the temporary files that a run killed by SIGKILL (or by a power
+// cut) could not remove.  Only a run holding the lock calls this, so no
+// other run is writing them.  A file that cannot be removed (another user's
+// in a directory with the sticky bit) is left; it is in no one's way.
+void RemoveLeftTemporaries() {
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryOf(entry->d_name, kDigitFile) && !IsTemporaryOf(entry->d_name, kRecordsFile)) {
+      continue;
+    }
+    struct stat st {};
+    if (::lstat(entry->d_name, &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+      ::unlink(entry->d_name);
+    }
+  }
+  ::closedir(dir);
+}
+
+// A file to be replaced by rename: only a regular file or a symbolic link.
+bool CheckReplaceable(const char* name, std::string* problem) {
   struct stat st {};
-  if (::lstat(kRawFile, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-    *problem = OpenProblem(kRawFile, "を作成できませんでした。", NotRegular(st.st_mode));
+  if (::lstat(name, &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return true;
+  *problem = S_ISDIR(st.st_mode)
+                 ? Problem(name, "を置き換えられませんでした。", EISDIR)
+                 : OpenProblem(name, "を置き換えられませんでした。", NotRegular(st.st_mode));
+  return false;
+}
+
+// Another user's regular file under name can be replaced only by a file of
+// the same owner.
+bool CheckOwner(const char* name, SignalSlot slot, std::string* problem) {
+  struct stat st {};
+  if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || MayKeepOwner(name, slot, st)) return true;
+  *problem = OtherUsersFile(name);
+  return false;
+}
+
+std::string HardLinked(const char* name) {
+  return std::string(name) + "には別の名前（ハードリンク）もあるため、書き込みません。";
+}
+
+}  // namespace
+
+bool PrepareResultFiles(std::string* problem) {
+  struct stat st {};
+  if (::lstat(kRawFile, &st) == 0) {
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      *problem = OpenProblem(kRawFile, "を作成できませんでした。", NotRegular(st.st_mode));
+      return false;
+    }
+    // Left by a run that was killed; removing it now shows that the output
+    // can create it again.
+    if (::unlink(kRawFile) != 0 && errno != ENOENT) {
+      *problem = Problem(kRawFile, "を削除できませんでした。", errno);
+      return false;
+    }
+  }
+  RemoveLeftTemporaries();
+  if (!CheckReplaceable(kDigitFile, problem) || !CheckReplaceable(kRejectedDigitFile, problem)) {
     return false;
   }
-  if (::lstat(kDigitFile, &st) == 0 && S_ISDIR(st.st_mode)) {
-    *problem = Problem(kDigitFile, "を置き換えられませんでした。", EISDIR);
-    return false;
+  if (::lstat(kLogFile, &st) == 0) {
+    const OpenedFile log = OpenRegularFile(kLogFile, O_WRONLY | O_APPEND);
+    if (!log.ok()) {
+      *problem = OpenProblem(kLogFile, "を開けませんでした。", log);
+      return false;
+    }
+    struct stat opened {};
+    const bool linked = ::fstat(log.fd, &opened) == 0 && opened.st_nlink > 1;
+    ::close(log.fd);
+    if (linked) {
+      *problem = HardLinked(kLogFile);
+      return false;
+    }
   }
-  if (::lstat(kLogFile, &st) == 0 && !S_ISREG(st.st_mode)) {
-    *problem = OpenProblem(kLogFile, "を開けませんでした。", NotRegular(st.st_mode));
-    return false;
-  }
-  return true;
+  return CheckOwner(kDigitFile, SignalSlot::kDigits, problem) &&
+         CheckOwner(kRecordsFile, SignalSlot::kRecords, problem);
 }
 
 void PatchTailWords(int n, int choice, BigWord* x) {
@@ -148,37 +230,38 @@ std::string LogLine(std::int64_t digits, std::int32_t e, const std::string& date
   return line;
 }
 
-bool WriteRawFile(const char* text, std::string* problem) {
+int WriteRawFile(const char* text, std::string* problem) {
   const int fd = CreateFreshFile(kRawFile, SignalSlot::kRaw, problem);
-  if (fd < 0) return false;
-  std::FILE* f = Stream(fd, "wb");
-  if (f == nullptr) {
-    *problem = Problem(kRawFile, "を作成できませんでした。", errno);
-    RemoveRawFile();
-    return false;
-  }
+  if (fd < 0) return -1;
   const std::size_t size = std::strlen(text);
-  bool ok = std::fwrite(text, 1, size, f) == size && std::fwrite("\r\n", 1, 2, f) == 2 &&
-            std::fflush(f) == 0;
-  int err = errno;
-  if (!Close(f) && ok) {
-    ok = false;
-    err = errno;
+  int err = 0;
+  for (const auto& [data, length] : {std::pair<const char*, std::size_t>{text, size},
+                                     std::pair<const char*, std::size_t>{"\r\n", 2}}) {
+    std::size_t done = 0;
+    while (err == 0 && done < length) {
+      const ssize_t got = ::write(fd, data + done, length - done);
+      if (got < 0) {
+        if (errno != EINTR) err = errno;
+      } else {
+        done += static_cast<std::size_t>(got);
+      }
+    }
   }
-  if (!ok) {
+  if (err == 0 && ::lseek(fd, 0, SEEK_SET) != 0) err = errno;
+  if (err != 0) {
     *problem = Problem(kRawFile, "に書き込めませんでした。", err);
+    ::close(fd);
     RemoveRawFile();
+    return -1;
   }
-  return ok;
+  return fd;
 }
 
-bool CopyToDigitFile(const std::string& known_digest, bool trusted, std::string* problem,
-                     DigitFileResult* result) {
-  OpenedFile raw = OpenRegularFile(kRawFile, O_RDONLY);
-  std::FILE* in = raw.ok() ? Stream(raw.fd, "rb") : nullptr;
+bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
+                     std::string* problem, DigitFileResult* result) {
+  std::FILE* in = Stream(raw_fd, "rb");
   if (in == nullptr) {
-    if (raw.ok()) raw.error = errno;
-    *problem = OpenProblem(kRawFile, "を開けませんでした。", raw);
+    *problem = Problem(kRawFile, "を読み込めませんでした。", errno);
     RemoveRawFile();
     return false;
   }
@@ -231,19 +314,47 @@ bool CopyToDigitFile(const std::string& known_digest, bool trusted, std::string*
     ok = false;
   }
   std::fclose(in);
-  if (!Close(out) && ok) {
+  if (ok && std::fflush(out) != 0) {
     *problem = Problem(kDigitFile, "に書き込めませんでした。", errno);
     ok = false;
+  }
+  // Every digit is in the file: the digest now says whether they are right.
+  result->digest = HexText(sha.Finish());
+  result->checked = ok;
+  result->placed = ok && trusted && result->digest == known_digest;
+  // Digits that fail a check never replace "pi.dat"; they are kept beside it.
+  const char* destination = result->placed ? kDigitFile : kRejectedDigitFile;
+  if (ok) {
+    struct stat old {};
+    if (::lstat(destination, &old) == 0) {
+      if (S_ISREG(old.st_mode)) {
+        if (!KeepOwnerAndMode(fileno(out), old)) {
+          *problem = OtherUsersFile(destination);
+          ok = false;
+        }
+      } else if (!S_ISLNK(old.st_mode)) {
+        // Only a regular file or a link is replaced; a FIFO, a device or a
+        // directory stays.
+        *problem = S_ISDIR(old.st_mode)
+                       ? Problem(destination, "を置き換えられませんでした。", EISDIR)
+                       : OpenProblem(destination, "を置き換えられませんでした。",
+                                     NotRegular(old.st_mode));
+        ok = false;
+      }
+    }
+  }
+  const bool closed = Close(out);
+  if (!closed && ok) {
+    *problem = Problem(kDigitFile, "に書き込めませんでした。", errno);
+    ok = false;
+    result->checked = false;
+    result->placed = false;
   }
   if (::unlink(kRawFile) != 0 && ok) {
     *problem = Problem(kRawFile, "を削除できませんでした。", errno);
     ok = false;
   }
   ForgetOnSignal(SignalSlot::kRaw);
-  // Digits that fail a check never replace "pi.dat"; they are kept beside it.
-  result->digest = HexText(sha.Finish());
-  result->placed = trusted && result->digest == known_digest;
-  const char* destination = result->placed ? kDigitFile : kRejectedDigitFile;
   if (ok && std::rename(temp, destination) != 0) {
     *problem = Problem(destination, "を置き換えられませんでした。", errno);
     ok = false;
@@ -254,27 +365,63 @@ bool CopyToDigitFile(const std::string& known_digest, bool trusted, std::string*
 }
 
 bool AppendLogLine(const std::string& line, std::string* problem) {
-  OpenedFile log = OpenRegularFile(kLogFile, O_WRONLY | O_APPEND | O_CREAT);
-  std::FILE* f = log.ok() ? Stream(log.fd, "ab") : nullptr;
-  if (f == nullptr) {
-    if (log.ok()) log.error = errno;
+  // Opened for reading too, to see how the log ends; a log that may only be
+  // written is appended to without that look.
+  OpenedFile log = OpenRegularFile(kLogFile, O_RDWR | O_APPEND | O_CREAT);
+  bool readable = true;
+  if (!log.ok() && log.other == 0 && log.error == EACCES) {
+    log = OpenRegularFile(kLogFile, O_WRONLY | O_APPEND | O_CREAT);
+    readable = false;
+  }
+  if (!log.ok()) {
     *problem = OpenProblem(kLogFile, "を開けませんでした。", log);
     return false;
   }
+  const int fd = log.fd;
   struct stat before {};
-  const bool sized = fstat(fileno(f), &before) == 0 && S_ISREG(before.st_mode);
-  bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fflush(f) == 0;
-  int err = errno;
-  if (!ok && sized) {
-    // Take back a part of the line that reached the file.
-    (void)ftruncate(fileno(f), before.st_size);
+  if (::fstat(fd, &before) != 0) {
+    *problem = Problem(kLogFile, "を開けませんでした。", errno);
+    ::close(fd);
+    return false;
   }
-  if (!Close(f) && ok) {
-    ok = false;
-    err = errno;
+  // A second name of the same file may lie outside the directory: the run's
+  // line is not written there.
+  if (before.st_nlink > 1) {
+    *problem = HardLinked(kLogFile);
+    ::close(fd);
+    return false;
   }
-  if (!ok) *problem = Problem(kLogFile, "に書き込めませんでした。", err);
-  return ok;
+  // A last line without its line end (cut off by someone else) gets one, so
+  // that this run's line is a line of its own.
+  std::string text;
+  if (readable && before.st_size > 0) {
+    char last = '\n';
+    if (::pread(fd, &last, 1, before.st_size - 1) == 1 && last != '\n') {
+      text = last == '\r' ? "\n" : "\r\n";
+    }
+  }
+  text += line;
+  std::size_t done = 0;
+  int err = 0;
+  while (done < text.size()) {
+    const ssize_t got = ::write(fd, text.data() + done, text.size() - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  // Take back a part of the line that reached the file.
+  if (err != 0 && done > 0) {
+    [[maybe_unused]] const int taken_back = ::ftruncate(fd, before.st_size);
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    *problem = Problem(kLogFile, "に書き込めませんでした。", err);
+    return false;
+  }
+  return true;
 }
 
 bool WriteResult(Window& window, const Platform& platform, RunState* state) {
@@ -287,6 +434,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
 
   std::string problem;
   bool ok = true;
+  int raw_fd = -1;
   {
     std::unique_ptr<char[]> text(new (std::nothrow) char[4 * static_cast<std::size_t>(s.n) + 32]);
     if (text == nullptr) {
@@ -294,7 +442,8 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
       ok = false;
     } else {
       BigToText(s.n - 1, kDigitsPerWord, s.T.get(), text.get());
-      ok = WriteRawFile(text.get(), &problem);
+      raw_fd = WriteRawFile(text.get(), &problem);
+      ok = raw_fd >= 0;
     }
   }
   // The text buffer is gone; the numbers and tables follow.
@@ -312,15 +461,20 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
   // The digits replace "pi.dat" only when both checks pass.
   const std::string known = KnownPiDatDigest(s.choice);
   DigitFileResult digits;
-  if (ok) ok = CopyToDigitFile(known, s.roundoff_stage.empty(), &problem, &digits);
-  if (ok) s.known_digits = digits.digest == known ? CheckVerdict::kPassed : CheckVerdict::kFailed;
-  if (!ok) {
-    window.ShowMessageBox(problem, BoxKind::kWarning);
+  if (ok) ok = CopyToDigitFile(raw_fd, known, s.roundoff_stage.empty(), &problem, &digits);
+  if (digits.checked) {
+    s.known_digits = digits.digest == known ? CheckVerdict::kPassed : CheckVerdict::kFailed;
+  }
+  // The verdict on digits that fail a check comes first, whatever then
+  // happened to the file that keeps them.
+  if (digits.checked && !digits.placed) {
+    std::string text = CheckFailureText(s, digits.digest == known, ok ? kRejectedDigitFile : nullptr);
+    if (!ok) text += "\n" + problem;
+    window.ShowMessageBox(text, BoxKind::kWarning);
     return false;
   }
-  if (!digits.placed) {
-    window.ShowMessageBox(CheckFailureText(s, digits.digest == known, kRejectedDigitFile),
-                          BoxKind::kWarning);
+  if (!ok) {
+    window.ShowMessageBox(problem, BoxKind::kWarning);
     return false;
   }
 

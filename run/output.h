@@ -13,11 +13,17 @@ class Window;
 struct Platform;
 struct RunState;
 
-// Before the first arithmetic: false, with the text of the warning box in
-// *problem, when a name the output will write holds something it cannot
-// write (a directory; for "pai.dat" and "pi.log" anything but a regular file
-// or, for "pai.dat", a symbolic link it will remove).
-bool CheckResultFiles(std::string* problem);
+// Before the first arithmetic, with the directory's lock held: removes what
+// an earlier run that was killed left ("pai.dat" and the temporary files of
+// "pi.dat" and "kiroku.dat"), then returns false, with the text of the
+// warning box in *problem, when a name the output will write holds
+// something it cannot write: anything but a regular file or a symbolic link
+// under "pi.dat" and "pi_ng.dat" (a link is replaced, never followed),
+// anything but a regular file under "pi.log" and one with a second name
+// (a hard link) or that cannot be opened for appending, a "pai.dat" that
+// cannot be removed, and another user's "pi.dat" or "kiroku.dat" that this
+// process cannot replace with a file of the same owner.
+bool PrepareResultFiles(std::string* problem);
 
 // Writes the digit words L - 2, L - 1 and L of x (array words n - 2 .. n) from
 // the table of the twelve last printed decimals of pi for choice.

@@ -1,6 +1,7 @@
 #include "run/output.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -217,13 +218,14 @@ class FileSizeLimit {
 // Leaves this process room for one more open file than it has now.
 class OneMoreDescriptor {
  public:
-  explicit OneMoreDescriptor(bool on) {
+  // more: how many more descriptors may be opened (1 or 0).
+  explicit OneMoreDescriptor(bool on, int more = 1) {
     if (!on) return;
     const int lowest_free = open("/dev/null", O_RDONLY);
     close(lowest_free);
     getrlimit(RLIMIT_NOFILE, &old_);
     rlimit tight = old_;
-    tight.rlim_cur = static_cast<rlim_t>(lowest_free) + 1;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free + more);
     set_ = setrlimit(RLIMIT_NOFILE, &tight) == 0;
   }
   ~OneMoreDescriptor() {
@@ -378,15 +380,101 @@ TEST_F(OutputTest, NamesThatCannotBeWrittenAreFoundBeforeTheRun) {
        "pi.logは通常のファイルではありません。（シンボリックリンク）"},
       {"log is a FIFO", [] { mkfifo("pi.log", 0666); },
        "pi.logは通常のファイルではありません。（名前付きパイプ）"},
+      {"log has a second name", [] {
+         WriteFile("other name", "line\r\n");
+         fs::create_hard_link("other name", "pi.log");
+       },
+       "pi.logには別の名前（ハードリンク）もあるため、書き込みません。"},
+      // The same kinds are refused under every name the run replaces.
+      {"digit file is a FIFO", [] { mkfifo("pi.dat", 0666); },
+       "pi.datは通常のファイルではありません。（名前付きパイプ）"},
+      {"rejected digit file is a FIFO", [] { mkfifo("pi_ng.dat", 0666); },
+       "pi_ng.datは通常のファイルではありません。（名前付きパイプ）"},
+      {"rejected digit file is a directory", [] { fs::create_directory("pi_ng.dat"); },
+       "pi_ng.datを置き換えられませんでした。（Is a directory）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     c.make();
     std::string problem;
-    EXPECT_EQ(CheckResultFiles(&problem), *c.problem == '\0');
+    EXPECT_EQ(PrepareResultFiles(&problem), *c.problem == '\0');
     EXPECT_EQ(problem, c.problem);
+    if (*c.problem == '\0') {
+      EXPECT_FALSE(fs::exists(fs::symlink_status("pai.dat")));  // a leftover is removed
+    }
   }
+}
+
+// A FIFO that takes a name the run replaces after the look before the run
+// is still never replaced.
+TEST_F(OutputTest, TheRenameReplacesOnlyARegularFileOrALink) {
+  for (const char* name : {"pi.dat", "pi_ng.dat"}) {
+    SCOPED_TRACE(name);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    ASSERT_EQ(mkfifo(name, 0666), 0);
+    PiState(0);  // for decimals_
+    std::string problem;
+    const int raw = WriteRawFile(("3." + decimals_ + "e0").c_str(), &problem);
+    ASSERT_GE(raw, 0) << problem;
+    DigitFileResult result;
+    EXPECT_FALSE(CopyToDigitFile(raw, KnownPiDatDigest(0), std::string(name) == "pi.dat", &problem,
+                                 &result));
+    EXPECT_TRUE(result.checked);
+    EXPECT_EQ(problem, std::string(name) + "は通常のファイルではありません。（名前付きパイプ）");
+    struct stat st {};
+    ASSERT_EQ(lstat(name, &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  }
+}
+
+// A replaced digit file keeps its owner and only its read and write bits;
+// where the owner cannot be kept, the run says so before its arithmetic.
+TEST_F(OutputTest, AnotherUsersDigitFileKeepsItsOwnerOrIsFoundBeforeTheRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make another user's file";
+  WriteFile("pi.dat", "old digits\r\n");
+  ASSERT_EQ(chown("pi.dat", 65534, 65534), 0);
+  ASSERT_EQ(chmod("pi.dat", 06775), 0);
+  RunState s = PiState(0);
+  TestWindow window;
+  EXPECT_TRUE(WriteResult(window, Clock(5), &s));
+  struct stat st {};
+  ASSERT_EQ(stat("pi.dat", &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(ReadFileBytes("pi.dat"), ExpectedDigitFile(decimals_));
+
+  // nobody, in a directory with the sticky bit, meets the superuser's
+  // pai.dat left by a killed run, then the superuser's pi.dat.
+  fs::remove("pi.log");
+  fs::remove("kiroku.dat");
+  ASSERT_EQ(chown("pi.dat", 0, 0), 0);
+  WriteFile("pai.dat", "3.14e0\r\n");
+  ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);
+  for (const char* expected : {"pai.datを削除できませんでした。（Operation not permitted）",
+                               "pi.datは別のユーザーのファイルのため置き換えられません。"}) {
+    SCOPED_TRACE(expected);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+      std::string problem;
+      const bool ok = PrepareResultFiles(&problem);
+      _exit(!ok && problem == expected ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+      chmod(dir_.c_str(), 0700);
+      GTEST_SKIP() << "cannot run a process as nobody";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::remove("pai.dat");
+  }
+  chmod(dir_.c_str(), 0700);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 // A terminating signal in the middle of the output (here: once the
@@ -456,12 +544,13 @@ TEST_F(OutputTest, AFullFileSystemKeepsTheOldDigitFile) {
 TEST_F(OutputTest, NoDescriptorLeftForTheTemporaryFile) {
   WriteFile("pi.dat", "old digits\r\n");
   std::string problem;
-  ASSERT_TRUE(WriteRawFile("3.14159e0", &problem)) << problem;
+  const int raw = WriteRawFile("3.14159e0", &problem);
+  ASSERT_GE(raw, 0) << problem;
   bool copied;
   DigitFileResult result;
   {
-    const OneMoreDescriptor descriptors(true);  // "pai.dat" alone can be opened
-    copied = CopyToDigitFile(KnownPiDatDigest(0), true, &problem, &result);
+    const OneMoreDescriptor descriptors(true, 0);  // nothing more can be opened
+    copied = CopyToDigitFile(raw, KnownPiDatDigest(0), true, &problem, &result);
   }
   EXPECT_FALSE(copied);
   EXPECT_EQ(problem, "pi.datを作成できませんでした。（Too many open files）");
@@ -474,19 +563,29 @@ TEST_F(OutputTest, RawFileWithoutItsEnd) {
   WriteFile("pai.dat", "3.14159265358979");
   std::string problem;
   DigitFileResult result;
-  EXPECT_FALSE(CopyToDigitFile(KnownPiDatDigest(0), true, &problem, &result));
+  EXPECT_FALSE(CopyToDigitFile(open("pai.dat", O_RDONLY), KnownPiDatDigest(0), true, &problem,
+                               &result));
+  EXPECT_FALSE(result.checked);
   EXPECT_EQ(problem, "pai.datが途中で切れています。（文字eがありません）");
   EXPECT_EQ(ReadFileBytes("pi.dat"), "old digits\r\n");
   EXPECT_FALSE(fs::exists("pai.dat"));
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
-TEST_F(OutputTest, MissingRawFile) {
-  std::string problem;
-  DigitFileResult result;
-  EXPECT_FALSE(CopyToDigitFile(KnownPiDatDigest(0), true, &problem, &result));
-  EXPECT_EQ(problem, "pai.datを開けませんでした。（No such file or directory）");
-  EXPECT_FALSE(fs::exists("pi.dat"));
+// The raw file is read back through the descriptor that wrote it: under
+// umask 0777 its name could no longer be opened, except by the superuser.
+TEST_F(OutputTest, TheRawFileIsReadBackThroughItsDescriptor) {
+  const mode_t mask = umask(0777);
+  RunState s = PiState(0);
+  TestWindow window;
+  const bool ok = WriteResult(window, Clock(5), &s);
+  umask(mask);
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].first, "計算が終了しました。");
+  ASSERT_EQ(chmod("pi.dat", 0644), 0);
+  EXPECT_EQ(ReadFileBytes("pi.dat"), ExpectedDigitFile(decimals_));
+  EXPECT_FALSE(fs::exists("pai.dat"));
 }
 
 TEST(Cp932Test, ConvertsTheRunTexts) {

@@ -82,9 +82,13 @@ std::string CheckFailureText(const RunState& state, bool matched, const char* ke
   }
   text += '\n';
   text += DigestCheckLine(matched);
-  text += "\n計算結果を";
-  text += kept_as;
-  text += "に残しました。pi.datは元のままです。";
+  if (kept_as != nullptr) {
+    text += "\n計算結果を";
+    text += kept_as;
+    text += "に残しました。pi.datは元のままです。";
+  } else {
+    text += "\n計算結果は残せませんでした。pi.datは元のままです。";
+  }
   return text;
 }
 

@@ -37,7 +37,7 @@ std::string VerdictLine(std::int64_t elapsed_ms);
 
 // The lines of the warning of a run that failed a check: the heading, the
 // round-off check when it failed, the digest check (matched: the digests
-// agreed), and where the digits were kept.
+// agreed), and where the digits were kept (nullptr: they could not be kept).
 std::string CheckFailureText(const RunState& state, bool matched, const char* kept_as);
 
 // The heading and the round-off check alone, for a run that then did not

@@ -270,11 +270,11 @@ class ConsoleTest : public ScratchDirectoryTest {
   }
 };
 
-TEST_F(ConsoleTest, ComputeWithoutAChoiceWarnsButStillCreatesTheRecords) {
+TEST_F(ConsoleTest, ComputeWithoutAChoiceWarnsAndWritesNoRecords) {
   EXPECT_EQ(Run({"compute", "17K"}, SystemPlatform()), 1);
   EXPECT_EQ(Contents(err_), "桁数を設定してください。\ntesmora: " + DigitsHint("17K") + "\n");
   EXPECT_EQ(Contents(out_), "");
-  EXPECT_TRUE(fs::exists("kiroku.dat"));
+  EXPECT_FALSE(fs::exists("kiroku.dat"));
 }
 
 TEST_F(ConsoleTest, ComputeRefusedForMemoryPrintsNoLine) {
@@ -299,7 +299,7 @@ TEST_F(ConsoleTest, HelpVersionAndUsageErrors) {
   for (const auto& [arg, line] :
        {std::pair{"frobnicate", "tesmora: unknown command 'frobnicate'"},
         std::pair{"-x", "tesmora: unknown option '-x'"}}) {
-    std::freopen(nullptr, "w+", err_);
+    ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
     EXPECT_EQ(Run({arg}, SystemPlatform()), 2);
     EXPECT_EQ(Contents(err_), std::string(line) + "\nTry 'tesmora --help' for more information.\n");
   }
@@ -591,8 +591,10 @@ TEST_F(ConsoleTest, StressStopsOnInterruptWithTheSummary) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    std::freopen("out.txt", "w", stdout);
-    std::freopen("err.txt", "w", stderr);
+    if (std::freopen("out.txt", "w", stdout) == nullptr ||
+        std::freopen("err.txt", "w", stderr) == nullptr) {
+      _exit(126);
+    }
     execl(TESMORA_BINARY, "tesmora", "--threads", "1", "stress", "3", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -739,7 +741,16 @@ TEST_F(ConsoleTest, HostileDirectories) {
     int status;
     const char* message;  // part of standard error; "": empty
     std::string check;
+    std::string before = "";  // shell commands before the program, in its shell (limits, umask)
   };
+  // A records file of eleven lines, and one whose second line is no number.
+  const std::string eleven =
+      "printf '5\\r\\n6\\r\\n7\\r\\n8\\r\\n9\\r\\n10\\r\\n11\\r\\n12\\r\\n13\\r\\n14\\r\\n15\\r\\n' >kiroku.dat"
+      " && cp kiroku.dat kept";
+  const std::string not_computed = "grep -c まだ未計算です。 ../out.txt";
+  const std::string unknown_second =
+      "printf '50\\r\\nx\\r\\n700\\r\\n800\\r\\n900\\r\\n' >kiroku.dat && cp kiroku.dat kept";
+  const std::string no_temporaries = "[ -z \"$(ls -A | grep -e pai.dat -e '[.]dat[.]' -e lock)\" ]";
   const Case cases[] = {
       {"another run holds the directory", "", "compute 0", false, true, 1,
        "」では別の計算が実行中です。",
@@ -772,6 +783,46 @@ TEST_F(ConsoleTest, HostileDirectories) {
        "! " + finished + " && cmp -s kiroku.dat kept"},
       {"a read-only directory", "chmod 555 .", "compute 0", true, false, 1,
        "にファイルを作成できません。（Permission denied）", "[ ! -s ../out.txt ] && [ -z \"$(ls -A)\" ]"},
+      // The records view writes nothing, and keeps what it cannot read.
+      {"records view of a short file", eleven, "records", false, false, 0, "",
+       "cmp -s kiroku.dat kept && [ $(" + not_computed + ") -eq " +
+           std::to_string(kChoiceCount - 11) + " ] && grep -q '^     13万桁   0時間 00分 08秒$' ../out.txt"},
+      {"records view in a read-only directory without records", "chmod 555 .", "records", true,
+       false, 0, "",
+       "[ $(" + not_computed + ") -eq " + std::to_string(kChoiceCount) + " ] && [ -z \"$(ls -A)\" ]"},
+      {"records view of a file with an unreadable line", unknown_second, "records", false, false, 1,
+       "kiroku.dat の 2 行目は記録として読めません。",
+       "cmp -s kiroku.dat kept && grep -q '^    3.2万桁  -- まだ未計算です。$' ../out.txt &&"
+       " grep -q '^    6.5万桁   0時間 11分 40秒$' ../out.txt"},
+      {"a run keeps an unreadable line", unknown_second, "compute 0", false, false, 1,
+       "kiroku.dat の 2 行目は記録として読めません。",
+       finished + " && [ \"$(sed -n 2,5p kiroku.dat)\" = \"$(sed -n 2,5p kept)\" ] &&"
+                  " [ $(sed -n 1p kiroku.dat | tr -d '\\r') -lt 50 ] &&"
+                  " [ $(wc -l <kiroku.dat) -eq " + std::to_string(kChoiceCount) + " ]"},
+      // A file-size limit: the write fails and is reported, nothing is left.
+      {"a file-size limit below the digit file", "", "compute 0", false, false, 1,
+       "pi.datに書き込めませんでした。（File too large）",
+       "! " + finished + " && [ -z \"$(ls -A)\" ]", "ulimit -f 34; "},
+      {"a file-size limit that cuts the log line",
+       "head -c 102368 /dev/zero | tr '\\0' x >pi.log && printf '\\r\\n' >>pi.log && cp pi.log kept",
+       "compute 0", false, false, 1, "pi.logに書き込めませんでした。（File too large）",
+       "! " + finished + " && cmp -s pi.log kept && " + no_temporaries, "ulimit -f 200; "},
+      {"a log whose last line has no line end", "printf cut >pi.log", "compute 0", false, false, 0,
+       "", finished + " && [ \"$(head -n 1 pi.log)\" = \"$(printf 'cut\\r')\" ] && [ $(wc -l <pi.log) -eq 2 ]"},
+      {"temporaries left by a killed run",
+       ": >pai.dat && : >pi.dat.AAAAAAAAAAAA && : >kiroku.dat.BBBBBBBBBBBB && : >.tesmora.lock &&"
+       " : >pi.dat.tmp",
+       "compute 0", false, false, 0, "", finished + " && [ -e pi.dat.tmp ] && rm pi.dat.tmp && " + no_temporaries},
+      {"a hard link named pi.log",
+       "printf 'outside\\r\\n' >../outside.log && ln ../outside.log pi.log", "compute 0", false, false, 1,
+       "pi.logには別の名前（ハードリンク）もあるため、書き込みません。",
+       "[ ! -s ../out.txt ] && [ \"$(cat ../outside.log)\" = \"$(printf 'outside\\r')\" ] && [ ! -e pi.dat ]"},
+      // What the arithmetic would find too late is found before it.
+      {"a read-only log", "printf 'old\\r\\n' >pi.log && chmod 444 pi.log", "compute 0", true, false, 1,
+       "pi.logを開けませんでした。（Permission denied）", "[ ! -s ../out.txt ] && [ ! -e pi.dat ]"},
+      {"umask 0777", "", "compute 0", true, false, 0, "",
+       finished + " && chmod 600 pi.dat && [ $(wc -c <pi.dat) -eq 18225 ] && " + no_temporaries,
+       "umask 777; "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -799,7 +850,7 @@ TEST_F(ConsoleTest, HostileDirectories) {
       ASSERT_GE(lock_fd, 0);
       ASSERT_EQ(flock(lock_fd, LOCK_EX), 0);
     }
-    EXPECT_EQ(Shell("cd work && timeout 60 " + as_user + tesmora + " " + c.args +
+    EXPECT_EQ(Shell("cd work && " + c.before + "timeout 60 " + as_user + tesmora + " " + c.args +
                     " >../out.txt 2>../err.txt"),
               c.status);
     if (lock_fd >= 0) close(lock_fd);
@@ -812,6 +863,21 @@ TEST_F(ConsoleTest, HostileDirectories) {
     EXPECT_EQ(Shell("cd work && " + c.check), 0) << "check: " << c.check << "\nout:\n"
                                                  << Slurp("out.txt") << "err:\n" << err;
     Shell("chmod -R u+rwx work");
+    fs::remove("outside.log");
+  }
+}
+
+// Standard descriptors closed by the caller: the program's files never take
+// their numbers.
+TEST_F(ConsoleTest, ClosedStandardDescriptorsAreOpenedOnDevNull) {
+  const std::string tesmora = std::string("'") + TESMORA_BINARY + "'";
+  for (const char* closing : {">&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    EXPECT_EQ(Shell(tesmora + " compute 0 " + closing), 0);
+    EXPECT_FALSE(fs::exists(".tesmora.lock"));
+    EXPECT_EQ(Slurp("pi.dat").size(), 18225u);
+    EXPECT_TRUE(fs::exists("pi.log"));
   }
 }
 
@@ -825,7 +891,7 @@ TEST_F(ConsoleTest, InterruptDuringTheOutputLeavesNoTemporaries) {
   for (int attempt = 0; attempt < 10 && caught == 0; ++attempt) {
     const pid_t pid = fork();
     if (pid == 0) {
-      std::freopen("/dev/null", "w", stdout);
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
       execl(TESMORA_BINARY, TESMORA_BINARY, "--threads", "1", "compute", "256K",
             static_cast<char*>(nullptr));
       _exit(127);
@@ -846,10 +912,10 @@ TEST_F(ConsoleTest, InterruptDuringTheOutputLeavesNoTemporaries) {
       std::vector<std::string> names;
       for (const auto& entry : fs::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
-        if (name != "pi.log") names.push_back(name);
+        if (name != "pi.log" && name != "kiroku.dat") names.push_back(name);
       }
       std::sort(names.begin(), names.end());
-      EXPECT_EQ(names, (std::vector<std::string>{"kiroku.dat", "pi.dat"}));
+      EXPECT_EQ(names, (std::vector<std::string>{"pi.dat"}));
       const std::string digits = Slurp("pi.dat");
       EXPECT_TRUE(digits == "old digits\r\n" || digits.size() > 262144) << digits.size();
     } else {

@@ -1,9 +1,9 @@
 #!/bin/sh
 # tesmora compute 64M with 400 MB of address space: the buffers cannot be
 # obtained, so it must answer the memory warning with status 1, print no
-# output line and leave no file but the records.  Then a stress with a run
-# limit far beyond the address space: nothing is reserved per run, so it runs
-# until its minutes are over and ends normally.
+# output line and leave no file.  Then a stress with a run limit far beyond
+# the address space: nothing is reserved per run, so it runs until its
+# minutes are over and ends normally.
 tesmora=$1
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
@@ -14,8 +14,8 @@ fail() { echo "FAIL: $*"; echo "stdout:"; cat out.txt; echo "stderr:"; cat err.t
 [ "$status" -eq 1 ] || fail "status $status, expected 1"
 [ "$(cat err.txt)" = "メモリが不足です。" ] || fail "unexpected standard error"
 [ ! -s out.txt ] || fail "output lines were printed"
-[ "$(ls)" = "$(printf 'err.txt\nkiroku.dat\nout.txt')" ] || fail "unexpected files: $(ls)"
-rm -f out.txt err.txt kiroku.dat
+[ "$(ls)" = "$(printf 'err.txt\nout.txt')" ] || fail "unexpected files: $(ls)"
+rm -f out.txt err.txt
 (ulimit -v 2000000; exec "$tesmora" --threads 1 --runs 1000000000 --minutes 0.01 stress 0) >out.txt 2>err.txt
 status=$?
 [ "$status" -eq 0 ] || fail "stress: status $status, expected 0"

@@ -58,6 +58,13 @@ void CorruptWord(int loop, RunState* s) {
   if (loop == 2) s->Y[2 + s->n / 2] = (s->Y[2 + s->n / 2] + 1) % 10000;
 }
 
+// The same, and meanwhile a directory takes the name the wrong digits are
+// kept under.
+void CorruptWordAndBlockTheKeeper(int loop, RunState* s) {
+  CorruptWord(loop, s);
+  if (loop == 2) fs::create_directory("pi_ng.dat");
+}
+
 TEST_F(SelfCheckTest, ForcedFaultsEndWithAWarningAndTouchNothing) {
   const std::string heading = "計算結果の検査で異常が見つかりました。\n";
   const std::string kept = "計算結果をpi_ng.datに残しました。pi.datは元のままです。\n";
@@ -72,13 +79,18 @@ TEST_F(SelfCheckTest, ForcedFaultsEndWithAWarningAndTouchNothing) {
        "既知の値との照合：計算結果が既知の円周率と一致しません。\n" + kept},
       {"corrupted word", CorruptWord, "",
        "既知の値との照合：計算結果が既知の円周率と一致しません。\n" + kept},
+      // The verdict comes first, then what kept the digits from being kept.
+      {"corrupted word, and a directory named pi_ng.dat", CorruptWordAndBlockTheKeeper, "",
+       "既知の値との照合：計算結果が既知の円周率と一致しません。\n"
+       "計算結果は残せませんでした。pi.datは元のままです。\n"
+       "pi_ng.datを置き換えられませんでした。（Is a directory）\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* name : {"pi.dat", "pi_ng.dat", "pi.log", "kiroku.dat"}) fs::remove(name);
+    for (const char* name : {"pi.dat", "pi_ng.dat", "pi.log", "kiroku.dat"}) fs::remove_all(name);
     std::ofstream("pi.dat", std::ios::binary) << "old digits\r\n";
-    std::freopen(nullptr, "w+", out_);
-    std::freopen(nullptr, "w+", err_);
+    ASSERT_NE(std::freopen(nullptr, "w+", out_), nullptr);
+    ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
 
     IterationHooks hooks;
     hooks.new_y = c.fault;
@@ -105,18 +117,24 @@ TEST_F(SelfCheckTest, ForcedFaultsEndWithAWarningAndTouchNothing) {
     EXPECT_EQ(out.find("秒  計算結果は既知の値と一致しました。"), std::string::npos) << out;
     EXPECT_EQ(out.find("計算が終了しました。"), std::string::npos) << out;
     EXPECT_EQ(Slurp("pi.dat"), "old digits\r\n");
-    EXPECT_EQ(Slurp("pi_ng.dat").size(), 18225u);  // the wrong digits, laid out in full
+    if (fs::is_directory("pi_ng.dat")) {
+      EXPECT_TRUE(fs::is_empty("pi_ng.dat"));
+    } else {
+      EXPECT_EQ(Slurp("pi_ng.dat").size(), 18225u);  // the wrong digits, laid out in full
+    }
     EXPECT_FALSE(fs::exists("pi.log"));
-    std::string records;
-    for (int i = 0; i < 13; ++i) records += "-1\r\n";
-    EXPECT_EQ(Slurp("kiroku.dat"), records);
+    EXPECT_FALSE(fs::exists("kiroku.dat"));
+    // No temporary file is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
   }
+  fs::remove_all("pi_ng.dat");
+  std::ofstream("pi_ng.dat", std::ios::binary) << "wrong digits\r\n";
 
   // The same directory, a run without a fault: the digits replace the old
   // ones and the line with the milliseconds and the verdict follows the
   // completion line.
-  std::freopen(nullptr, "w+", out_);
-  std::freopen(nullptr, "w+", err_);
+  ASSERT_NE(std::freopen(nullptr, "w+", out_), nullptr);
+  ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
   EXPECT_EQ(Compute(0, IterationHooks{}), 0);
   EXPECT_EQ(Contents(err_), "");
   const std::string out = Contents(out_);
@@ -146,8 +164,8 @@ TEST_F(SelfCheckTest, JsonNamesTheFailedCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::freopen(nullptr, "w+", out_);
-    std::freopen(nullptr, "w+", err_);
+    ASSERT_NE(std::freopen(nullptr, "w+", out_), nullptr);
+    ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
     IterationHooks hooks;
     hooks.new_y = c.fault;
     ConsoleWindow window(out_, err_);
@@ -167,8 +185,8 @@ TEST_F(SelfCheckTest, JsonNamesTheFailedCheck) {
               std::string(c.roundoff) == "failed");
 
     // The same fault in the second run of a stress command.
-    std::freopen(nullptr, "w+", out_);
-    std::freopen(nullptr, "w+", err_);
+    ASSERT_NE(std::freopen(nullptr, "w+", out_), nullptr);
+    ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
     Invocation invocation;
     invocation.action = Invocation::Action::kStress;
     invocation.runs = 3;

@@ -1,4 +1,8 @@
 // tesmora-gui: computes the digits of pi in a desktop window.
+#include "app/files.h"
 #include "app/qt/application.h"
 
-int main(int argc, char** argv) { return tesmora::RunApplication(argc, argv); }
+int main(int argc, char** argv) {
+  if (!tesmora::PrepareProcess()) return 1;
+  return tesmora::RunApplication(argc, argv);
+}

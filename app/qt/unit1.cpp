@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFont>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -32,6 +34,10 @@ namespace tesmora {
 TForm1* Form1 = nullptr;
 
 const char kClosingCaption[] = "Tesmora（計算が終わると閉じます）";
+
+QString Caption() {
+  return QStringLiteral("Tesmora — ") + QDir::toNativeSeparators(QDir::currentPath());
+}
 
 // Watches the X11 events for the destruction of the window by another
 // client (Qt itself does not react to it).  The layout of the event is fixed
@@ -68,6 +74,7 @@ constexpr int kOuterWidth = 562;
 constexpr int kOuterHeight = 617;
 constexpr int kLeft = 225;
 constexpr int kTop = 120;
+constexpr int kMemoSide = 505;
 constexpr int kOutputFontPixels = 16;
 
 // The form's default font, proportional; the IPA P Gothic of Debian has the
@@ -141,7 +148,7 @@ auto OnThreadOf(QObject* owner, F f) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Tesmora"));
+  setWindowTitle(Caption());
   setFont(GothicFont(12));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
@@ -161,7 +168,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ComboBox1->setEditText(QString());
 
   Memo1 = new QTextEdit(this);
-  Memo1->setGeometry(24, 64, 505, 505);
+  Memo1->setGeometry(24, 64, kMemoSide, kMemoSide);
   Memo1->setFont(MinchoFont(kOutputFontPixels));
   Memo1->setReadOnly(true);
   Memo1->setAcceptRichText(false);
@@ -188,6 +195,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Memo1->setFocus();
 
   move(kLeft, kTop);
+  setMinimumSize(kOuterWidth, kOuterHeight);
   resize(kOuterWidth, kOuterHeight);
 
   ClearOutput();
@@ -250,10 +258,24 @@ void TForm1::ShowMessageBox(const std::string& text, BoxKind kind) {
 
 void TForm1::ReportProblem(const std::string& text) { ShowMessageBox(text, BoxKind::kWarning); }
 
-void TForm1::ExecMessageBox(QMessageBox& box) { box.exec(); }
+void TForm1::ExecMessageBox(QMessageBox& box) {
+  // Without modality: the toolkit drops a close request of the window system
+  // for a window that a modal box blocks, so the request would be lost
+  // instead of carried out once the box and its command are over.  A box
+  // only ever shows while a command runs or has just ended, with the
+  // window's controls disabled, so nothing else can be started meanwhile.
+  box.setWindowModality(Qt::NonModal);
+  QEventLoop loop;
+  connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+  box.show();
+  box.raise();
+  box.activateWindow();
+  loop.exec();
+}
 
 void TForm1::ShowError(const QString& text) {
-  QMessageBox::critical(this, QStringLiteral("Tesmora"), text);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tesmora"), text, QMessageBox::Ok, this);
+  ExecMessageBox(box);
 }
 
 void TForm1::Button1Click() {
@@ -299,10 +321,11 @@ void TForm1::RunCommand(const std::function<void()>& command) {
   worker.join();
 
   QApplication::restoreOverrideCursor();
+  // A close request while the error box is up waits for it, too.
+  if (!error.isEmpty()) ShowError(error);
   SetControlsEnabled(true);
   if (focused != nullptr && focused->isEnabled()) focused->setFocus();
   busy_ = false;
-  if (!error.isEmpty()) ShowError(error);
   if (close_pending_) {
     close_pending_ = false;
     close();
@@ -343,8 +366,16 @@ void TForm1::FitFrame() {
   const QSize frame = frameGeometry().size() - size();
   if (frame.isNull()) return;  // the frame is not known yet, or there is none
   frame_fitted_ = true;
-  resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  const QSize designed(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  setMinimumSize(designed);
+  resize(designed);
   move(kLeft, kTop);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const QSize extra = (size() - minimumSize()).expandedTo(QSize(0, 0));
+  Memo1->resize(QSize(kMemoSide, kMemoSide) + extra);
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

@@ -57,13 +57,17 @@ class TForm1 : public QWidget, public Window {
   // the end of the program when the window system destroys the window.
   void RunCommand(const std::function<void()>& command);
 
-  // Shows a prepared message box modally and returns when it is closed.
+  // Shows a prepared message box and returns when it is closed.  The box is
+  // not modal (the controls are disabled meanwhile), so that a close request
+  // of the window system reaches the window and waits for the command.
   virtual void ExecMessageBox(QMessageBox& box);
   // Shows an error that escaped a command, as the application's error display.
   virtual void ShowError(const QString& text);
 
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // The output area takes the room the window has beyond its designed size.
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   class NativeWatcher;
@@ -72,7 +76,8 @@ class TForm1 : public QWidget, public Window {
   // The window system destroyed the window: the program ends, at once or
   // when the command is over.
   void WindowDestroyed();
-  // Sizes the window so that its outer frame is 562 x 617 once the frame is known.
+  // Sizes the window so that its outer frame is 562 x 617 once the frame is
+  // known; that size is also the smallest the window can be given.
   void FitFrame();
 
   int line_count_ = 0;  // lines of Memo1; an empty document may hold one empty line
@@ -85,6 +90,11 @@ class TForm1 : public QWidget, public Window {
 
 // The caption while a close request waits for the end of a command.
 extern const char kClosingCaption[];
+
+// The caption: "Tesmora" and the directory the files of a run go to (the
+// current directory, which a program started from a desktop menu does not
+// show otherwise).
+QString Caption();
 
 // The one window of the program.
 extern TForm1* Form1;

@@ -23,9 +23,12 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -67,14 +70,44 @@ class TestForm : public TForm1 {
   void ShowError(const QString& text) override { errors << text; }
 };
 
-// Closes every modal box as soon as it shows, as a user pressing OK would.
+// Closes every message box as soon as it shows, as a user pressing OK would.
 void AnswerEveryBox(QObject* parent) {
   auto* timer = new QTimer(parent);
   QObject::connect(timer, &QTimer::timeout, [] {
-    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+        box->close();
+      }
+    }
   });
   timer->start(20);
 }
+
+// The form with real boxes: while one is up, the window system asks the
+// window to close; the box is answered once the caption says the request
+// was taken (or after two seconds, when it was dropped).
+class CloseWhileBoxForm : public TForm1 {
+ public:
+  using TForm1::RunCommand;
+  int shown = 0;
+
+ protected:
+  void ExecMessageBox(QMessageBox& box) override {
+    ++shown;
+    QPointer<QMessageBox> pointer(&box);
+    QTimer::singleShot(0, this, [this] { QWindowSystemInterface::handleCloseEvent(windowHandle()); });
+    auto* timer = new QTimer(this);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    QObject::connect(timer, &QTimer::timeout, [this, pointer, timer, deadline] {
+      if (windowTitle() != QStringLiteral("Tesmora") || std::chrono::steady_clock::now() > deadline) {
+        if (pointer) pointer->accept();
+        timer->deleteLater();
+      }
+    });
+    timer->start(10);
+    TForm1::ExecMessageBox(box);
+  }
+};
 
 // The X11 event of another client destroying window, as the platform hands
 // it to the native event filters.
@@ -131,7 +164,7 @@ class Unit1Test : public QObject {
     TestForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tesmora"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tesmora — ") + QDir::currentPath());
     QCOMPARE(form.frameGeometry(), QRect(225, 120, 562, 617));
     QCOMPARE(form.Label1->geometry(), QRect(32, 8, 58, 12));
     QCOMPARE(form.ComboBox1->geometry(), QRect(24, 24, 97, 20));
@@ -149,6 +182,45 @@ class Unit1Test : public QObject {
     QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(form.ComboBox1->isEditable());
+  }
+
+  // The designed size is the smallest; beyond it the output area grows and
+  // the controls stay where they are.
+  void GrowsFromItsDesignedSizeOnly() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QSize designed = form.size();  // 562 x 617 with the frame
+    QCOMPARE(form.frameGeometry().size(), QSize(562, 617));
+    QCOMPARE(form.minimumSize(), designed);
+    // How much larger the window is asked to be, and is made.
+    const struct {
+      QSize asked, grown;
+    } cases[] = {
+        {{-162, -317}, {0, 0}},
+        {{-62, 283}, {0, 283}},
+        {{300, 100}, {300, 100}},
+        {{0, 0}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+      form.resize(designed + c.asked);
+      QTRY_COMPARE(form.size(), designed + c.grown);
+      QCOMPARE(form.Memo1->geometry(), QRect(QPoint(24, 64), QSize(505, 505) + c.grown));
+      QCOMPARE(form.Button2->geometry(), QRect(448, 16, 73, 33));
+      QCOMPARE(form.ComboBox1->geometry(), QRect(24, 24, 97, 20));
+    }
+  }
+
+  // Task bars and window switchers find the desktop entry and the icon.
+  void NamesItsDesktopEntryAndIcon() {
+    SetApplicationIdentity();
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("tesmora"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tesmora"));
+    TestForm form;
+    // Without an installed theme, the icon built into the program.
+    QVERIFY(!form.windowIcon().pixmap(32, 32).isNull());
+    QCOMPARE(form.windowIcon().pixmap(32, 32).toImage(),
+             QIcon(QStringLiteral(":/tesmora/tesmora.svg")).pixmap(32, 32).toImage());
   }
 
   void StartsEmptyWithNothingSelected() {
@@ -283,15 +355,14 @@ class Unit1Test : public QObject {
     QVERIFY(form.boxes.empty());
   }
 
-  void RecordsCreateAMissingFile() {
+  void RecordsLeaveAMissingFileMissing() {
     TestForm form;
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     const QStringList lines = MemoLines(form);
     QCOMPARE(lines.size(), 17);
     QCOMPARE(lines[0], QStringLiteral("    1.6万桁  -- まだ未計算です。"));
-    QFile file("kiroku.dat");
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("-1\r\n").repeated(17));
+    QVERIFY(!QFile::exists("kiroku.dat"));
+    QVERIFY(form.boxes.empty());
   }
 
   void ComputeWithoutChoiceWarns() {
@@ -308,7 +379,7 @@ class Unit1Test : public QObject {
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.parent, static_cast<QWidget*>(&form));
     QCOMPARE(MemoLines(form).size(), 30);  // the output area is left as it was
-    QVERIFY(QFile::exists("kiroku.dat"));
+    QVERIFY(!QFile::exists("kiroku.dat"));
   }
 
   void ComputeSmallestChoice() {
@@ -407,7 +478,7 @@ class Unit1Test : public QObject {
       while (std::chrono::steady_clock::now() < deadline) {
         QMetaObject::invokeMethod(
             &form, [&] { caption_during = form.windowTitle(); }, Qt::BlockingQueuedConnection);
-        if (caption_during != QStringLiteral("Tesmora")) break;
+        if (caption_during != Caption()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       form.ShowMessageBox("計算が終了しました。", BoxKind::kPlain);
@@ -415,6 +486,25 @@ class Unit1Test : public QObject {
     QCOMPARE(caption_during, QString::fromUtf8(kClosingCaption));
     QCOMPARE(form.boxes.size(), size_t{1});
     QVERIFY(!form.isVisible());
+  }
+
+  // A close request while a box is up (the box that ends a run, the
+  // records warning) is carried out once the box and the command are over.
+  void CloseRequestWhileABoxIsUpIsCarriedOut() {
+    for (const char* which : {"end of a run", "records warning"}) {
+      CloseWhileBoxForm form;
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      if (std::strcmp(which, "end of a run") == 0) {
+        form.RunCommand([&] { form.ShowMessageBox("計算が終了しました。", BoxKind::kPlain); });
+      } else {
+        QCOMPARE(mkfifo("kiroku.dat", 0666), 0);
+        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        QFile::remove("kiroku.dat");
+      }
+      QCOMPARE(form.shown, 1);
+      QVERIFY2(!form.isVisible(), which);
+    }
   }
 
   void ARunInADirectoryHeldByAnotherRunIsRefused() {
