@@ -548,7 +548,7 @@ class Unit1Test : public QObject {
     QCOMPARE(form.boxes.size(), size_t{1});
     QCOMPARE(form.boxes[0].text,
              QStringLiteral("kiroku.dat は通常のファイルではありません。（名前付きパイプ）"));
-    QCOMPARE(MemoLines(form).size(), 13);
+    QCOMPARE(MemoLines(form).size(), 17);
     QFile::remove("kiroku.dat");
   }
 
