@@ -7,12 +7,14 @@
 #include <QString>
 
 #include "app/qt/unit1.h"
+#include "app/texts.h"
 
 namespace tesmora {
 
 int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& started) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tesmora"));
+  OpenCatalogue();
   try {
     TForm1 form;
     Form1 = &form;
