@@ -173,10 +173,6 @@ std::string DigitsHint(std::string_view text) {
     if (choice > 0) shorthands += ' ';
     shorthands += ChoiceShorthand(choice);
   }
-  std::string hint = Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
-                            kLastChoice, static_cast<long long>(digits_of(0)),
-                            static_cast<long long>(digits_of(1)),
-                            static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str());
   // A number of digits, plain or with a unit, that names no choice: the
   // nearest one, by the ratio of the counts.
   std::int64_t wanted = -1;
@@ -196,11 +192,20 @@ std::string DigitsHint(std::string_view text) {
       const double best = std::fabs(std::log2(static_cast<double>(wanted)) - (nearest + 14));
       if (here < best) nearest = choice;
     }
-    hint += Format(Tr("%sに最も近いのは%s（%lld桁、番号%d）です。"), std::string(text).c_str(),
-                   ChoiceShorthand(nearest).c_str(), static_cast<long long>(digits_of(nearest)),
-                   nearest);
+    // TRANSLATORS: the item numbers, three digit counts, the shorthands, then
+    // what was given and the choice nearest to it.
+    return Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"
+                     "%sに最も近いのは%s（%lld桁、番号%d）です。"),
+                  kLastChoice, static_cast<long long>(digits_of(0)),
+                  static_cast<long long>(digits_of(1)),
+                  static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str(),
+                  std::string(text).c_str(), ChoiceShorthand(nearest).c_str(),
+                  static_cast<long long>(digits_of(nearest)), nearest);
   }
-  return hint;
+  return Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
+                kLastChoice, static_cast<long long>(digits_of(0)),
+                static_cast<long long>(digits_of(1)),
+                static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str());
 }
 
 void ConsoleWindow::AppendLine(const std::string& text) {
