@@ -58,11 +58,12 @@ function(tesmora_find_oracles)
   endif()
 endfunction()
 
-# tesmora_install_compressed(<template> <destination>)
+# tesmora_install_compressed(<template> <destination> <component>)
 # Fills the template's @VARIABLES@ (a final ".in" is dropped from its name),
 # compresses the result as Debian wants it (gzip -9, no name nor time stamp)
-# and installs <name>.gz into the destination directory.
-function(tesmora_install_compressed template destination)
+# and installs <name>.gz into the destination directory as part of the
+# component (the package, cmake/Package.cmake).
+function(tesmora_install_compressed template destination component)
   get_filename_component(name ${template} NAME)
   string(REGEX REPLACE "\\.in$" "" name "${name}")
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${name})
@@ -74,5 +75,5 @@ function(tesmora_install_compressed template destination)
                      VERBATIM)
   string(MAKE_C_IDENTIFIER "compressed_${name}" target)
   add_custom_target(${target} ALL DEPENDS ${file}.gz)
-  install(FILES ${file}.gz DESTINATION ${destination})
+  install(FILES ${file}.gz DESTINATION ${destination} COMPONENT ${component})
 endfunction()

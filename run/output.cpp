@@ -414,7 +414,9 @@ bool AppendLogLine(const std::string& line, std::string* problem) {
     done += static_cast<std::size_t>(got);
   }
   // Take back a part of the line that reached the file.
-  if (err != 0 && done > 0) (void)::ftruncate(fd, before.st_size);
+  if (err != 0 && done > 0) {
+    [[maybe_unused]] const int taken_back = ::ftruncate(fd, before.st_size);
+  }
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     *problem = Problem(kLogFile, Tr("%sに書き込めませんでした。（%s）"), err);

@@ -294,7 +294,7 @@ TEST_F(ConsoleTest, HelpVersionAndUsageErrors) {
   for (const auto& [arg, line] :
        {std::pair{"frobnicate", "tesmora: unknown command 'frobnicate'"},
         std::pair{"-x", "tesmora: unknown option '-x'"}}) {
-    std::freopen(nullptr, "w+", err_);
+    ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
     EXPECT_EQ(Run({arg}, SystemPlatform()), 2);
     EXPECT_EQ(Contents(err_), std::string(line) + "\nTry 'tesmora --help' for more information.\n");
   }
@@ -585,8 +585,10 @@ TEST_F(ConsoleTest, StressStopsOnInterruptWithTheSummary) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    std::freopen("out.txt", "w", stdout);
-    std::freopen("err.txt", "w", stderr);
+    if (std::freopen("out.txt", "w", stdout) == nullptr ||
+        std::freopen("err.txt", "w", stderr) == nullptr) {
+      _exit(126);
+    }
     execl(TESMORA_BINARY, "tesmora", "--threads", "1", "stress", "3", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -883,7 +885,7 @@ TEST_F(ConsoleTest, InterruptDuringTheOutputLeavesNoTemporaries) {
   for (int attempt = 0; attempt < 10 && caught == 0; ++attempt) {
     const pid_t pid = fork();
     if (pid == 0) {
-      std::freopen("/dev/null", "w", stdout);
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
       execl(TESMORA_BINARY, TESMORA_BINARY, "--threads", "1", "compute", "256K",
             static_cast<char*>(nullptr));
       _exit(127);

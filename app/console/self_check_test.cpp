@@ -89,8 +89,8 @@ TEST_F(SelfCheckTest, ForcedFaultsEndWithAWarningAndTouchNothing) {
     SCOPED_TRACE(c.name);
     for (const char* name : {"pi.dat", "pi_ng.dat", "pi.log", "kiroku.dat"}) fs::remove_all(name);
     std::ofstream("pi.dat", std::ios::binary) << "old digits\r\n";
-    std::freopen(nullptr, "w+", out_);
-    std::freopen(nullptr, "w+", err_);
+    ASSERT_NE(std::freopen(nullptr, "w+", out_), nullptr);
+    ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
 
     IterationHooks hooks;
     hooks.new_y = c.fault;
@@ -133,8 +133,8 @@ TEST_F(SelfCheckTest, ForcedFaultsEndWithAWarningAndTouchNothing) {
   // The same directory, a run without a fault: the digits replace the old
   // ones and the line with the milliseconds and the verdict follows the
   // completion line.
-  std::freopen(nullptr, "w+", out_);
-  std::freopen(nullptr, "w+", err_);
+  ASSERT_NE(std::freopen(nullptr, "w+", out_), nullptr);
+  ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
   EXPECT_EQ(Compute(0, IterationHooks{}), 0);
   EXPECT_EQ(Contents(err_), "");
   const std::string out = Contents(out_);
@@ -164,8 +164,8 @@ TEST_F(SelfCheckTest, JsonNamesTheFailedCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::freopen(nullptr, "w+", out_);
-    std::freopen(nullptr, "w+", err_);
+    ASSERT_NE(std::freopen(nullptr, "w+", out_), nullptr);
+    ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
     IterationHooks hooks;
     hooks.new_y = c.fault;
     ConsoleWindow window(out_, err_);
@@ -185,8 +185,8 @@ TEST_F(SelfCheckTest, JsonNamesTheFailedCheck) {
               std::string(c.roundoff) == "failed");
 
     // The same fault in the second run of a stress command.
-    std::freopen(nullptr, "w+", out_);
-    std::freopen(nullptr, "w+", err_);
+    ASSERT_NE(std::freopen(nullptr, "w+", out_), nullptr);
+    ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
     Invocation invocation;
     invocation.action = Invocation::Action::kStress;
     invocation.runs = 3;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QString>
 
@@ -11,9 +12,16 @@
 
 namespace tesmora {
 
+void SetApplicationIdentity() {
+  QApplication::setApplicationName(QStringLiteral("Tesmora"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("tesmora"));
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("tesmora"), QIcon(QStringLiteral(":/tesmora/tesmora.svg"))));
+}
+
 int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& started) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tesmora"));
+  SetApplicationIdentity();
   OpenCatalogue();
   try {
     TForm1 form;

@@ -9,6 +9,12 @@ namespace tesmora {
 
 class TForm1;
 
+// Names the application to the desktop: its name, its desktop entry
+// (tesmora.desktop, which task bars and window switchers look up) and its
+// window icon, "tesmora" of the installed icon theme or else the icon built
+// into the program.  Needs the application object.
+void SetApplicationIdentity();
+
 // Runs the window until it is closed and returns 0; the Exit command ends the
 // process with status 1 instead.  started, when given, is called once the
 // window is shown (tests drive the window through it).

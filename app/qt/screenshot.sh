@@ -40,7 +40,7 @@ exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
   QT_QPA_PLATFORM=xcb "$GUI" &
   pid=$!
   trap "kill $pid 2>/dev/null; rm -rf \"$work\"" EXIT
-  win=$(xdotool search --sync --onlyvisible --name "^Tesmora\$" | head -n 1)
+  win=$(xdotool search --sync --onlyvisible --name "^Tesmora " | head -n 1)
   sleep 1
   if [ -z "$CHOICE" ]; then
     # The centre of Button3 "説明" (347, 16, 73 x 33) in window coordinates.

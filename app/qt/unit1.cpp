@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFont>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -34,6 +36,10 @@ namespace tesmora {
 TForm1* Form1 = nullptr;
 
 const char kClosingCaption[] = N_("Tesmora（計算が終わると閉じます）");
+
+QString Caption() {
+  return QStringLiteral("Tesmora — ") + QDir::toNativeSeparators(QDir::currentPath());
+}
 
 // Watches the X11 events for the destruction of the window by another
 // client (Qt itself does not react to it).  The layout of the event is fixed
@@ -70,6 +76,7 @@ constexpr int kOuterWidth = 562;
 constexpr int kOuterHeight = 617;
 constexpr int kLeft = 225;
 constexpr int kTop = 120;
+constexpr int kMemoSide = 505;
 constexpr int kOutputFontPixels = 16;
 
 // The form's default font, proportional; the IPA P Gothic of Debian has the
@@ -143,7 +150,7 @@ auto OnThreadOf(QObject* owner, F f) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Tesmora"));
+  setWindowTitle(Caption());
   setFont(GothicFont(12));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
@@ -164,7 +171,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ComboBox1->setEditText(QString());
 
   Memo1 = new QTextEdit(this);
-  Memo1->setGeometry(24, 64, 505, 505);
+  Memo1->setGeometry(24, 64, kMemoSide, kMemoSide);
   Memo1->setFont(MinchoFont(kOutputFontPixels));
   Memo1->setReadOnly(true);
   Memo1->setAcceptRichText(false);
@@ -192,6 +199,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Memo1->setFocus();
 
   move(kLeft, kTop);
+  setMinimumSize(kOuterWidth, kOuterHeight);
   resize(kOuterWidth, kOuterHeight);
 
   ClearOutput();
@@ -362,8 +370,16 @@ void TForm1::FitFrame() {
   const QSize frame = frameGeometry().size() - size();
   if (frame.isNull()) return;  // the frame is not known yet, or there is none
   frame_fitted_ = true;
-  resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  const QSize designed(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  setMinimumSize(designed);
+  resize(designed);
   move(kLeft, kTop);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const QSize extra = (size() - minimumSize()).expandedTo(QSize(0, 0));
+  Memo1->resize(QSize(kMemoSide, kMemoSide) + extra);
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

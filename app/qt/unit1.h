@@ -66,6 +66,8 @@ class TForm1 : public QWidget, public Window {
 
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // The output area takes the room the window has beyond its designed size.
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   class NativeWatcher;
@@ -74,7 +76,8 @@ class TForm1 : public QWidget, public Window {
   // The window system destroyed the window: the program ends, at once or
   // when the command is over.
   void WindowDestroyed();
-  // Sizes the window so that its outer frame is 562 x 617 once the frame is known.
+  // Sizes the window so that its outer frame is 562 x 617 once the frame is
+  // known; that size is also the smallest the window can be given.
   void FitFrame();
 
   int line_count_ = 0;  // lines of Memo1; an empty document may hold one empty line
@@ -87,6 +90,11 @@ class TForm1 : public QWidget, public Window {
 
 // The caption while a close request waits for the end of a command.
 extern const char kClosingCaption[];
+
+// The caption: "Tesmora" and the directory the files of a run go to (the
+// current directory, which a program started from a desktop menu does not
+// show otherwise).
+QString Caption();
 
 // The one window of the program.
 extern TForm1* Form1;

@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -162,7 +164,7 @@ class Unit1Test : public QObject {
     TestForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tesmora"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tesmora — ") + QDir::currentPath());
     QCOMPARE(form.frameGeometry(), QRect(225, 120, 562, 617));
     QCOMPARE(form.Label1->geometry(), QRect(32, 8, 58, 12));
     QCOMPARE(form.ComboBox1->geometry(), QRect(24, 24, 97, 20));
@@ -180,6 +182,45 @@ class Unit1Test : public QObject {
     QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(form.ComboBox1->isEditable());
+  }
+
+  // The designed size is the smallest; beyond it the output area grows and
+  // the controls stay where they are.
+  void GrowsFromItsDesignedSizeOnly() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QSize designed = form.size();  // 562 x 617 with the frame
+    QCOMPARE(form.frameGeometry().size(), QSize(562, 617));
+    QCOMPARE(form.minimumSize(), designed);
+    // How much larger the window is asked to be, and is made.
+    const struct {
+      QSize asked, grown;
+    } cases[] = {
+        {{-162, -317}, {0, 0}},
+        {{-62, 283}, {0, 283}},
+        {{300, 100}, {300, 100}},
+        {{0, 0}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+      form.resize(designed + c.asked);
+      QTRY_COMPARE(form.size(), designed + c.grown);
+      QCOMPARE(form.Memo1->geometry(), QRect(QPoint(24, 64), QSize(505, 505) + c.grown));
+      QCOMPARE(form.Button2->geometry(), QRect(448, 16, 73, 33));
+      QCOMPARE(form.ComboBox1->geometry(), QRect(24, 24, 97, 20));
+    }
+  }
+
+  // Task bars and window switchers find the desktop entry and the icon.
+  void NamesItsDesktopEntryAndIcon() {
+    SetApplicationIdentity();
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("tesmora"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tesmora"));
+    TestForm form;
+    // Without an installed theme, the icon built into the program.
+    QVERIFY(!form.windowIcon().pixmap(32, 32).isNull());
+    QCOMPARE(form.windowIcon().pixmap(32, 32).toImage(),
+             QIcon(QStringLiteral(":/tesmora/tesmora.svg")).pixmap(32, 32).toImage());
   }
 
   void StartsEmptyWithNothingSelected() {
@@ -436,7 +477,7 @@ class Unit1Test : public QObject {
       while (std::chrono::steady_clock::now() < deadline) {
         QMetaObject::invokeMethod(
             &form, [&] { caption_during = form.windowTitle(); }, Qt::BlockingQueuedConnection);
-        if (caption_during != QStringLiteral("Tesmora")) break;
+        if (caption_during != Caption()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       form.ShowMessageBox("計算が終了しました。", BoxKind::kPlain);
