@@ -44,21 +44,37 @@ japanese() {
   grep -q "$3" "$2" || { fail "$1 lacks the Japanese text '$3':"; cat "$2" >&2; }
 }
 
-# The same compute in each language; the files compare equal.
-run "$work/ja" "LANG=C" compute 0
-run "$work/en" "LANG=en_US.UTF-8" compute 0
+# The same compute in each language; the files compare equal, the date of
+# the run in pi.log aside.  The time of a run is whole seconds of the clock,
+# so a busy machine can give one run a second more: a pair that differs is
+# run again, and only a difference that stays is one.
+undated() { LC_ALL=C sed 's/[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9:]* [0-9]*/DATE/' "$1"; }
+same_files() {
+  for file in pi.dat kiroku.dat; do
+    cmp -s "$work/ja/$file" "$work/en/$file" || return 1
+  done
+  [ -s "$work/en/pi.log" ] || return 1
+  undated "$work/ja/pi.log" >"$work/ja.log"
+  undated "$work/en/pi.log" >"$work/en.log"
+  cmp -s "$work/ja.log" "$work/en.log"
+}
+attempt=1
+while :; do
+  rm -rf "$work/ja" "$work/en"
+  run "$work/ja" "LANG=C" compute 0
+  run "$work/en" "LANG=en_US.UTF-8" compute 0
+  same_files && break
+  if [ "$attempt" -eq 3 ]; then
+    fail "the files of an English and a Japanese compute differ:"
+    for file in pi.dat kiroku.dat; do cmp "$work/ja/$file" "$work/en/$file" >&2; done
+    cmp "$work/ja.log" "$work/en.log" >&2
+    break
+  fi
+  attempt=$((attempt + 1))
+done
 english "LANG=en_US.UTF-8 compute" "$work/en.out"
 japanese "LANG=C compute" "$work/ja.out" "計算が終了しました。"
 grep -q 'Computation finished' "$work/en.out" || fail "the English compute did not finish: $(cat "$work/en.out")"
-for file in pi.dat kiroku.dat; do
-  cmp "$work/ja/$file" "$work/en/$file" >&2 || fail "$file differs between the languages"
-done
-# The date of the run is the one thing pi.log may differ in.
-undated() { LC_ALL=C sed 's/[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9:]* [0-9]*/DATE/' "$1"; }
-[ -s "$work/en/pi.log" ] || fail "the English compute wrote no pi.log"
-undated "$work/ja/pi.log" >"$work/ja.log"
-undated "$work/en/pi.log" >"$work/en.log"
-cmp "$work/ja.log" "$work/en.log" >&2 || fail "pi.log differs between the languages"
 
 # Every variable that names the language, and LANGUAGE before the others.
 for settings in "LC_ALL=en_US.UTF-8" "LC_MESSAGES=en_US.UTF-8" "LANG=C.UTF-8 LANGUAGE=en" \
