@@ -94,6 +94,9 @@ run "$work/en" "LANG=en_US.UTF-8" records
 english "records" "$work/en.out"
 grep -q '^ *16K digits   0 h 00 min 0[0-9] s$' "$work/en.out" ||
   fail "records shows no time for 16K digits: $(cat "$work/en.out")"
+# The labels are padded to one width: every row's label ends in one column.
+[ "$(sed 's/ digits.*//' "$work/en.out" | awk '{ print length }' | sort -u | wc -l)" -eq 1 ] ||
+  fail "the records' labels do not line up: $(cat "$work/en.out")"
 run "$work/en" "LANG=en_US.UTF-8" explain
 english "explain" "$work/en.out"
 run "$work/en" "LANG=en_US.UTF-8" stress 0 --runs 2
