@@ -2,6 +2,8 @@
 #ifndef TESMORA_APP_CHOICES_H_
 #define TESMORA_APP_CHOICES_H_
 
+#include <string>
+
 namespace tesmora {
 
 // Choices 0 .. kLastChoice compute 2^(choice + 14) digits.  The first
@@ -16,6 +18,16 @@ extern const char* const kChoiceItems[kChoiceCount];
 
 // The 11-cell label of each choice in the records view ("    1.6万桁").
 extern const char* const kDigitLabels[kChoiceCount];
+
+// The item of a choice as the catalogue gives it, right-aligned to the width
+// of the widest item, so that the items line up in every language.
+std::string ChoiceItem(int choice);
+// The blank shown in place of an item when no choice is selected: as wide as
+// ChoiceItem.
+std::string ChoiceBlank();
+// The records-view label of a choice as the catalogue gives it, right-aligned
+// to the width of the widest label (at least 11 cells).
+std::string DigitLabel(int choice);
 
 }  // namespace tesmora
 

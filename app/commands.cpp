@@ -8,6 +8,7 @@
 #include "app/platform.h"
 #include "app/records.h"
 #include "app/run_report.h"
+#include "app/texts.h"
 #include "app/views.h"
 #include "app/window.h"
 #include "fft/parallel.h"
@@ -24,8 +25,10 @@ std::unique_ptr<WorkPool> MakeRunPool(int threads) {
   if (threads > 1) {
     pool = std::make_unique<WorkPool>(threads);
     if (pool->created() < threads) {
-      std::fprintf(stderr, "tesmora: スレッドを作れないため、%d スレッドではなく %d スレッドで計算します。\n",
-                   threads, pool->created());
+      const std::string text =
+          Format(Tr("スレッドを作れないため、%d スレッドではなく %d スレッドで計算します。"),
+                 threads, pool->created());
+      std::fprintf(stderr, "tesmora: %s\n", text.c_str());
     }
   }
   return pool;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/texts.h"
+
 namespace tesmora {
 
 namespace {
@@ -115,27 +117,26 @@ OpenedFile OpenRegularFile(const char* name, int flags) {
 const char* FileKindName(mode_t other) {
   switch (other & S_IFMT) {
     case S_IFLNK:
-      return "シンボリックリンク";
+      return Tr("シンボリックリンク");
     case S_IFIFO:
-      return "名前付きパイプ";
+      return Tr("名前付きパイプ");
     case S_IFCHR:
     case S_IFBLK:
-      return "デバイス";
+      return Tr("デバイス");
     case S_IFSOCK:
-      return "ソケット";
+      return Tr("ソケット");
     case S_IFDIR:
-      return "ディレクトリ";
+      return Tr("ディレクトリ");
     default:
-      return "特殊なファイル";
+      return Tr("特殊なファイル");
   }
 }
 
-std::string OpenProblem(const char* name, const char* what, const OpenedFile& opened) {
+std::string OpenProblem(const char* name, const char* sentence, const OpenedFile& opened) {
   if (opened.other != 0) {
-    return std::string(name) + "は通常のファイルではありません。（" + FileKindName(opened.other) +
-           "）";
+    return Format(Tr("%sは通常のファイルではありません。（%s）"), name, FileKindName(opened.other));
   }
-  return std::string(name) + what + "（" + std::strerror(opened.error) + "）";
+  return Format(sentence, name, std::strerror(opened.error));
 }
 
 int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempNameSize]) {
@@ -179,7 +180,7 @@ int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem) {
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
       ForgetOnSignal(slot);
       OpenedFile opened = NotRegular(st.st_mode);
-      *problem = OpenProblem(name, "を作成できませんでした。", opened);
+      *problem = OpenProblem(name, Tr("%sを作成できませんでした。（%s）"), opened);
       return -1;
     }
     // unlink removes the name itself, never what a link points to.
@@ -188,7 +189,7 @@ int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem) {
   OpenedFile failed;
   failed.error = errno;
   ForgetOnSignal(slot);
-  *problem = OpenProblem(name, "を作成できませんでした。", failed);
+  *problem = OpenProblem(name, Tr("%sを作成できませんでした。（%s）"), failed);
   return -1;
 }
 
@@ -219,7 +220,7 @@ bool MayKeepOwner(const char* prefix, SignalSlot slot, const struct stat& old) {
 }
 
 std::string OtherUsersFile(const char* name) {
-  return std::string(name) + "は別のユーザーのファイルのため置き換えられません。";
+  return Format(Tr("%sは別のユーザーのファイルのため置き換えられません。"), name);
 }
 
 void RemoveOnSignal(SignalSlot slot, const char* name) {

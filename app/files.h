@@ -34,9 +34,10 @@ OpenedFile OpenRegularFile(const char* name, int flags);
 // regular file, for a warning (other as in OpenedFile).
 const char* FileKindName(mode_t other);
 
-// "<name>は通常のファイルではありません。（<kind>）" or
-// "<name><what>（<system's reason>）" for a failed open.
-std::string OpenProblem(const char* name, const char* what, const OpenedFile& opened);
+// "<name>は通常のファイルではありません。（<kind>）" or, for a failed open,
+// sentence (a format taking the name and the system's reason, such as
+// Tr("%sを開けませんでした。（%s）")) filled in.
+std::string OpenProblem(const char* name, const char* sentence, const OpenedFile& opened);
 
 // Longest name of a temporary file, with its terminating zero.
 constexpr int kTempNameSize = 64;

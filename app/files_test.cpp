@@ -108,13 +108,13 @@ TEST_F(FilesTest, OpenRegularFileOpensOnlyRegularFiles) {
       EXPECT_FALSE(fs::exists("../nowhere"));
     }
   }
-  EXPECT_EQ(OpenProblem("pi.log", "を開けませんでした。", OpenRegularFile("name", O_RDONLY)),
+  EXPECT_EQ(OpenProblem("pi.log", "%sを開けませんでした。（%s）", OpenRegularFile("name", O_RDONLY)),
             "pi.logは通常のファイルではありません。（名前付きパイプ）");
   fs::remove("name");
   fs::create_symlink("../outside", "name");
-  EXPECT_EQ(OpenProblem("pi.log", "を開けませんでした。", OpenRegularFile("name", O_RDONLY)),
+  EXPECT_EQ(OpenProblem("pi.log", "%sを開けませんでした。（%s）", OpenRegularFile("name", O_RDONLY)),
             "pi.logは通常のファイルではありません。（シンボリックリンク）");
-  EXPECT_EQ(OpenProblem("pi.log", "を開けませんでした。", OpenRegularFile("none", O_RDONLY)),
+  EXPECT_EQ(OpenProblem("pi.log", "%sを開けませんでした。（%s）", OpenRegularFile("none", O_RDONLY)),
             "pi.logを開けませんでした。（No such file or directory）");
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/files.h"
+#include "app/texts.h"
 #include "app/window.h"
 
 namespace tesmora {
@@ -98,10 +99,10 @@ std::string LineNumbers(const std::vector<int>& lines) {
 std::string Reason(int error) { return std::strerror(error); }
 
 std::string WriteProblem(const std::string& reason) {
-  return std::string(kFileName) + " を書き込めませんでした。（" + reason + "）";
+  return Format(Tr("%s を書き込めませんでした。（%s）"), kFileName, reason.c_str());
 }
 std::string NotRegular(mode_t mode) {
-  return std::string(kFileName) + " は通常のファイルではありません。（" + FileKindName(mode) + "）";
+  return Format(Tr("%s は通常のファイルではありません。（%s）"), kFileName, FileKindName(mode));
 }
 
 // Writes all of text to fd; false with errno set when a write fails.
@@ -134,7 +135,7 @@ ReadOutcome ReadRecords(RecordsText* file, std::string* problem) {
       return ReadOutcome::kUnusable;
     }
     if (opened.error == ENOENT) return ReadOutcome::kMissing;
-    *problem = std::string(kFileName) + " を読めませんでした。（" + Reason(opened.error) + "）";
+    *problem = Format(Tr("%s を読めませんでした。（%s）"), kFileName, Reason(opened.error).c_str());
     return ReadOutcome::kUnusable;
   }
   std::string text;
@@ -153,12 +154,12 @@ ReadOutcome ReadRecords(RecordsText* file, std::string* problem) {
   }
   ::close(opened.fd);
   if (error != 0) {
-    *problem = std::string(kFileName) + " を読めませんでした。（" + Reason(error) + "）";
+    *problem = Format(Tr("%s を読めませんでした。（%s）"), kFileName, Reason(error).c_str());
     return ReadOutcome::kUnusable;
   }
   if (text.size() > kMaxFileBytes) {
-    *problem = std::string(kFileName) + " は記録のファイルとしては大きすぎます。（" +
-               std::to_string(kMaxFileBytes) + "バイトを超えています）";
+    *problem = Format(Tr("%s は記録のファイルとしては大きすぎます。（%zuバイトを超えています）"),
+                      kFileName, static_cast<std::size_t>(kMaxFileBytes));
     return ReadOutcome::kUnusable;
   }
   ParseRecords(text, file);
@@ -166,8 +167,8 @@ ReadOutcome ReadRecords(RecordsText* file, std::string* problem) {
 }
 
 std::string UnknownEntries(const RecordsText& file) {
-  return std::string(kFileName) + " の " + LineNumbers(file.unknown) +
-         " 行目は記録として読めません。未計算として扱い、その行はそのまま残します。";
+  return Format(Tr("%s の %s 行目は記録として読めません。未計算として扱い、その行はそのまま残します。"),
+                kFileName, LineNumbers(file.unknown).c_str());
 }
 
 // Replaces the file (temporary file beside it, renamed over it) with the
@@ -178,8 +179,8 @@ std::string UnknownEntries(const RecordsText& file) {
 bool WriteRecords(const RecordsText& file, const BestTimes& best, std::string* problem) {
   for (int i : file.unknown) {
     if (best[static_cast<std::size_t>(i)] != -1) {
-      *problem = std::string(kFileName) + " の " + std::to_string(i + 1) +
-                 " 行目は記録として読めないため、その行も時間も書き込みません。";
+      *problem = Format(Tr("%s の %d 行目は記録として読めないため、その行も時間も書き込みません。"),
+                        kFileName, i + 1);
       return false;
     }
   }
@@ -196,7 +197,7 @@ bool WriteRecords(const RecordsText& file, const BestTimes& best, std::string* p
     }
     // A file the user made read-only stays as it is, whoever runs the program.
     if ((old.st_mode & 0222) == 0) {
-      *problem = WriteProblem("読み取り専用のファイルです");
+      *problem = WriteProblem(Tr("読み取り専用のファイルです"));
       return false;
     }
     if (::access(kFileName, W_OK) != 0) {

@@ -11,6 +11,7 @@
 #include "app/commands.h"
 #include "app/platform.h"
 #include "app/run_times.h"
+#include "app/texts.h"
 #include "app/window.h"
 #include "fft/parallel.h"
 #include "run/digest.h"
@@ -55,7 +56,7 @@ const char* LevelName(SimdLevel level) {
     case SimdLevel::kAvx2: return "AVX2";
     case SimdLevel::kPlain: break;
   }
-  return "なし";
+  return Tr("なし");
 }
 
 // Milliseconds as seconds with three decimals.
@@ -77,7 +78,7 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
   std::unique_ptr<RunTimes> times(new (std::nothrow) RunTimes);
   if (text == nullptr || times == nullptr) {
     state.ReleaseAll();
-    window.ShowMessageBox("メモリが不足です。", BoxKind::kWarning);
+    window.ShowMessageBox(Tr("メモリが不足です。"), BoxKind::kWarning);
     return StressEnd::kRefused;
   }
   std::string laid_out;
@@ -89,11 +90,10 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
   const SimdLevel level = CurrentContext().level;
 
   std::string cpu = platform.cpu_model();
-  if (cpu.empty()) cpu = "不明";
-  char head[160];
-  std::snprintf(head, sizeof head, "負荷試験：円周率%lld桁の計算を繰り返します。スレッド数=%d ベクトル命令=%s CPU=",
-                static_cast<long long>(state.digits), threads, LevelName(level));
-  window.AppendLine(head + cpu);
+  if (cpu.empty()) cpu = Tr("不明");
+  window.AppendLine(Format(Tr("負荷試験：円周率%lld桁の計算を繰り返します。スレッド数=%d ベクトル命令=%s CPU=%s"),
+                           static_cast<long long>(state.digits), threads, LevelName(level),
+                           cpu.c_str()));
 
   const std::string known = KnownPiDatDigest(options.choice);
   const std::int64_t begin = platform.monotonic_ms();
@@ -137,30 +137,32 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
     report.roundoff = state.roundoff_stage.empty() ? CheckVerdict::kPassed : CheckVerdict::kFailed;
     std::string verdict;
     if (how == IterationEnd::kNoConvergence) {
-      verdict = "異常（収束せず）";
+      verdict = Tr("異常（収束せず）");
       if (!state.roundoff_stage.empty()) failure.push_back(RoundoffCheckLine(state));
       failure.push_back(quiet.last_box.substr(quiet.last_box.rfind('\n') + 1));
     } else {
       const bool matched = ResultDigest(&state, text.get(), &laid_out) == known;
       report.known_digits = matched ? CheckVerdict::kPassed : CheckVerdict::kFailed;
       if (report.passed()) {
-        verdict = "正常";
+        verdict = Tr("正常");
       } else {
-        verdict = !state.roundoff_stage.empty() ? (matched ? "異常（丸め誤差）" : "異常（丸め誤差、既知の値）")
-                                                 : "異常（既知の値）";
+        verdict = !state.roundoff_stage.empty()
+                      ? (matched ? Tr("異常（丸め誤差）") : Tr("異常（丸め誤差、既知の値）"))
+                      : Tr("異常（既知の値）");
         if (!state.roundoff_stage.empty()) failure.push_back(RoundoffCheckLine(state));
         failure.push_back(DigestCheckLine(matched));
       }
     }
     times->Add(ms);
-    char line[160];
-    std::snprintf(line, sizeof line, "%4llu回目 %10s秒  %s  丸め誤差=%.6f",
-                  static_cast<unsigned long long>(run), Seconds(ms).c_str(), verdict.c_str(),
-                  state.roundoff_peak);
-    window.AppendLine(line);
+    // TRANSLATORS: the run's number, its time, its verdict, the largest
+    // round-off error.
+    window.AppendLine(Format(Tr("%4llu回目 %10s秒  %s  丸め誤差=%.6f"),
+                             static_cast<unsigned long long>(run), Seconds(ms).c_str(),
+                             verdict.c_str(), state.roundoff_peak));
     if (hooks.finished_run) hooks.finished_run(report);
     if (!report.passed()) {
-      failure.insert(failure.begin(), std::to_string(run) + "回目の計算で異常が見つかりました。");
+      failure.insert(failure.begin(), Format(Tr("%llu回目の計算で異常が見つかりました。"),
+                                             static_cast<unsigned long long>(run)));
       end = StressEnd::kFailed;
       break;
     }
@@ -187,18 +189,21 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
   }
   if (summary != nullptr) *summary = result;
 
-  if (end == StressEnd::kInterrupted) window.AppendLine("中断しました。");
+  if (end == StressEnd::kInterrupted) window.AppendLine(Tr("中断しました。"));
   for (const std::string& line : failure) window.AppendLine(line);
-  std::string text_line = "計算回数=" + std::to_string(result.runs) +
-                          " 失敗=" + std::to_string(result.failures);
+  const auto runs = static_cast<unsigned long long>(result.runs);
+  const auto failures = static_cast<unsigned long long>(result.failures);
   if (result.runs > 0) {
-    char spread[32];
-    std::snprintf(spread, sizeof spread, "%.1f%%", result.spread * 100);
-    text_line += " 最速=" + Seconds(result.fastest_ms) + "秒 中央値=" + Seconds(result.median_ms) +
-                 "秒 最遅=" + Seconds(result.slowest_ms) + "秒 ばらつき=" + spread;
+    // TRANSLATORS: runs, failures, fastest, median and slowest time in
+    // seconds, spread in percent, total time in seconds.
+    window.AppendLine(
+        Format(Tr("計算回数=%llu 失敗=%llu 最速=%s秒 中央値=%s秒 最遅=%s秒 ばらつき=%.1f%% 合計=%s秒"),
+               runs, failures, Seconds(result.fastest_ms).c_str(), Seconds(result.median_ms).c_str(),
+               Seconds(result.slowest_ms).c_str(), result.spread * 100, Seconds(total_ms).c_str()));
+  } else {
+    window.AppendLine(Format(Tr("計算回数=%llu 失敗=%llu 合計=%s秒"), runs, failures,
+                             Seconds(total_ms).c_str()));
   }
-  text_line += " 合計=" + Seconds(total_ms) + "秒";
-  window.AppendLine(text_line);
   return end;
 }
 

@@ -1,7 +1,8 @@
 # The Debian packages, made by `cpack` in a build directory (tools/package
 # does it all), one for each install component:
-#   tesmora      (component console) the console program, its manual page and
-#                its bash completion; no Qt, no fonts;
+#   tesmora      (component console) the console program, its manual page,
+#                its bash completion and the catalogue of the texts that both
+#                programs show; no Qt, no fonts;
 #   tesmora-gui  (component gui) the window, its manual page, desktop entry,
 #                icon and AppStream metadata; it needs the fonts that the
 #                window draws its texts in and the tesmora of the same version.
@@ -60,7 +61,8 @@ string(CONCAT CPACK_DEBIAN_CONSOLE_DESCRIPTION
     "iteration of Borwein on radix-10000 numbers multiplied through a\n"
     "double-precision fast Fourier transform.  The digits go to pi.dat in the\n"
     "current directory; each run is logged in pi.log and the best time of each\n"
-    "digit count is kept in kiroku.dat.  Its texts are Japanese.\n"
+    "digit count is kept in kiroku.dat.  Its texts are Japanese, or English in\n"
+    "an English locale.\n"
     "\n"
     "This package holds the console program tesmora, which also stresses a\n"
     "machine with checked runs; the window is in tesmora-gui.")
@@ -74,7 +76,8 @@ string(CONCAT CPACK_DEBIAN_GUI_DESCRIPTION
     "compute the decimal digits of pi in a window\n"
     "Tesmora computes pi to 16384 up to 67108864 decimal digits with the quartic\n"
     "iteration of Borwein on radix-10000 numbers multiplied through a\n"
-    "double-precision fast Fourier transform.  Its texts are Japanese.\n"
+    "double-precision fast Fourier transform.  Its texts are Japanese, or\n"
+    "English in an English locale.\n"
     "\n"
     "This package holds the Qt window tesmora-gui: a digit-count list, four\n"
     "buttons and an output area.")

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "app/files.h"
+#include "app/texts.h"
 
 namespace tesmora {
 
@@ -29,19 +30,19 @@ constexpr int kSpareDescriptors = 3;
 // where even that fails.
 std::string DirectoryName() {
   char* path = getcwd(nullptr, 0);
-  if (path == nullptr) return std::string(".（名前を得られません：") + std::strerror(errno) + "）";
+  if (path == nullptr) return Format(Tr(".（名前を得られません：%s）"), std::strerror(errno));
   std::string name = path;
   std::free(path);
   return name;
 }
 
 std::string Busy() {
-  return "ディレクトリ「" + DirectoryName() + "」では別の計算が実行中です。";
+  return Format(Tr("ディレクトリ「%s」では別の計算が実行中です。"), DirectoryName().c_str());
 }
 
 std::string CannotCreate(int error) {
-  return "ディレクトリ「" + DirectoryName() + "」にファイルを作成できません。（" +
-         std::strerror(error) + "）";
+  return Format(Tr("ディレクトリ「%s」にファイルを作成できません。（%s）"), DirectoryName().c_str(),
+                std::strerror(error));
 }
 
 // Whether fd is still the file under name.
@@ -83,7 +84,7 @@ bool DirectoryLock::Acquire(std::string* problem) {
       const OpenedFile opened = OpenRegularFile(kLockFile, O_RDONLY);
       if (!opened.ok()) {
         if (opened.other == 0 && opened.error == ENOENT) continue;  // removed meanwhile
-        *problem = OpenProblem(kLockFile, "を開けませんでした。", opened);
+        *problem = OpenProblem(kLockFile, Tr("%sを開けませんでした。（%s）"), opened);
         return false;
       }
       fd = opened.fd;

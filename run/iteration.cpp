@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/platform.h"
+#include "app/texts.h"
 #include "app/window.h"
 #include "bignum/bignum.h"
 #include "bignum/newton.h"
@@ -24,13 +25,13 @@ namespace tesmora {
 
 namespace {
 
-// "%4d時間 %s分 %s秒  " followed by what, with the time elapsed since the start.
-std::string ProgressLine(const Platform& platform, const RunState& state, const char* what) {
+// The time elapsed since the start, then what has been done.
+std::string ProgressLine(const Platform& platform, const RunState& state, const std::string& what) {
   const std::int64_t e = platform.now() - state.start_time;
   const ElapsedText t = FormatElapsed(static_cast<std::int32_t>(e));
-  char head[32];
-  std::snprintf(head, sizeof head, "%4d", t.hours);
-  return std::string(head) + "時間 " + t.minutes + "分 " + t.seconds + "秒  " + what;
+  // TRANSLATORS: hours, minutes, seconds since the start, then a message.
+  return Format(Tr("%4d時間 %s分 %s秒  %s"), t.hours, t.minutes.c_str(), t.seconds.c_str(),
+                what.c_str());
 }
 
 }  // namespace
@@ -67,8 +68,9 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
   BigMulInt(n, R, A, 3, U);
   BigOne(n, R, T);
   BigSub(n, R, U, T, T);
-  NoteRoundoffStage(state, "初期値の計算");
-  window.AppendLine(ProgressLine(platform, s, "初期値の計算を終了しました。"));
+  // TRANSLATORS: a stage of the run, named in the round-off check's message.
+  NoteRoundoffStage(state, Tr("初期値の計算"));
+  window.AppendLine(ProgressLine(platform, s, Tr("初期値の計算を終了しました。")));
 
   int k = 0;
   std::int64_t m = 2;
@@ -108,9 +110,8 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
     m *= 4;
     M = -static_cast<std::int64_t>(Y[1]);
     k += 1;
-    char stage[64];
-    std::snprintf(stage, sizeof stage, "%d回目のル－プ", k);
-    NoteRoundoffStage(state, stage);
+    // TRANSLATORS: a stage of the run, named in the round-off check's message.
+    NoteRoundoffStage(state, Format(Tr("%d回目のル－プ"), k));
 
     // The correction must shrink from loop to loop, the product must not
     // vanish, and the loop count stays below b.  A run that would go on with
@@ -119,22 +120,21 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
     const bool goes_on = n >= 4 * M;  // the loop runs again
     if (M < previous_M || U[0] == 0 || k >= s.b || (goes_on && m > (std::int64_t{1} << 52) / R)) {
       // A round-off failure before it is the likelier cause, so it is named too.
-      std::string text = "計算結果が収束しませんでした。";
+      std::string text = Tr("計算結果が収束しませんでした。");
       if (!s.roundoff_stage.empty()) text = RoundoffFailureText(s) + "\n" + text;
       window.ShowMessageBox(text, BoxKind::kWarning);
       s.ReleaseAll();
       return IterationEnd::kNoConvergence;
     }
     previous_M = M;
-    char what[64];
-    std::snprintf(what, sizeof what, "%2d回目のル－プを終了しました。", k);
-    window.AppendLine(ProgressLine(platform, s, what));
+    window.AppendLine(ProgressLine(platform, s, Format(Tr("%2d回目のル－プを終了しました。"), k)));
     if (hooks.stop && hooks.stop()) return IterationEnd::kStopped;
     if (!goes_on) break;
   }
 
   BigInverse(n, R, A, T, W1, W2, L, SA, SB, index, trig);  // pi = 1 / a
-  NoteRoundoffStage(state, "最後の逆数の計算");
+  // TRANSLATORS: a stage of the run, named in the round-off check's message.
+  NoteRoundoffStage(state, Tr("最後の逆数の計算"));
   return IterationEnd::kPi;
 }
 

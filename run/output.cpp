@@ -30,6 +30,7 @@
 #include "app/files.h"
 #include "app/platform.h"
 #include "app/records.h"
+#include "app/texts.h"
 #include "app/window.h"
 #include "bignum/text.h"
 #include "run/digest.h"
@@ -55,9 +56,10 @@ constexpr BigWord kTailWords[kChoiceCount][3] = {
     {3764, 9550, 5184},
 };
 
-// "<file><what>（<system's reason>）", the text of a warning box.
-std::string Problem(const char* file, const char* what, int err) {
-  return std::string(file) + what + "（" + std::strerror(err) + "）";
+// sentence (a format taking the file's name and the system's reason) filled
+// in: the text of a warning box.
+std::string Problem(const char* file, const char* sentence, int err) {
+  return Format(sentence, file, std::strerror(err));
 }
 
 // Closes f; false with errno kept when buffered data could not be written.
@@ -123,8 +125,8 @@ bool CheckReplaceable(const char* name, std::string* problem) {
   struct stat st {};
   if (::lstat(name, &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return true;
   *problem = S_ISDIR(st.st_mode)
-                 ? Problem(name, "を置き換えられませんでした。", EISDIR)
-                 : OpenProblem(name, "を置き換えられませんでした。", NotRegular(st.st_mode));
+                 ? Problem(name, Tr("%sを置き換えられませんでした。（%s）"), EISDIR)
+                 : OpenProblem(name, Tr("%sを置き換えられませんでした。（%s）"), NotRegular(st.st_mode));
   return false;
 }
 
@@ -138,7 +140,7 @@ bool CheckOwner(const char* name, SignalSlot slot, std::string* problem) {
 }
 
 std::string HardLinked(const char* name) {
-  return std::string(name) + "には別の名前（ハードリンク）もあるため、書き込みません。";
+  return Format(Tr("%sには別の名前（ハードリンク）もあるため、書き込みません。"), name);
 }
 
 }  // namespace
@@ -147,13 +149,13 @@ bool PrepareResultFiles(std::string* problem) {
   struct stat st {};
   if (::lstat(kRawFile, &st) == 0) {
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-      *problem = OpenProblem(kRawFile, "を作成できませんでした。", NotRegular(st.st_mode));
+      *problem = OpenProblem(kRawFile, Tr("%sを作成できませんでした。（%s）"), NotRegular(st.st_mode));
       return false;
     }
     // Left by a run that was killed; removing it now shows that the output
     // can create it again.
     if (::unlink(kRawFile) != 0 && errno != ENOENT) {
-      *problem = Problem(kRawFile, "を削除できませんでした。", errno);
+      *problem = Problem(kRawFile, Tr("%sを削除できませんでした。（%s）"), errno);
       return false;
     }
   }
@@ -164,7 +166,7 @@ bool PrepareResultFiles(std::string* problem) {
   if (::lstat(kLogFile, &st) == 0) {
     const OpenedFile log = OpenRegularFile(kLogFile, O_WRONLY | O_APPEND);
     if (!log.ok()) {
-      *problem = OpenProblem(kLogFile, "を開けませんでした。", log);
+      *problem = OpenProblem(kLogFile, Tr("%sを開けませんでした。（%s）"), log);
       return false;
     }
     struct stat opened {};
@@ -249,7 +251,7 @@ int WriteRawFile(const char* text, std::string* problem) {
   }
   if (err == 0 && ::lseek(fd, 0, SEEK_SET) != 0) err = errno;
   if (err != 0) {
-    *problem = Problem(kRawFile, "に書き込めませんでした。", err);
+    *problem = Problem(kRawFile, Tr("%sに書き込めませんでした。（%s）"), err);
     ::close(fd);
     RemoveRawFile();
     return -1;
@@ -261,7 +263,7 @@ bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
                      std::string* problem, DigitFileResult* result) {
   std::FILE* in = Stream(raw_fd, "rb");
   if (in == nullptr) {
-    *problem = Problem(kRawFile, "を読み込めませんでした。", errno);
+    *problem = Problem(kRawFile, Tr("%sを読み込めませんでした。（%s）"), errno);
     RemoveRawFile();
     return false;
   }
@@ -278,7 +280,7 @@ bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
     }
   }
   if (out == nullptr) {
-    *problem = Problem(kDigitFile, "を作成できませんでした。", errno);
+    *problem = Problem(kDigitFile, Tr("%sを作成できませんでした。（%s）"), errno);
     std::fclose(in);
     RemoveRawFile();
     return false;
@@ -304,18 +306,18 @@ bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
   int err = errno;
   bool ok = true;
   if (!written) {
-    *problem = Problem(kDigitFile, "に書き込めませんでした。", err);
+    *problem = Problem(kDigitFile, Tr("%sに書き込めませんでした。（%s）"), err);
     ok = false;
   } else if (std::ferror(in)) {
-    *problem = Problem(kRawFile, "を読み込めませんでした。", err);
+    *problem = Problem(kRawFile, Tr("%sを読み込めませんでした。（%s）"), err);
     ok = false;
   } else if (!layout.ended()) {
-    *problem = std::string(kRawFile) + "が途中で切れています。（文字eがありません）";
+    *problem = Format(Tr("%sが途中で切れています。（文字eがありません）"), kRawFile);
     ok = false;
   }
   std::fclose(in);
   if (ok && std::fflush(out) != 0) {
-    *problem = Problem(kDigitFile, "に書き込めませんでした。", errno);
+    *problem = Problem(kDigitFile, Tr("%sに書き込めませんでした。（%s）"), errno);
     ok = false;
   }
   // Every digit is in the file: the digest now says whether they are right.
@@ -336,8 +338,8 @@ bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
         // Only a regular file or a link is replaced; a FIFO, a device or a
         // directory stays.
         *problem = S_ISDIR(old.st_mode)
-                       ? Problem(destination, "を置き換えられませんでした。", EISDIR)
-                       : OpenProblem(destination, "を置き換えられませんでした。",
+                       ? Problem(destination, Tr("%sを置き換えられませんでした。（%s）"), EISDIR)
+                       : OpenProblem(destination, Tr("%sを置き換えられませんでした。（%s）"),
                                      NotRegular(old.st_mode));
         ok = false;
       }
@@ -345,18 +347,18 @@ bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
   }
   const bool closed = Close(out);
   if (!closed && ok) {
-    *problem = Problem(kDigitFile, "に書き込めませんでした。", errno);
+    *problem = Problem(kDigitFile, Tr("%sに書き込めませんでした。（%s）"), errno);
     ok = false;
     result->checked = false;
     result->placed = false;
   }
   if (::unlink(kRawFile) != 0 && ok) {
-    *problem = Problem(kRawFile, "を削除できませんでした。", errno);
+    *problem = Problem(kRawFile, Tr("%sを削除できませんでした。（%s）"), errno);
     ok = false;
   }
   ForgetOnSignal(SignalSlot::kRaw);
   if (ok && std::rename(temp, destination) != 0) {
-    *problem = Problem(destination, "を置き換えられませんでした。", errno);
+    *problem = Problem(destination, Tr("%sを置き換えられませんでした。（%s）"), errno);
     ok = false;
   }
   if (!ok) ::unlink(temp);
@@ -374,13 +376,13 @@ bool AppendLogLine(const std::string& line, std::string* problem) {
     readable = false;
   }
   if (!log.ok()) {
-    *problem = OpenProblem(kLogFile, "を開けませんでした。", log);
+    *problem = OpenProblem(kLogFile, Tr("%sを開けませんでした。（%s）"), log);
     return false;
   }
   const int fd = log.fd;
   struct stat before {};
   if (::fstat(fd, &before) != 0) {
-    *problem = Problem(kLogFile, "を開けませんでした。", errno);
+    *problem = Problem(kLogFile, Tr("%sを開けませんでした。（%s）"), errno);
     ::close(fd);
     return false;
   }
@@ -418,7 +420,7 @@ bool AppendLogLine(const std::string& line, std::string* problem) {
   }
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
-    *problem = Problem(kLogFile, "に書き込めませんでした。", err);
+    *problem = Problem(kLogFile, Tr("%sに書き込めませんでした。（%s）"), err);
     return false;
   }
   return true;
@@ -438,7 +440,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
   {
     std::unique_ptr<char[]> text(new (std::nothrow) char[4 * static_cast<std::size_t>(s.n) + 32]);
     if (text == nullptr) {
-      problem = "メモリが不足です。";
+      problem = Tr("メモリが不足です。");
       ok = false;
     } else {
       BigToText(s.n - 1, kDigitsPerWord, s.T.get(), text.get());
@@ -479,16 +481,15 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
   }
 
   const ElapsedText t = FormatElapsed(e);
-  char head[32];
-  std::snprintf(head, sizeof head, "%4d", t.hours);
-  window.AppendLine(std::string(head) + "時間 " + t.minutes + "分 " + t.seconds +
-                    "秒  計算結果をpi.datに出力しました。");
+  window.AppendLine(Format(Tr("%4d時間 %s分 %s秒  %s"), t.hours, t.minutes.c_str(),
+                           t.seconds.c_str(), Tr("計算結果をpi.datに出力しました。")));
   window.AppendLine(VerdictLine(elapsed_ms));
 
   const std::string date = platform.date_text(platform.now());
   std::string line;
   if (!Utf8ToCp932(LogLine(s.digits, e, date), &line)) {
-    window.ShowMessageBox(Problem(kLogFile, "に書き込めませんでした。", errno), BoxKind::kWarning);
+    window.ShowMessageBox(Problem(kLogFile, Tr("%sに書き込めませんでした。（%s）"), errno),
+                          BoxKind::kWarning);
     return false;
   }
   if (!AppendLogLine(line, &problem)) {
@@ -499,7 +500,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return false;
   }
-  window.ShowMessageBox("計算が終了しました。", BoxKind::kPlain);
+  window.ShowMessageBox(Tr("計算が終了しました。"), BoxKind::kPlain);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 
 #include "app/platform.h"
+#include "app/texts.h"
 #include "app/window.h"
 
 namespace tesmora {
@@ -15,7 +16,7 @@ namespace tesmora {
 namespace {
 
 constexpr std::uint64_t kMemoryMargin = 20971520;  // 20 MiB
-constexpr char kNoMemory[] = "メモリが不足です。";
+const char* NoMemory() { return Tr("メモリが不足です。"); }
 
 // An uninitialised array of count elements, or nullptr when the memory is
 // not there.
@@ -49,13 +50,6 @@ bool ObtainBuffers(RunState* s) {
     if (!(*samples = ObtainAligned(L + 2, 1))) return false;
   }
   return true;
-}
-
-std::string Format(const char* format, unsigned long long a, unsigned long long b,
-                   unsigned long long c) {
-  char line[256];
-  std::snprintf(line, sizeof line, format, a, b, c);
-  return line;
 }
 
 // Elements of size `size` before the storage's first line boundary that put
@@ -124,7 +118,7 @@ std::uint64_t MemoryNeed(int L) {
 bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   const int choice = window.SelectedChoice();
   if (choice < 0 || choice > kLastChoice) {
-    window.ShowMessageBox("桁数を設定してください。", BoxKind::kWarning);
+    window.ShowMessageBox(Tr("桁数を設定してください。"), BoxKind::kWarning);
     return false;
   }
 
@@ -140,18 +134,18 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   // is refused without reserving gigabytes first.
   MemoryStatus memory;
   if (!platform.memory_status(&memory)) {
-    window.ReportProblem("空きメモリを調べられません。メモリの検査を省きます。");
+    window.ReportProblem(Tr("空きメモリを調べられません。メモリの検査を省きます。"));
     memory = MemoryStatus{};
   } else if (state->estimate >= kMemoryMargin &&
              state->estimate - kMemoryMargin >= memory.available_bytes) {
     // estimate >= available + 20 MiB, formed so that nothing can wrap
-    window.ShowMessageBox(kNoMemory, BoxKind::kWarning);
+    window.ShowMessageBox(NoMemory(), BoxKind::kWarning);
     return false;
   }
 
   if (!ObtainBuffers(state)) {
     state->ReleaseAll();
-    window.ShowMessageBox(kNoMemory, BoxKind::kWarning);
+    window.ShowMessageBox(NoMemory(), BoxKind::kWarning);
     return false;
   }
 
@@ -168,19 +162,21 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   const std::uint64_t free_mb = memory.available_bytes / 1048576 + 1;
   const std::uint64_t kb = state->estimate / 1024 + 1;
   const std::string memory_line =
-      kb >= 10240 ? Format("物理メモリ=%lluMB 空きメモリ=%lluMB 使用メモリ=%lluMB", total_mb,
-                           free_mb, kb / 1024 + 1)
-                  : Format("物理メモリ=%lluMB 空きメモリ=%lluMB 使用メモリ=%llukB", total_mb,
-                           free_mb, kb);
-  char plan_line[256];
-  std::snprintf(plan_line, sizeof plan_line,
-                "円周率を%lld桁まで計算します。%d回のル－プとなります。",
-                static_cast<long long>(state->digits), state->loops_shown);
+      kb >= 10240
+          ? Format(Tr("物理メモリ=%lluMB 空きメモリ=%lluMB 使用メモリ=%lluMB"),
+                   static_cast<unsigned long long>(total_mb), static_cast<unsigned long long>(free_mb),
+                   static_cast<unsigned long long>(kb / 1024 + 1))
+          : Format(Tr("物理メモリ=%lluMB 空きメモリ=%lluMB 使用メモリ=%llukB"),
+                   static_cast<unsigned long long>(total_mb), static_cast<unsigned long long>(free_mb),
+                   static_cast<unsigned long long>(kb));
+  const std::string plan_line =
+      Format(Tr("円周率を%lld桁まで計算します。%d回のル－プとなります。"),
+             static_cast<long long>(state->digits), state->loops_shown);
 
   window.ResetOutputArea();
   window.AppendLine(plan_line);
   window.AppendLine(memory_line);
-  window.AppendLine("計算開始日時：" + date);
+  window.AppendLine(Format(Tr("計算開始日時：%s"), date.c_str()));
 
   state->start_time = platform.now();
   state->start_ms = platform.monotonic_ms();

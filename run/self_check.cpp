@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/texts.h"
 #include "app/window.h"
 #include "bignum/text.h"
 #include "fftmul/roundoff.h"
@@ -14,7 +15,7 @@ namespace tesmora {
 
 namespace {
 
-constexpr char kHeading[] = "計算結果の検査で異常が見つかりました。";
+std::string Heading() { return Tr("計算結果の検査で異常が見つかりました。"); }
 
 }  // namespace
 
@@ -56,26 +57,23 @@ std::string ResultDigest(RunState* state, char* text, std::string* laid_out) {
 
 std::string VerdictLine(std::int64_t elapsed_ms) {
   const ElapsedText t = FormatElapsed(static_cast<std::int32_t>(elapsed_ms / 1000));
-  char head[48];
-  std::snprintf(head, sizeof head, "%4d時間 %s分 %s.%03d秒  ", t.hours, t.minutes.c_str(),
-                t.seconds.c_str(), static_cast<int>(elapsed_ms % 1000));
-  return std::string(head) + "計算結果は既知の値と一致しました。";
+  return Format(Tr("%4d時間 %s分 %s.%03d秒  計算結果は既知の値と一致しました。"), t.hours,
+                t.minutes.c_str(), t.seconds.c_str(), static_cast<int>(elapsed_ms % 1000));
 }
 
 std::string RoundoffCheckLine(const RunState& state) {
-  char figures[96];
-  std::snprintf(figures, sizeof figures, "で誤差%.6fが限界%.6fを超えました。",
-                state.roundoff_stage_peak, kRoundoffLimit);
-  return "丸め誤差の検査：" + state.roundoff_stage + figures;
+  // TRANSLATORS: the stage of the run, the error found, the limit.
+  return Format(Tr("丸め誤差の検査：%sで誤差%.6fが限界%.6fを超えました。"),
+                state.roundoff_stage.c_str(), state.roundoff_stage_peak, kRoundoffLimit);
 }
 
 std::string DigestCheckLine(bool matched) {
-  return matched ? "既知の値との照合：計算結果は既知の円周率と一致しました。"
-                 : "既知の値との照合：計算結果が既知の円周率と一致しません。";
+  return matched ? Tr("既知の値との照合：計算結果は既知の円周率と一致しました。")
+                 : Tr("既知の値との照合：計算結果が既知の円周率と一致しません。");
 }
 
 std::string CheckFailureText(const RunState& state, bool matched, const char* kept_as) {
-  std::string text = kHeading;
+  std::string text = Heading();
   if (!state.roundoff_stage.empty()) {
     text += '\n';
     text += RoundoffCheckLine(state);
@@ -83,17 +81,17 @@ std::string CheckFailureText(const RunState& state, bool matched, const char* ke
   text += '\n';
   text += DigestCheckLine(matched);
   if (kept_as != nullptr) {
-    text += "\n計算結果を";
-    text += kept_as;
-    text += "に残しました。pi.datは元のままです。";
+    text += '\n';
+    text += Format(Tr("計算結果を%sに残しました。pi.datは元のままです。"), kept_as);
   } else {
-    text += "\n計算結果は残せませんでした。pi.datは元のままです。";
+    text += '\n';
+    text += Tr("計算結果は残せませんでした。pi.datは元のままです。");
   }
   return text;
 }
 
 std::string RoundoffFailureText(const RunState& state) {
-  std::string text = kHeading;
+  std::string text = Heading();
   text += '\n';
   text += RoundoffCheckLine(state);
   return text;

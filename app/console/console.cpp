@@ -18,6 +18,7 @@
 #include "app/platform.h"
 #include "app/run_report.h"
 #include "app/stress.h"
+#include "app/texts.h"
 #include "fft/parallel.h"
 
 namespace tesmora {
@@ -123,14 +124,13 @@ bool LooksLikeDigits(std::string_view line) {
 void Complain(std::FILE* err, const std::string& text) { PutLine(err, "tesmora: " + text); }
 
 void ShowForm(std::FILE* out) {
-  PutLine(out, "求める桁数");
+  PutLine(out, Tr("求める桁数"));
   for (int i = 0; i < kChoiceCount; ++i) {
-    char line[64];
-    std::snprintf(line, sizeof line, "  %2d  %s", i, kChoiceItems[i]);
-    PutLine(out, line);
+    PutLine(out, Format("  %2d  %s", i, ChoiceItem(i).c_str()));
   }
-  PutLine(out, "桁数（番号、桁数、" + ChoiceShorthand(0) + "〜" + ChoiceShorthand(kLastChoice) +
-                   "）を入れて選び、計算(compute) 記録(records) 説明(explain) 終了(exit) で命じます。");
+  PutLine(out, Format(Tr("桁数（番号、桁数、%s〜%s）を入れて選び、計算(compute) 記録(records) "
+                         "説明(explain) 終了(exit) で命じます。"),
+                      ChoiceShorthand(0).c_str(), ChoiceShorthand(kLastChoice).c_str()));
 }
 
 }  // namespace
@@ -168,14 +168,11 @@ std::string ChoiceShorthand(int choice) {
 std::string DigitsHint(std::string_view text) {
   text = Trim(text);
   const auto digits_of = [](int choice) { return std::int64_t{1} << (choice + 14); };
-  std::string hint = "桁数は番号（0〜" + std::to_string(kLastChoice) + "）、桁数（" +
-                     std::to_string(digits_of(0)) + "、" + std::to_string(digits_of(1)) + "、…、" +
-                     std::to_string(digits_of(kLastChoice)) + "）、略記（";
+  std::string shorthands;
   for (int choice = 0; choice <= kLastChoice; ++choice) {
-    if (choice > 0) hint += ' ';
-    hint += ChoiceShorthand(choice);
+    if (choice > 0) shorthands += ' ';
+    shorthands += ChoiceShorthand(choice);
   }
-  hint += "）のどれかで指定します。";
   // A number of digits, plain or with a unit, that names no choice: the
   // nearest one, by the ratio of the counts.
   std::int64_t wanted = -1;
@@ -195,10 +192,20 @@ std::string DigitsHint(std::string_view text) {
       const double best = std::fabs(std::log2(static_cast<double>(wanted)) - (nearest + 14));
       if (here < best) nearest = choice;
     }
-    hint += std::string(text) + "に最も近いのは" + ChoiceShorthand(nearest) + "（" +
-            std::to_string(digits_of(nearest)) + "桁、番号" + std::to_string(nearest) + "）です。";
+    // TRANSLATORS: the item numbers, three digit counts, the shorthands, then
+    // what was given and the choice nearest to it.
+    return Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"
+                     "%sに最も近いのは%s（%lld桁、番号%d）です。"),
+                  kLastChoice, static_cast<long long>(digits_of(0)),
+                  static_cast<long long>(digits_of(1)),
+                  static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str(),
+                  std::string(text).c_str(), ChoiceShorthand(nearest).c_str(),
+                  static_cast<long long>(digits_of(nearest)), nearest);
   }
-  return hint;
+  return Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
+                kLastChoice, static_cast<long long>(digits_of(0)),
+                static_cast<long long>(digits_of(1)),
+                static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str());
 }
 
 void ConsoleWindow::AppendLine(const std::string& text) {
@@ -277,7 +284,8 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
       const std::int64_t most = option.kind == OptionKind::kThreads ? 4096 : 1000000000000000;
       const std::int64_t number = IsAllDigits(value) && value.size() <= 16 ? DecimalValue(value) : -1;
       if (number < 1 || number > most) {
-        *error = name + " needs a number from 1 to " + std::to_string(most) + ", not '" + value + "'";
+        *error = Format(Tr("%s needs a number from 1 to %lld, not '%s'"), name.c_str(),
+                        static_cast<long long>(most), value.c_str());
         return false;
       }
       if (option.kind == OptionKind::kThreads) {
@@ -290,8 +298,9 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
     case OptionKind::kMinutes: {
       const double minutes = DecimalFraction(value);
       if (!(minutes > 0) || minutes > 1000000) {
-        *error = name + " needs a number of minutes above 0 and up to 1000000 (a fraction such as"
-                        " 0.5 allowed), not '" + value + "'";
+        *error = Format(Tr("%s needs a number of minutes above 0 and up to 1000000 (a fraction "
+                           "such as 0.5 allowed), not '%s'"),
+                        name.c_str(), value.c_str());
         return false;
       }
       result->minutes = minutes;
@@ -301,13 +310,14 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
       for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
         if (value != LevelOptionName(level)) continue;
         if (static_cast<int>(level) > static_cast<int>(best)) {
-          *error = "--level " + value + ": this processor runs only " + LevelNamesUpTo(best);
+          *error = Format(Tr("--level %s: this processor runs only %s"), value.c_str(),
+                        LevelNamesUpTo(best).c_str());
           return false;
         }
         result->level = level;
         return true;
       }
-      *error = "--level takes plain, avx2 or avx512, not '" + value + "'";
+      *error = Format(Tr("--level takes plain, avx2 or avx512, not '%s'"), value.c_str());
       return false;
   }
   return false;
@@ -346,7 +356,7 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
         const std::string name = option->name;
         std::string value;
         if (arg == name) {
-          if (i + 1 >= argc) return usage_error(name + " needs a value");
+          if (i + 1 >= argc) return usage_error(Format(Tr("%s needs a value"), name.c_str()));
           value = argv[++i];
         } else {
           value = arg.substr(name.size() + 1);
@@ -359,11 +369,11 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
           compute_only = name;
         }
       } else {
-        return usage_error("unknown option '" + arg + "'");
+        return usage_error(Format(Tr("unknown option '%s'"), arg.c_str()));
       }
       continue;
     }
-    if (word_count == 3) return usage_error("too many arguments");
+    if (word_count == 3) return usage_error(Tr("too many arguments"));
     words[word_count++] = arg;
   }
   if (help) {
@@ -375,10 +385,10 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
     return result;
   }
   if (!stress_only.empty() && (word_count == 0 || words[0] != "stress")) {
-    return usage_error(stress_only + " goes only with stress");
+    return usage_error(Format(Tr("%s goes only with stress"), stress_only.c_str()));
   }
   if (!compute_only.empty() && (word_count == 0 || (words[0] != "stress" && words[0] != "compute"))) {
-    return usage_error(compute_only + " goes only with compute and stress");
+    return usage_error(Format(Tr("%s goes only with compute and stress"), compute_only.c_str()));
   }
   if (word_count == 0) {
     result.action = Invocation::Action::kForm;
@@ -387,7 +397,8 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
   const std::string& command = words[0];
   if (command == "compute" || command == "stress") {
     if (word_count != 2) {
-      return usage_error(word_count < 2 ? command + " needs DIGITS" : "too many arguments");
+      return usage_error(word_count < 2 ? Format(Tr("%s needs DIGITS"), command.c_str())
+                                          : std::string(Tr("too many arguments")));
     }
     result.action =
         command == "compute" ? Invocation::Action::kCompute : Invocation::Action::kStress;
@@ -395,29 +406,32 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
     return result;
   }
   if (command == "records" || command == "explain") {
-    if (word_count != 1) return usage_error("too many arguments");
+    if (word_count != 1) return usage_error(Tr("too many arguments"));
     result.action =
         command == "records" ? Invocation::Action::kRecords : Invocation::Action::kExplain;
     return result;
   }
-  return usage_error("unknown command '" + command + "'");
+  return usage_error(Format(Tr("unknown command '%s'"), command.c_str()));
 }
 
 std::string UsageText() {
-  std::string digits = "DIGITS is the item number 0 to " + std::to_string(kLastChoice) +
-                       ", the digit count " + std::to_string(std::int64_t{1} << 14) + " ... " +
-                       std::to_string(std::int64_t{1} << (kLastChoice + 14)) + ", or one of\n";
+  std::string shorthands;
   std::string line;
   for (int choice = 0; choice <= kLastChoice; ++choice) {
     const std::string word = ChoiceShorthand(choice);
     if (line.size() + word.size() + 1 > 80) {
-      digits += line + "\n";
+      shorthands += line + "\n";
       line.clear();
     }
     line += (line.empty() ? "" : " ") + word;
   }
-  digits += line + " (K = 1024, M = 1048576, G = 1073741824 digits).\n";
-  return "Usage: tesmora [--threads N] [--level L] [--json] compute DIGITS\n"
+  shorthands += line;
+  const std::string digits =
+      Format(Tr("DIGITS is the item number 0 to %d, the digit count %lld ... %lld, or one of\n"
+                "%s (K = 1024, M = 1048576, G = 1073741824 digits).\n"),
+             kLastChoice, static_cast<long long>(std::int64_t{1} << 14),
+             static_cast<long long>(std::int64_t{1} << (kLastChoice + 14)), shorthands.c_str());
+  return std::string(Tr("Usage: tesmora [--threads N] [--level L] [--json] compute DIGITS\n"
          "       tesmora [--threads N] [--level L] [--json] [--runs N] [--minutes M] stress DIGITS\n"
          "       tesmora records\n"
          "       tesmora explain\n"
@@ -444,18 +458,19 @@ std::string UsageText() {
          "                  digits are the same at every level.\n"
          "  --json          prints JSON Lines instead of the screen's lines: one object per\n"
          "                  finished run and, for stress, a summary object (fields in\n"
-         "                  tesmora(1)); warnings stay on standard error.\n"
-         "\n" +
-         digits +
-         "\n"
-         "In the console form, a DIGITS line selects an item, and compute (計算), records (記録),\n"
+         "                  tesmora(1)); warnings stay on standard error.\n")) +
+         "\n" + digits + "\n" +
+         Tr("In the console form, a DIGITS line selects an item, and compute (計算), records (記録),\n"
          "explain (説明) and exit (終了) give the commands; other lines are reported.  Exit ends\n"
          "with status 1, the end of the input with status 0 when every line was understood and\n"
          "every command ended normally.\n"
          "\n"
          "Exit status: 0 when the command ended normally, 1 when it ended with a warning or the\n"
          "input or output failed, 2 for a usage error.  stress: 0 when every run passed, 1 at\n"
-         "the first failure, 130 after Ctrl-C.\n";
+         "the first failure, 130 after Ctrl-C.\n"
+            "\n"
+            "The language follows the locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG): English for\n"
+            "an English locale, Japanese otherwise.\n");
 }
 
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
@@ -493,19 +508,20 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
   int status = 0;
   std::string raw;
   while (true) {
-    const std::string prompt =
-        std::string("[") + (choice < 0 ? "　　　　　　" : kChoiceItems[choice]) + "] > ";
+    std::string prompt = "[";
+    prompt += choice < 0 ? ChoiceBlank() : ChoiceItem(choice);
+    prompt += "] > ";
     std::fflush(out);
     const LineRead read = interactive ? EditLine(in, out, prompt, &raw) : ReadLine(in, &raw);
     if (read == LineRead::kEnd) break;
     if (read == LineRead::kError) {
-      Complain(window.err(), std::string("標準入力を読めませんでした。（") + std::strerror(errno) + "）");
+      Complain(window.err(), Format(Tr("標準入力を読めませんでした。（%s）"), std::strerror(errno)));
       status = 1;
       break;
     }
     if (read == LineRead::kTooLong) {
-      Complain(window.err(), "行が長すぎます（" + std::to_string(kMaxLineBytes) +
-                                 "バイトまで）。この行は使いません。");
+      Complain(window.err(), Format(Tr("行が長すぎます（%zuバイトまで）。この行は使いません。"),
+                                    kMaxLineBytes));
       status = 1;
       continue;
     }
@@ -525,8 +541,8 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
       choice = ParseDigits(line);
       digits_text = line;
     } else {
-      Complain(window.err(), "「" + std::string(line) +
-                                 "」という命令はありません。選んだ桁数はそのままです。");
+      Complain(window.err(), Format(Tr("「%s」という命令はありません。選んだ桁数はそのままです。"),
+                                    std::string(line).c_str()));
       status = 1;
     }
   }
@@ -590,8 +606,8 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       std::fputs("tesmora " TESMORA_VERSION "\n", out);
       break;
     case Action::kUsageError:
-      std::fprintf(err, "tesmora: %s\nTry 'tesmora --help' for more information.\n",
-                   invocation.error.c_str());
+      std::fputs(("tesmora: " + invocation.error + "\n" +
+                  Tr("Try 'tesmora --help' for more information.") + "\n").c_str(), err);
       std::fflush(err);
       status = 2;
       break;
@@ -628,8 +644,8 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
   const bool out_failed = std::fflush(out) != 0 || std::ferror(out) != 0;
   if (out_failed) {
     if (first_write_error == 0) first_write_error = errno;
-    Complain(err, std::string("標準出力に書き込めませんでした。（") +
-                      std::strerror(first_write_error) + "）");
+    Complain(err, Format(Tr("標準出力に書き込めませんでした。（%s）"),
+                         std::strerror(first_write_error)));
     if (status == 0) status = 1;
   }
   first_write_error = 0;

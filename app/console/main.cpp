@@ -6,11 +6,13 @@
 #include "app/console/console.h"
 #include "app/files.h"
 #include "app/platform.h"
+#include "app/texts.h"
 
 int main(int argc, char** argv) {
   // Nothing to write a message to when the standard descriptors cannot even
   // be given /dev/null.
   if (!tesmora::PrepareProcess()) return 1;
+  tesmora::OpenCatalogue();
   const tesmora::Invocation invocation = tesmora::ParseArguments(argc, argv);
   return tesmora::RunInvocation(invocation, stdin, stdout, stderr, tesmora::SystemPlatform(),
                                 isatty(fileno(stdin)) != 0);

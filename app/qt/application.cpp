@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "app/qt/unit1.h"
+#include "app/texts.h"
 
 namespace tesmora {
 
@@ -21,6 +22,7 @@ void SetApplicationIdentity() {
 int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& started) {
   QApplication app(argc, argv);
   SetApplicationIdentity();
+  OpenCatalogue();
   try {
     TForm1 form;
     Form1 = &form;

@@ -2,8 +2,11 @@
 # Starts the window on a virtual X server, presses "説明" (Explanation) and
 # saves a picture of the window.  With --compute CHOICE it selects that item
 # instead, presses "計算" (Compute) in a scratch directory, closes the box
-# that ends the run and then takes the picture.
-#   app/qt/screenshot.sh [--compute CHOICE] OUTPUT.png [path/to/tesmora-gui]
+# that ends the run and then takes the picture.  With --records it then
+# presses "記録" (Records) before the picture.  The window speaks the
+# language of the environment, e.g. LANG=en_US.UTF-8 (the build's catalogue
+# when TEXTDOMAINDIR names it).
+#   app/qt/screenshot.sh [--compute CHOICE] [--records] OUTPUT.png [path/to/tesmora-gui]
 # Needs Xvfb (xvfb-run), xdotool and ImageMagick's import.
 set -eu
 
@@ -15,8 +18,13 @@ if [ "${1:-}" = "--compute" ]; then
   esac
   shift 2
 fi
+records=""
+if [ "${1:-}" = "--records" ]; then
+  records=yes
+  shift
+fi
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: $0 [--compute CHOICE] OUTPUT.png [path/to/tesmora-gui]" >&2
+  echo "usage: $0 [--compute CHOICE] [--records] OUTPUT.png [path/to/tesmora-gui]" >&2
   exit 2
 fi
 case $1 in
@@ -33,7 +41,7 @@ if [ ! -x "$gui" ]; then
   exit 1
 fi
 
-export OUT="$out" GUI="$gui" CHOICE="$choice"
+export OUT="$out" GUI="$gui" CHOICE="$choice" RECORDS="$records"
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
   work=$(mktemp -d)
   cd "$work"
@@ -53,9 +61,14 @@ exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
     xdotool mousemove --window "$win" 60 34 click 1
     xdotool key --repeat $((CHOICE + 1)) Down
     xdotool mousemove --window "$win" 180 32 click 1
-    xdotool search --sync --onlyvisible --name "^円周率\$" >/dev/null
+    xdotool search --sync --onlyvisible --name "^(円周率|Pi)\$" >/dev/null
     sleep 1
     xdotool key Return
+    sleep 1
+  fi
+  if [ -n "$RECORDS" ]; then
+    # The centre of Button4 "記録" (245, 16, 73 x 33).
+    xdotool mousemove --window "$win" 281 32 click 1
     sleep 1
   fi
   import -window "$win" "$OUT"

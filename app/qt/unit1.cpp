@@ -1,5 +1,6 @@
 #include "app/qt/unit1.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <thread>
@@ -27,13 +28,14 @@
 #include "app/choices.h"
 #include "app/commands.h"
 #include "app/platform.h"
+#include "app/texts.h"
 #include "fft/parallel.h"
 
 namespace tesmora {
 
 TForm1* Form1 = nullptr;
 
-const char kClosingCaption[] = "Tesmora（計算が終わると閉じます）";
+const char kClosingCaption[] = N_("Tesmora（計算が終わると閉じます）");
 
 QString Caption() {
   return QStringLiteral("Tesmora — ") + QDir::toNativeSeparators(QDir::currentPath());
@@ -122,7 +124,7 @@ QTextBlockFormat LineFormat() {
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* text, int left) {
-  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  auto* button = new QPushButton(QString::fromUtf8(Tr(text)), parent);
   button->setGeometry(left, 16, 73, 33);
   button->setFont(MinchoFont(12));
   button->setAutoDefault(false);
@@ -153,8 +155,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
 
-  Label1 = new QLabel(QStringLiteral("求める桁数"), this);
-  Label1->setGeometry(32, 8, 58, 12);
+  Label1 = new QLabel(QString::fromUtf8(Tr("求める桁数")), this);
+  // A longer caption than the Japanese one widens the label to the right.
+  Label1->setGeometry(32, 8, std::max(58, Label1->sizeHint().width()), 12);
 
   ComboBox1 = new QComboBox(this);
   ComboBox1->setGeometry(24, 24, 97, 20);
@@ -163,7 +166,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // Typed text never becomes an item of the list.
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox1->view()->setItemDelegate(new FixedHeightDelegate(12, ComboBox1));
-  for (const char* item : kChoiceItems) ComboBox1->addItem(QString::fromUtf8(item));
+  for (int i = 0; i < kChoiceCount; ++i) ComboBox1->addItem(QString::fromUtf8(ChoiceItem(i)));
   ComboBox1->setCurrentIndex(-1);
   ComboBox1->setEditText(QString());
 
@@ -178,10 +181,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-  Button1 = MakeButton(this, "計算", 144);
-  Button4 = MakeButton(this, "記録", 245);
-  Button3 = MakeButton(this, "説明", 347);
-  Button2 = MakeButton(this, "終了", 448);
+  // TRANSLATORS: the captions of the four buttons.
+  Button1 = MakeButton(this, N_("計算"), 144);
+  Button4 = MakeButton(this, N_("記録"), 245);
+  Button3 = MakeButton(this, N_("説明"), 347);
+  Button2 = MakeButton(this, N_("終了"), 448);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -248,7 +252,7 @@ void TForm1::AppendLine(const std::string& text) {
 void TForm1::ShowMessageBox(const std::string& text, BoxKind kind) {
   OnThreadOf(this, [this, &text, kind] {
     QMessageBox box(this);
-    box.setWindowTitle(QStringLiteral("円周率"));
+    box.setWindowTitle(QString::fromUtf8(Tr("円周率")));
     box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     box.setIcon(kind == BoxKind::kWarning ? QMessageBox::Warning : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
@@ -313,7 +317,7 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     } catch (const std::exception& e) {
       error = QString::fromLocal8Bit(e.what());
     } catch (...) {
-      error = QStringLiteral("unknown error");
+      error = QString::fromUtf8(Tr("unknown error"));
     }
     QMetaObject::invokeMethod(this, [&done] { done = true; }, Qt::QueuedConnection);
   });
@@ -383,7 +387,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
   // the caption says so meanwhile.
   if (busy_) {
     close_pending_ = true;
-    setWindowTitle(QString::fromUtf8(kClosingCaption));
+    setWindowTitle(QString::fromUtf8(Tr(kClosingCaption)));
     e->ignore();
     return;
   }

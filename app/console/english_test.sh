@@ -1,0 +1,117 @@
+#!/bin/sh
+# english_test.sh TESMORA LOCALEDIR: the texts follow the locale's language,
+# the files do not.  An English compute writes pi.dat, pi.log and kiroku.dat
+# byte for byte as a Japanese one (the date of the run aside); every line of
+# compute, records, explain, stress and the console form is English in an
+# English locale and Japanese in the C, POSIX and Japanese locales.
+set -u
+tesmora=$1
+export TEXTDOMAINDIR=$2
+status=0
+fail() { echo "english_test: $*" >&2; status=1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset LC_ALL LC_MESSAGES LANGUAGE LANG
+
+# en_US.UTF-8 from the system, else made here from the locales package's
+# sources (tools/setup installs it); without it the test cannot say anything.
+if ! locale -a 2>/dev/null | grep -qix 'en_US\.utf-\{0,1\}8'; then
+  mkdir -p "$work/locales"
+  if ! localedef -i en_US -f UTF-8 "$work/locales/en_US.UTF-8" >/dev/null 2>&1; then
+    echo "english_test: the en_US.UTF-8 locale is missing and cannot be made (install the" \
+      "locales package: tools/setup)" >&2
+    exit 1
+  fi
+  export LOCPATH="$work/locales"
+fi
+
+# Runs the program in directory $1 with the environment settings $2 and
+# arguments $3...; standard output and error go to $1.out.
+run() {
+  dir=$1 settings=$2
+  shift 2
+  mkdir -p "$dir"
+  (cd "$dir" && env $settings "$tesmora" "$@" >"$dir.out" 2>&1 </dev/null)
+}
+# Fails when a line of file $2 ($1 names the case) holds a byte beyond ASCII.
+english() {
+  if LC_ALL=C grep -n '[^ -~]' "$2" >"$work/japanese"; then
+    fail "$1 shows text that is not English:"
+    cat "$work/japanese" >&2
+  fi
+}
+japanese() {
+  grep -q "$3" "$2" || { fail "$1 lacks the Japanese text '$3':"; cat "$2" >&2; }
+}
+
+# The same compute in each language; the files compare equal, the date of
+# the run in pi.log aside.  The time of a run is whole seconds of the clock,
+# so a busy machine can give one run a second more: a pair that differs is
+# run again, and only a difference that stays is one.
+undated() { LC_ALL=C sed 's/[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9:]* [0-9]*/DATE/' "$1"; }
+same_files() {
+  for file in pi.dat kiroku.dat; do
+    cmp -s "$work/ja/$file" "$work/en/$file" || return 1
+  done
+  [ -s "$work/en/pi.log" ] || return 1
+  undated "$work/ja/pi.log" >"$work/ja.log"
+  undated "$work/en/pi.log" >"$work/en.log"
+  cmp -s "$work/ja.log" "$work/en.log"
+}
+attempt=1
+while :; do
+  rm -rf "$work/ja" "$work/en"
+  run "$work/ja" "LANG=C" compute 0
+  run "$work/en" "LANG=en_US.UTF-8" compute 0
+  same_files && break
+  if [ "$attempt" -eq 3 ]; then
+    fail "the files of an English and a Japanese compute differ:"
+    for file in pi.dat kiroku.dat; do cmp "$work/ja/$file" "$work/en/$file" >&2; done
+    cmp "$work/ja.log" "$work/en.log" >&2
+    break
+  fi
+  attempt=$((attempt + 1))
+done
+english "LANG=en_US.UTF-8 compute" "$work/en.out"
+japanese "LANG=C compute" "$work/ja.out" "計算が終了しました。"
+grep -q 'Computation finished' "$work/en.out" || fail "the English compute did not finish: $(cat "$work/en.out")"
+
+# Every variable that names the language, and LANGUAGE before the others.
+for settings in "LC_ALL=en_US.UTF-8" "LC_MESSAGES=en_US.UTF-8" "LANG=C.UTF-8 LANGUAGE=en" \
+                "LANG=en_US.UTF-8 LANGUAGE=en_GB:en"; do
+  run "$work/records" "$settings" records
+  english "$settings records" "$work/records.out"
+done
+for settings in "LANG=C" "LANG=POSIX" "LANG=ja_JP.UTF-8" "LANG=en_US.UTF-8 LANGUAGE=ja" \
+                "LC_ALL=C LANG=en_US.UTF-8"; do
+  run "$work/records" "$settings" records
+  japanese "$settings records" "$work/records.out" "まだ未計算です。"
+done
+
+# The other commands, and the console form with the English and the
+# Japanese command words.
+run "$work/en" "LANG=en_US.UTF-8" records
+english "records" "$work/en.out"
+grep -q '^ *16K digits   0 h 00 min 0[0-9] s$' "$work/en.out" ||
+  fail "records shows no time for 16K digits: $(cat "$work/en.out")"
+# The labels are padded to one width: every row's label ends in one column.
+[ "$(sed 's/ digits.*//' "$work/en.out" | awk '{ print length }' | sort -u | wc -l)" -eq 1 ] ||
+  fail "the records' labels do not line up: $(cat "$work/en.out")"
+run "$work/en" "LANG=en_US.UTF-8" explain
+english "explain" "$work/en.out"
+run "$work/en" "LANG=en_US.UTF-8" stress 0 --runs 2
+english "stress" "$work/en.out"
+grep -q '^Runs 2, failures 0,' "$work/en.out" || fail "stress gave no summary: $(cat "$work/en.out")"
+printf '0\nrecords\n記録\nexplain\nfoo\n終了\n' >"$work/form.in"
+(cd "$work/en" && LANG=en_US.UTF-8 "$tesmora" <"$work/form.in" >"$work/form.out" 2>&1)
+english "the console form" "$work/form.out"
+[ "$(grep -c 'not computed yet' "$work/form.out")" -eq 24 ] ||
+  fail "the console form did not take records and 記録 alike: $(cat "$work/form.out")"
+grep -q "Unknown command 'foo'" "$work/form.out" || fail "the console form took foo"
+run "$work/en" "LANG=en_US.UTF-8" compute 99
+english "a refused digit count" "$work/en.out"
+run "$work/en" "LANG=en_US.UTF-8" --level none compute 0
+english "a usage error" "$work/en.out"
+
+[ "$status" -eq 0 ] && echo "english_test: texts follow the locale, files do not"
+exit "$status"

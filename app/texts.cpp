@@ -1,0 +1,89 @@
+#include "app/texts.h"
+
+#include <libintl.h>
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#ifndef TESMORA_LOCALEDIR
+#define TESMORA_LOCALEDIR "/usr/share/locale"
+#endif
+
+namespace tesmora {
+
+namespace {
+constexpr char kDomain[] = "tesmora";
+}  // namespace
+
+void OpenCatalogue() {
+  std::setlocale(LC_MESSAGES, "");
+  const char* dir = std::getenv("TEXTDOMAINDIR");
+  bindtextdomain(kDomain, dir != nullptr && dir[0] != '\0' ? dir : TESMORA_LOCALEDIR);
+  bind_textdomain_codeset(kDomain, "UTF-8");
+}
+
+const char* Tr(const char* message_id) { return dgettext(kDomain, message_id); }
+
+std::string Format(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (size > 0) {
+    text.resize(static_cast<std::size_t>(size) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<std::size_t>(size));
+  }
+  va_end(again);
+  return text;
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at text[*i], advancing *i; a stray
+// byte counts as one character of its own.
+char32_t NextCodePoint(std::string_view text, std::size_t* i) {
+  const unsigned char lead = static_cast<unsigned char>(text[*i]);
+  const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (lead < 0x80 || lead < 0xC0 || *i + length > text.size()) {
+    ++*i;
+    return lead;
+  }
+  char32_t code = lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k) code = (code << 6) | (text[*i + k] & 0x3F);
+  *i += length;
+  return code;
+}
+
+bool IsWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3040 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) ||
+         (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+std::size_t DisplayWidth(std::string_view text) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < text.size();) width += IsWide(NextCodePoint(text, &i)) ? 2 : 1;
+  return width;
+}
+
+std::string PadLeft(std::string_view text, std::size_t width) {
+  const std::size_t have = DisplayWidth(text);
+  return std::string(have < width ? width - have : 0, ' ') + std::string(text);
+}
+
+std::string PadRight(std::string_view text, std::size_t width) {
+  const std::size_t have = DisplayWidth(text);
+  return std::string(text) + std::string(have < width ? width - have : 0, ' ');
+}
+
+}  // namespace tesmora
