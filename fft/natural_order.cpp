@@ -100,7 +100,7 @@ void RunForwardNatural(const FftKernels& k, int n, double* a, const double* w, c
   // 16, .. doubles while 8l <= n, then a radix-4 (n = 4l), radix-2 (n = 2l)
   // or no final pass (n = l); the stage of stride l has n / (8l) columns here.
   int l = 2;
-  while (8 * l <= n) l *= 8;
+  while (l <= n / 8) l *= 8;  // 8 l would pass 2^31 at the longest transforms
   const Transform t{k, w, wn, bt, n / l};
   const int N = n / 2;
   const int threads = StageThreads(n);

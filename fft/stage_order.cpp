@@ -40,7 +40,7 @@ constexpr int kFusedColumns = 256;
 // conj_in conjugates the points in the stage of stride 2.
 void BreadthFirst(const FftKernels& k, double* a, const double* w, int off, int size, int top,
                   int first, bool conj_in) {
-  for (int l = first; 8 * l <= top; l *= 8) {
+  for (int l = first; l <= top / 8; l *= 8) {
     if (l == 2 && conj_in) {
       k.first_stage_conj(a, w, off / 16, (off + size) / 16);
     } else {
@@ -144,7 +144,7 @@ void RadixEightStages(const FftKernels& k, int n, double* a, const double* w, in
       DepthFirst(k, a, w, part * own, own, first, conj_in);
     }
   });
-  for (int b = own * 8; b <= top; b *= 8) SharedStage(k, n, b / 8, a, w, threads);
+  for (int b = own; b <= top / 8; b *= 8) SharedStage(k, n, b, a, w, threads);
 }
 
 // The radix-8 stages from stride first on with blocks of at most top doubles
@@ -200,7 +200,7 @@ void RunStage(const FftKernels& k, int n, int l, double* a, const double* w) {
 // done.  Radix-8 stages while 8l <= n, then radix 4 (n = 4l) or radix 2 (n = 2l).
 void RunForwardStages(const FftKernels& k, int n, double* a, const double* w, int first) {
   int l = 2;
-  while (8 * l <= n) l *= 8;
+  while (l <= n / 8) l *= 8;  // 8 l would pass 2^31 at the longest transforms
   const int top = l;  // block size of the last radix-8 stage
   const Final last = n > 2 * l ? Final::kRadix4 : n == 2 * l ? Final::kRadix2 : Final::kNone;
   RunPasses(k, n, a, w, top, first, false, last, l, false);
@@ -212,7 +212,7 @@ void RunForwardStages(const FftKernels& k, int n, double* a, const double* w, in
 void RunBackwardStages(const FftKernels& k, int n, double* a, const double* w, int first,
                        bool conj_in) {
   int l = 2;
-  while (8 * l < n) l *= 8;
+  while (std::int64_t{8} * l < n) l *= 8;
   const int top = l == 2 ? 0 : l;
   const Final last = n > 4 * l ? Final::kRadix8 : n == 4 * l ? Final::kRadix4 : Final::kRadix2;
   RunPasses(k, n, a, w, top, first, conj_in, last, l, true);
