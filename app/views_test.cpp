@@ -135,7 +135,7 @@ TEST(RecordsTest, NothingComputedShowsThirteenNotes) {
   BestTimes best;
   best.fill(-1);
   ShowRecords(w, best);
-  ASSERT_EQ(w.lines.size(), 13u);
+  ASSERT_EQ(w.lines.size(), static_cast<std::size_t>(kChoiceCount));
   EXPECT_EQ(w.clears, 2);
   EXPECT_EQ(w.lines[0], "    1.6万桁  -- まだ未計算です。");
   for (int i = 0; i < kChoiceCount; ++i)
@@ -160,7 +160,7 @@ TEST(RecordsTest, StoredTimesAsHoursMinutesSeconds) {
   for (const Case& c : cases) best[c.choice] = c.seconds;
   TestWindow w;
   ShowRecords(w, best);
-  ASSERT_EQ(w.lines.size(), 13u);
+  ASSERT_EQ(w.lines.size(), static_cast<std::size_t>(kChoiceCount));
   for (const Case& c : cases) EXPECT_EQ(w.lines[c.choice], c.line);
   // The choices without a time keep their note.
   EXPECT_EQ(w.lines[2], std::string(kDigitLabels[2]) + "  -- まだ未計算です。");

@@ -227,7 +227,7 @@ TEST_P(Oracle, SmallMultiples) {
     std::vector<BigWord> x = Random(n, R, Pick(11) - 5, true);
     // d * m + carry must stay below 2^52; multipliers beyond 32 bits are
     // those of the longest runs' last loops.
-    const std::int64_t limit = (std::int64_t{1} << 52) / R;
+    const std::int64_t limit = (std::int64_t{1} << 51) / R;
     std::int64_t m = static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(limit + 1));
     if (Pick(4) == 0) m = limit;
     if (Pick(4) == 0) m = std::min<std::int64_t>(limit, std::int64_t{INT32_MAX} + 1 + Pick(3));

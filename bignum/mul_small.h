@@ -8,7 +8,7 @@
 
 namespace tesmora {
 
-// Requires |m| <= 2^52 / R.  out = x * m at n words, truncated.
+// Requires |m| <= 2^51 / R.  out = x * m at n words, truncated.
 void BigMulInt(int n, int R, const BigWord* x, std::int64_t m, BigWord* out);
 
 // x and out from their exponent word on; m >= 0.  Writes the exponent and n

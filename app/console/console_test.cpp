@@ -325,7 +325,7 @@ TEST_F(ConsoleTest, FormKeepsTheSelectionBetweenCommands) {
   EXPECT_EQ(lines[0], "求める桁数");
   EXPECT_EQ(lines[1], "   0  　１．６万桁");
   EXPECT_EQ(lines[13], "  12  ６７１０万桁");
-  EXPECT_NE(lines[15].find("まだ未計算です。"), std::string::npos);
+  EXPECT_NE(lines[2 + kChoiceCount].find("まだ未計算です。"), std::string::npos);
 }
 
 // The built program, run by the shell in the test's directory.

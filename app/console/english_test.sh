@@ -105,7 +105,7 @@ grep -q '^Runs 2, failures 0,' "$work/en.out" || fail "stress gave no summary: $
 printf '0\nrecords\n記録\nexplain\nfoo\n終了\n' >"$work/form.in"
 (cd "$work/en" && LANG=en_US.UTF-8 "$tesmora" <"$work/form.in" >"$work/form.out" 2>&1)
 english "the console form" "$work/form.out"
-[ "$(grep -c 'not computed yet' "$work/form.out")" -eq 24 ] ||
+[ "$(grep -c 'not computed yet' "$work/form.out")" -eq 32 ] ||
   fail "the console form did not take records and 記録 alike: $(cat "$work/form.out")"
 grep -q "Unknown command 'foo'" "$work/form.out" || fail "the console form took foo"
 run "$work/en" "LANG=en_US.UTF-8" compute 99

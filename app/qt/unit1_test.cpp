@@ -239,7 +239,7 @@ class Unit1Test : public QObject {
         "\u3000１０４万桁",     "\u3000２０９万桁",     "\u3000４１９万桁",
         "\u3000８３８万桁",     "１６７７万桁",         "３３５５万桁",
         "６７１０万桁",         "\u3000１．３億桁",   "\u3000２．６億桁",
-        "\u3000５．３億桁",   "１０．７億桁"};
+        "\u3000５．３億桁",   "\u3000\u3000１０億桁"};
     QCOMPARE(form.ComboBox1->count(), 17);
     for (int i = 0; i < 17; ++i) QCOMPARE(form.ComboBox1->itemText(i), items[i]);
   }
