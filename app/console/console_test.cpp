@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -618,18 +619,11 @@ TEST_F(ConsoleTest, StressStopsOnInterruptWithTheSummary) {
   EXPECT_EQ(Slurp("err.txt"), "");
 }
 
-// Everything the program on the terminal's other side wrote so far, read
-// until it holds `wanted` `times` (or 20 s pass without output).
-void ReadTerminalUntil(int fd, std::string* seen, const std::string& wanted, int times) {
-  const auto count = [&] {
-    int found = 0;
-    for (std::size_t at = seen->find(wanted); at != std::string::npos;
-         at = seen->find(wanted, at + 1)) {
-      ++found;
-    }
-    return found;
-  };
-  while (count() < times) {
+// Reads what the program on the terminal's other side writes until `done`
+// holds for it, or 20 s pass without output.
+template <typename Done>
+void ReadTerminalUntil(int fd, std::string* seen, Done done) {
+  while (!done(*seen)) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 20000) <= 0) return;
     char chunk[4096];
@@ -639,8 +633,45 @@ void ReadTerminalUntil(int fd, std::string* seen, const std::string& wanted, int
   }
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// Waits up to 20 s for the terminal to leave its line mode, as the line
+// editor sets it while it reads a line.  The master side of a pseudo-terminal
+// reports the modes of its other side.
+bool WaitForLineEditing(int fd) {
+  for (int i = 0; i < 20000; ++i) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ICANON) == 0) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+// Waits up to 60 s for the child to end; kills it when it does not.
+bool WaitWithDeadline(pid_t pid, int* status) {
+  for (int i = 0; i < 600; ++i) {
+    if (waitpid(pid, status, WNOHANG) == pid) return true;
+    usleep(100000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, status, 0);
+  return false;
+}
+
 // On a terminal the form edits its lines: the up arrow recalls the last
 // command instead of being an unknown command, and Ctrl-D ends the input.
+// Each key is sent only once the prompt follows the previous command's whole
+// output and the editor has taken the terminal out of its line mode: the
+// editor prints its prompt before it does, and a Ctrl-D that came earlier
+// would be taken by the terminal's own line discipline instead.  The editor
+// redraws the prompt when the up arrow recalls a line, so counting prompts
+// alone is not enough.
 TEST_F(ConsoleTest, FormOnATerminalEditsLinesWithHistory) {
   int terminal = -1;
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
@@ -653,24 +684,32 @@ TEST_F(ConsoleTest, FormOnATerminalEditsLinesWithHistory) {
   std::string seen;
   const std::string prompt = "] > ";
   const std::string records = "まだ未計算です。";
-  ReadTerminalUntil(terminal, &seen, prompt, 1);
+  // The records view shown `views` times, and a prompt after the last.
+  const auto prompt_after_views = [&](std::size_t views) {
+    return [&, views](const std::string& text) {
+      if (Occurrences(text, records) < views * kChoiceCount) return false;
+      const std::size_t last = views == 0 ? 0 : text.rfind(records);
+      return text.find(prompt, last) != std::string::npos;
+    };
+  };
+  ReadTerminalUntil(terminal, &seen, prompt_after_views(0));
+  ASSERT_TRUE(WaitForLineEditing(terminal)) << seen;
   ASSERT_EQ(write(terminal, "records\r", 8), 8);
-  ReadTerminalUntil(terminal, &seen, prompt, 2);
+  ReadTerminalUntil(terminal, &seen, prompt_after_views(1));
+  ASSERT_TRUE(WaitForLineEditing(terminal)) << seen;
   ASSERT_EQ(write(terminal, "\x1b[A\r", 4), 4);
-  ReadTerminalUntil(terminal, &seen, prompt, 3);
+  ReadTerminalUntil(terminal, &seen, prompt_after_views(2));
+  ASSERT_TRUE(WaitForLineEditing(terminal)) << seen;
   ASSERT_EQ(write(terminal, "\x04", 1), 1);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ReadTerminalUntil(terminal, &seen, "\x01", 1);  // whatever is left
+  const bool ended = WaitWithDeadline(pid, &status);
+  ReadTerminalUntil(terminal, &seen, [](const std::string&) { return false; });  // whatever is left
   close(terminal);
+  ASSERT_TRUE(ended) << "the form did not end on Ctrl-D\n" << seen;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << seen;
   EXPECT_EQ(seen.find("という命令はありません"), std::string::npos) << seen;
-  // The records view twice: 13 lines each time the view is shown.
-  std::size_t shown = 0;
-  for (std::size_t at = seen.find(records); at != std::string::npos; at = seen.find(records, at + 1)) {
-    ++shown;
-  }
-  EXPECT_EQ(shown, 2u * kChoiceCount) << seen;
+  // The records view twice, a line for each choice each time.
+  EXPECT_EQ(Occurrences(seen, records), 2u * kChoiceCount) << seen;
 }
 
 // Failures of the console's own input and output, and of the form's lines:
