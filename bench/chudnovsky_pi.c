@@ -1,8 +1,8 @@
 /* chudnovsky_pi DIGITS FILE: pi to DIGITS decimals from the Chudnovsky series,
    summed by binary splitting with GMP integers, written to FILE as
    3.<decimals> (truncated).  An oracle independent of both Tesmora and MPFR's
-   mpfr_const_pi, and several times faster than the latter, which makes the
-   known digests of the largest choices a matter of minutes.
+   mpfr_const_pi, and several times faster than the latter: the 2^27-digit
+   text takes minutes, the 2^30-digit one about an hour on two cores.
    Build: cc -O2 chudnovsky_pi.c -o chudnovsky_pi -lgmp -lpthread
 
    The series: 1/pi = 12 sum_k (-1)^k (6k)! (A + B k) / ((3k)! (k!)^3 C^(3k+3/2))

@@ -13,8 +13,8 @@ set -eu
 choice=""
 if [ "${1:-}" = "--compute" ]; then
   case ${2:-} in
-    [0-9] | 1[0-2]) choice=$2 ;;
-    *) echo "$0: --compute needs a choice from 0 to 12" >&2; exit 2 ;;
+    [0-9] | 1[0-6]) choice=$2 ;;
+    *) echo "$0: --compute needs a choice from 0 to 16" >&2; exit 2 ;;
   esac
   shift 2
 fi
