@@ -14,7 +14,7 @@
 #include "app/texts.h"
 #include "app/window.h"
 #include "bignum/bignum.h"
-#include "bignum/newton.h"
+#include "newton/newton.h"
 #include "bignum/text.h"
 #include "fftmul/multiply.h"
 #include "run/iteration_hook.h"
