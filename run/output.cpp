@@ -1,6 +1,6 @@
 // The result output: pi from the iteration becomes the raw decimal text
 // "pai.dat", the grouped digit file "pi.dat", a completion line, a line of the
-// log "pi.log" and an offer to the records.  Every line end written is CR LF.
+// log "pi.log" and an offer of the time to the records.  Every line end written is CR LF.
 //
 // Files are checked at every step.  "pi.dat" is written beside itself under a
 // name no one can guess and renamed over the old file only after a clean
@@ -27,12 +27,12 @@
 #include <new>
 #include <utility>
 
-#include "app/files.h"
-#include "app/platform.h"
-#include "app/records.h"
-#include "app/texts.h"
-#include "app/window.h"
 #include "bignum/text.h"
+#include "host/files.h"
+#include "host/platform.h"
+#include "host/texts.h"
+#include "host/window.h"
+#include "run/choice_count.h"
 #include "run/digest.h"
 #include "run/digit_layout.h"
 #include "run/output_internal.h"
@@ -426,7 +426,8 @@ bool AppendLogLine(const std::string& line, std::string* problem) {
   return true;
 }
 
-bool WriteResult(Window& window, const Platform& platform, RunState* state) {
+bool WriteResult(Window& window, const Platform& platform, RunState* state,
+                 const OfferTime& offer_time) {
   RunState& s = *state;
   s.ReleaseSampleBuffers();
   const std::int32_t e = static_cast<std::int32_t>(platform.now() - s.start_time);
@@ -496,7 +497,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return false;
   }
-  if (!OfferBestTime(&s.best, s.choice, e, &problem)) {
+  if (offer_time && !offer_time(s.choice, e, &problem)) {
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return false;
   }

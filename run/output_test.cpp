@@ -18,11 +18,12 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/test_window.h"
 #include "bignum/text.h"
+#include "host/platform.h"
+#include "host/test_window.h"
 #include "run/digest.h"
 #include "run/directory.h"
 #include "run/output_internal.h"
@@ -85,7 +86,6 @@ class OutputTest : public InTempDirTest {
     s.digits = 4 * static_cast<std::int64_t>(s.L);
     s.start_time = kStart;
     s.start_ms = kStartMs;
-    s.best.fill(-1);
     s.T = ObtainAlignedWords(s.L + 4);
     s.A = ObtainAlignedWords(s.L + 4);
     s.SampleA = ObtainAligned(s.L + 2, 1);
@@ -105,13 +105,26 @@ class OutputTest : public InTempDirTest {
     return p;
   }
 
+  // Records, as the command above keeps them, that take every offer into
+  // offers_, or refuse each with refusal as the warning when it is set.
+  OfferTime Records() {
+    return [this](int choice, std::int32_t seconds, std::string* problem) {
+      offers_.emplace_back(choice, seconds);
+      if (refusal_.empty()) return true;
+      *problem = refusal_;
+      return false;
+    };
+  }
+
   std::string decimals_;
+  std::vector<std::pair<int, std::int32_t>> offers_;
+  std::string refusal_;
 };
 
 TEST_F(OutputTest, DigitFileOfChoiceZero) {
   RunState s = PiState(0);
   TestWindow window;
-  ASSERT_TRUE(WriteResult(window, Clock(5), &s));
+  ASSERT_TRUE(WriteResult(window, Clock(5), &s, Records()));
 
   const std::string file = ReadFileBytes("pi.dat");
   EXPECT_EQ(file, ExpectedDigitFile(decimals_));
@@ -136,7 +149,8 @@ TEST_F(OutputTest, DigitFileOfChoiceZero) {
   EXPECT_EQ(decimals_.substr(16372), "665935838758");
 
   EXPECT_FALSE(fs::exists("pai.dat"));
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+  EXPECT_EQ(offers_, (std::vector<std::pair<int, std::int32_t>>{{0, 5}}));
   EXPECT_FALSE(s.T || s.A || s.SampleA);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(window.boxes[0].first, "計算が終了しました。");
@@ -164,19 +178,16 @@ TEST_F(OutputTest, LogLineRecordsAndCompletionLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.e);
     WriteFile("pi.log", "earlier line\r\n");
-    fs::remove("kiroku.dat");
+    offers_.clear();
     RunState s = PiState(0);
-    s.best[0] = 10800;  // beaten by the shorter runs only
     TestWindow window;
-    ASSERT_TRUE(WriteResult(window, Clock(c.e), &s));
+    ASSERT_TRUE(WriteResult(window, Clock(c.e), &s, Records()));
     EXPECT_EQ(ReadFileBytes("pi.log"), "earlier line\r\n   16384" + kKetaWo + c.time + kDeKeisan +
                                       "Thu Mar 02 12:00:00 2000\r\n");
     ASSERT_EQ(window.lines.size(), 2u);
     EXPECT_EQ(window.lines[0], std::string(c.shown) + "  計算結果をpi.datに出力しました。");
     EXPECT_EQ(window.lines[1], std::string(c.shown_ms) + "  計算結果は既知の値と一致しました。");
-    const bool better = c.e < 10800;
-    EXPECT_EQ(s.best[0], better ? c.e : 10800);
-    EXPECT_EQ(fs::exists("kiroku.dat"), better);
+    EXPECT_EQ(offers_, (std::vector<std::pair<int, std::int32_t>>{{0, c.e}}));
   }
 }
 
@@ -184,11 +195,29 @@ TEST_F(OutputTest, TwoRunsAppendTwoLines) {
   for (int run = 0; run < 2; ++run) {
     RunState s = PiState(1);
     TestWindow window;
-    ASSERT_TRUE(WriteResult(window, Clock(3725), &s));
+    ASSERT_TRUE(WriteResult(window, Clock(3725), &s, Records()));
   }
   const std::string line = "   32768" + kKetaWo + " 1" + kJikan + " 02" + kFun + " 05" + kByo +
                            kDeKeisan + "Thu Mar 02 12:00:00 2000\r\n";
   EXPECT_EQ(ReadFileBytes("pi.log"), line + line);
+  EXPECT_EQ(offers_, (std::vector<std::pair<int, std::int32_t>>{{1, 3725}, {1, 3725}}));
+}
+
+// Records that cannot keep the time end the run with their warning in place
+// of the closing box, after the digits, the completion lines and the log.
+TEST_F(OutputTest, RecordsThatRefuseTheTimeEndTheRunWithTheirWarning) {
+  refusal_ = "kiroku.dat は通常のファイルではありません。（シンボリックリンク）";
+  RunState s = PiState(0);
+  TestWindow window;
+  EXPECT_FALSE(WriteResult(window, Clock(5), &s, Records()));
+  EXPECT_EQ(offers_, (std::vector<std::pair<int, std::int32_t>>{{0, 5}}));
+  EXPECT_EQ(window.lines.size(), 2u);
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].first, refusal_);
+  EXPECT_EQ(window.boxes[0].second, BoxKind::kWarning);
+  EXPECT_EQ(ReadFileBytes("pi.dat"), ExpectedDigitFile(decimals_));
+  EXPECT_EQ(ReadFileBytes("pi.log").substr(0, 8), "   16384");
+  EXPECT_FALSE(s.T || s.A || s.SampleA);
 }
 
 // Sets a limit on the size of files this process writes for its lifetime:
@@ -274,11 +303,12 @@ TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
     WriteFile("pi.dat", "old digits\r\n");
     c.prepare();
     const bool raw_was_ours = !fs::exists(fs::symlink_status("pai.dat"));
+    offers_.clear();
     RunState s = PiState(0);
     TestWindow window;
     {
       const FileSizeLimit size_limit(c.size_limit);
-      EXPECT_FALSE(WriteResult(window, Clock(5), &s));
+      EXPECT_FALSE(WriteResult(window, Clock(5), &s, Records()));
     }
 
     ASSERT_EQ(window.boxes.size(), 1u);
@@ -296,8 +326,7 @@ TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
       EXPECT_EQ(ReadFileBytes("pi.log"), full_log);
     }
     EXPECT_EQ(fs::exists(fs::symlink_status("pai.dat")), !raw_was_ours);
-    EXPECT_EQ(s.best[0], -1);
-    EXPECT_FALSE(fs::exists("kiroku.dat"));
+    EXPECT_TRUE(offers_.empty());  // a time that is not logged is not offered
     EXPECT_FALSE(s.T || s.A || s.SampleA);
     // Nothing but what the case made and the digit file.
     int names = 0;
@@ -321,7 +350,6 @@ TEST_F(OutputTest, SymbolicLinksAreNeverFollowed) {
       {"pi.dat", ""},
       {"pi.dat.tmp", ""},
       {"pi.log", "pi.logは通常のファイルではありません。（シンボリックリンク）"},
-      {"kiroku.dat", "kiroku.dat は通常のファイルではありません。（シンボリックリンク）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
@@ -331,7 +359,7 @@ TEST_F(OutputTest, SymbolicLinksAreNeverFollowed) {
     RunState s = PiState(0);
     TestWindow window;
     const bool succeeds = *c.box == '\0';
-    EXPECT_EQ(WriteResult(window, Clock(5), &s), succeeds);
+    EXPECT_EQ(WriteResult(window, Clock(5), &s, Records()), succeeds);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].first, succeeds ? "計算が終了しました。" : c.box);
     EXPECT_EQ(ReadFileBytes(outside.string()), "precious\n");
@@ -340,7 +368,7 @@ TEST_F(OutputTest, SymbolicLinksAreNeverFollowed) {
     EXPECT_FALSE(fs::exists(fs::symlink_status("pai.dat")));
     const std::string link = c.link;
     // The links the run does not replace stay as they were.
-    if (link == "pi.dat.tmp" || link == "pi.log" || link == "kiroku.dat") {
+    if (link == "pi.dat.tmp" || link == "pi.log") {
       EXPECT_TRUE(fs::is_symlink(c.link));
     }
   }
@@ -438,7 +466,7 @@ TEST_F(OutputTest, AnotherUsersDigitFileKeepsItsOwnerOrIsFoundBeforeTheRun) {
   ASSERT_EQ(chmod("pi.dat", 06775), 0);
   RunState s = PiState(0);
   TestWindow window;
-  EXPECT_TRUE(WriteResult(window, Clock(5), &s));
+  EXPECT_TRUE(WriteResult(window, Clock(5), &s, Records()));
   struct stat st {};
   ASSERT_EQ(stat("pi.dat", &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
@@ -499,7 +527,7 @@ TEST_F(OutputTest, ASignalDuringTheOutputRemovesTheTemporaries) {
       setrlimit(RLIMIT_FSIZE, &tight);
       RunState s = PiState(0);
       TestWindow window;
-      WriteResult(window, Clock(5), &s);
+      WriteResult(window, Clock(5), &s, Records());
       _exit(2);
     }
     int status = 0;
@@ -526,7 +554,7 @@ TEST_F(OutputTest, AFullFileSystemKeepsTheOldDigitFile) {
   WriteFile("pi.dat", "old digits\r\n");
   RunState s = PiState(0);
   TestWindow window;
-  const bool ok = WriteResult(window, Clock(5), &s);
+  const bool ok = WriteResult(window, Clock(5), &s, Records());
   const std::string digits = ReadFileBytes("pi.dat");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(".")) {
@@ -578,7 +606,7 @@ TEST_F(OutputTest, TheRawFileIsReadBackThroughItsDescriptor) {
   const mode_t mask = umask(0777);
   RunState s = PiState(0);
   TestWindow window;
-  const bool ok = WriteResult(window, Clock(5), &s);
+  const bool ok = WriteResult(window, Clock(5), &s, Records());
   umask(mask);
   EXPECT_TRUE(ok);
   ASSERT_EQ(window.boxes.size(), 1u);

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/texts.h"
-#include "app/window.h"
 #include "bignum/text.h"
 #include "fftmul/roundoff.h"
+#include "host/texts.h"
+#include "host/window.h"
 #include "run/digest.h"
 #include "run/digit_layout.h"
 #include "run/output.h"

@@ -15,11 +15,11 @@
 #include "app/choices.h"
 #include "app/commands.h"
 #include "app/console/json_lines.h"
-#include "app/platform.h"
 #include "app/run_report.h"
 #include "app/stress.h"
-#include "app/texts.h"
 #include "fft/parallel.h"
+#include "host/platform.h"
+#include "host/texts.h"
 
 namespace tesmora {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "app/stress.h"
-#include "app/window.h"
 #include "fft/simd_level.h"
+#include "host/window.h"
 #include "run/iteration_hook.h"
 
 namespace tesmora {

@@ -29,8 +29,8 @@
 
 #include "app/choices.h"
 #include "app/console/json_lines.h"
-#include "app/platform.h"
 #include "fft/parallel.h"
+#include "host/platform.h"
 
 namespace tesmora {
 

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "app/platform.h"
 #include "fft/parallel.h"
+#include "host/platform.h"
 
 namespace tesmora {
 
