@@ -1,5 +1,6 @@
 // The result output: "pai.dat", "pi.dat", the completion line, "pi.log", the
-// offer of the time to the command's records and the closing box.  Every buffer is released on return.
+// offer of the time to the command's records and the closing box.  Every
+// buffer is released on return.
 #ifndef TESMORA_RUN_OUTPUT_H_
 #define TESMORA_RUN_OUTPUT_H_
 

@@ -81,8 +81,9 @@ struct RunState {
 // memory line shows and what is tested against the free memory.
 std::uint64_t MemoryNeed(int L);
 
-// Steps from the choice check to the start time.  Returns false when the run ended with a message box (no
-// choice, no memory); all buffers are then released.
+// Steps from the choice check to the start time.  Returns false when the run
+// ended with a message box (no choice, no memory); all buffers are then
+// released.
 bool PlanRun(Window& window, const Platform& platform, RunState* state);
 
 }  // namespace tesmora
