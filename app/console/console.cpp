@@ -267,10 +267,10 @@ double DecimalFraction(const std::string& text) {
 // The levels up to best, as "plain, avx2".
 std::string LevelNamesUpTo(SimdLevel best) {
   std::string names;
-  for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+  for (SimdLevel level : kSimdLevels) {
     if (static_cast<int>(level) > static_cast<int>(best)) break;
     if (!names.empty()) names += ", ";
-    names += LevelOptionName(level);
+    names += SimdLevelName(level);
   }
   return names;
 }
@@ -309,8 +309,8 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
       return true;
     }
     case OptionKind::kLevel:
-      for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-        if (value != LevelOptionName(level)) continue;
+      for (SimdLevel level : kSimdLevels) {
+        if (value != SimdLevelName(level)) continue;
         if (static_cast<int>(level) > static_cast<int>(best)) {
           *error = Format(Tr("--level %s: this processor runs only %s"), value.c_str(),
                         LevelNamesUpTo(best).c_str());
