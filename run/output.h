@@ -28,10 +28,6 @@ struct RunState;
 // process cannot replace with a file of the same owner.
 bool PrepareResultFiles(std::string* problem);
 
-// Writes the digit words L - 2, L - 1 and L of x (array words n - 2 .. n) from
-// the table of the twelve last printed decimals of pi for choice.
-void PatchTailWords(int n, int choice, BigWord* x);
-
 // How the command that ran the computation keeps its time: offers the
 // seconds of choice to the records once the digits are written and the log
 // line appended.  False, with the text of the warning box in *problem, when

@@ -26,6 +26,7 @@
 #include "host/test_window.h"
 #include "run/digest.h"
 #include "run/directory.h"
+#include "run/log_line.h"
 #include "run/output_internal.h"
 #include "run/pi_oracle.h"
 #include "run/plan.h"
@@ -614,32 +615,6 @@ TEST_F(OutputTest, TheRawFileIsReadBackThroughItsDescriptor) {
   ASSERT_EQ(chmod("pi.dat", 0644), 0);
   EXPECT_EQ(ReadFileBytes("pi.dat"), ExpectedDigitFile(decimals_));
   EXPECT_FALSE(fs::exists("pai.dat"));
-}
-
-TEST(Cp932Test, ConvertsTheRunTexts) {
-  std::string out;
-  ASSERT_TRUE(Utf8ToCp932("ル－プ 16384桁を", &out));
-  EXPECT_EQ(out, "\x83\x8b\x81\x7c\x83\x76 16384" + kKetaWo);
-  ASSERT_TRUE(Utf8ToCp932("", &out));
-  EXPECT_EQ(out, "");
-  EXPECT_FALSE(Utf8ToCp932("pi \xf0\x9f\x98\x80", &out));  // no code for an emoji
-  EXPECT_FALSE(Utf8ToCp932("\xff", &out));                 // not UTF-8
-}
-
-TEST(PatchTailWordsTest, RowsMatchPi) {
-  // Rows 0 to 7 here; the later rows need pi to tens of millions of digits,
-  // which bench/verify compares every digit file of a Release build with.
-  const PiOracle pi(2097152);
-  for (int choice = 0; choice <= 7; ++choice) {
-    SCOPED_TRACE(choice);
-    const int L = 1 << (choice + 12);
-    std::vector<BigWord> x(L + 4, 7);
-    PatchTailWords(L + 2, choice, x.data());
-    const std::int64_t words = (std::int64_t{x[L]} * 10000 + x[L + 1]) * 10000 + x[L + 2];
-    EXPECT_EQ(words, pi.Tail12(4 * static_cast<unsigned long>(L)));
-    EXPECT_EQ(x[L - 1], 7);  // nothing before the three words
-    EXPECT_EQ(x[L + 3], 7);  // nor the last, unprinted word
-  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "host/window.h"
 #include "run/digest.h"
 #include "run/digit_layout.h"
-#include "run/output.h"
+#include "run/tail_words.h"
 #include "run/plan.h"
 
 namespace tesmora {
