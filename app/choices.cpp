@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/texts.h"
+#include "host/texts.h"
 
 namespace tesmora {
 

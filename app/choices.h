@@ -4,14 +4,13 @@
 
 #include <string>
 
+#include "run/choice_count.h"
+
 namespace tesmora {
 
-// Choices 0 .. kLastChoice compute 2^(choice + 14) digits.  The first
-// kFirstChoiceCount are those of the records files of earlier versions, which
-// hold one line for each of them.
-constexpr int kChoiceCount = 17;
+// The first kFirstChoiceCount of the kChoiceCount choices are those of the
+// records files of earlier versions, which hold one line for each of them.
 constexpr int kFirstChoiceCount = 13;
-constexpr int kLastChoice = kChoiceCount - 1;
 
 // The items of the digit-count list ("　１．６万桁"), indexed by choice.
 extern const char* const kChoiceItems[kChoiceCount];

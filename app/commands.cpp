@@ -1,17 +1,18 @@
 #include "app/commands.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "app/platform.h"
 #include "app/records.h"
 #include "app/run_report.h"
-#include "app/texts.h"
 #include "app/views.h"
-#include "app/window.h"
 #include "fft/parallel.h"
+#include "host/platform.h"
+#include "host/texts.h"
+#include "host/window.h"
 #include "run/directory.h"
 #include "run/iteration.h"
 #include "run/iteration_hook.h"
@@ -51,8 +52,8 @@ void RunCompute(Window& window, const Platform& platform, int threads,
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return;
   }
+  BestTimes best = LoadBestTimes(window);
   RunState state;
-  state.best = LoadBestTimes(window);
   if (!PlanRun(window, platform, &state)) return;
   // The workers exist from the first arithmetic to the end of the run; with
   // one thread no pool is made and everything runs on this thread.
@@ -60,7 +61,12 @@ void RunCompute(Window& window, const Platform& platform, int threads,
   const ContextBinding bind({level, pool.get()});
   const IterationEnd end = RunIterationWithHooks(window, platform, &state, hooks);
   if (end == IterationEnd::kPi) {
-    WriteResult(window, platform, &state);
+    // The output offers the time once the digits and the log line are
+    // written; the records file is this command's.
+    WriteResult(window, platform, &state,
+                [&best](int choice, std::int32_t seconds, std::string* problem) {
+                  return OfferBestTime(&best, choice, seconds, problem);
+                });
   } else if (end == IterationEnd::kNoConvergence) {
     state.elapsed_ms = platform.monotonic_ms() - state.start_ms;
   }

@@ -21,8 +21,9 @@ std::unique_ptr<WorkPool> MakeRunPool(int threads);
 
 // "計算": takes the lock of the current directory (a warning box, and nothing
 // touched, when another run holds it or it cannot be written), loads the
-// records, then plans, computes and writes the result.  The arithmetic of the run is shared among threads (>= 1) threads, a pool made
-// for this run alone.
+// records, then plans, computes and writes the result, whose output offers
+// the time to the records.  The arithmetic of the run is shared among
+// threads (>= 1) threads, a pool made for this run alone.
 void Button1Click(Window& window, const Platform& platform, int threads);
 // Button1Click with seams in the iteration (tests that force a fault), the
 // vector level of the kernels (lowered to what the processor runs), and

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/files.h"
-#include "app/texts.h"
-#include "app/window.h"
+#include "host/files.h"
+#include "host/texts.h"
+#include "host/window.h"
 
 namespace tesmora {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/platform.h"
 #include "app/run_times.h"
-#include "app/texts.h"
-#include "app/window.h"
 #include "fft/parallel.h"
+#include "host/platform.h"
+#include "host/texts.h"
+#include "host/window.h"
 #include "run/digest.h"
 #include "run/iteration_hook.h"
 #include "run/plan.h"

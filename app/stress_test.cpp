@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/test_window.h"
 #include "fft/parallel.h"
+#include "host/test_window.h"
 #include "run/plan.h"
 #include "run/self_check.h"
 #include "run/test_support.h"

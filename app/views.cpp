@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/choices.h"
-#include "app/texts.h"
-#include "app/window.h"
+#include "host/texts.h"
+#include "host/window.h"
 
 namespace tesmora {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/test_window.h"
+#include "host/test_window.h"
 
 namespace tesmora {
 

@@ -166,8 +166,6 @@ long FirstMismatch(const Number& x, const Number& y) {
   return -1;
 }
 
-const SimdLevel kLevels[] = {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512};
-
 // Just below two parts, just above, two uneven parts, and long enough for a
 // third of it to move in shared rounds.
 const int kCounts[] = {2 * kMinPartWords - 2, 2 * kMinPartWords + 6, 3 * kMinPartWords + 7,
@@ -191,12 +189,12 @@ TEST(SharedWordPasses, SumsAndDifferencesGiveThePlainWords) {
             return Apply(op.run, alias, n, o.a, o.b);
           };
           const Number want = run(SimdLevel::kPlain, nullptr);
-          for (const SimdLevel level : kLevels) {
+          for (const SimdLevel level : kSimdLevels) {
             if (static_cast<int>(level) > static_cast<int>(DetectedSimdLevel())) continue;
             const Number got = run(level, &two);
             ASSERT_EQ(FirstMismatch(got, want), -1)
                 << op.name << ", " << c.name << ", n = " << n << ", aliasing "
-                << static_cast<int>(alias) << ", level " << static_cast<int>(level);
+                << static_cast<int>(alias) << ", level " << SimdLevelName(level);
           }
         }
       }
@@ -216,7 +214,7 @@ TEST(SharedWordPasses, ComparisonsAndRoundingsGiveThePlainAnswers) {
     Number y = x;
     if (at < n) y[2 + at] = (x[2 + at] + 1) % kR;
     const int want = at == n ? 0 : (y[2 + at] > x[2 + at] ? 1 : -1);
-    for (const SimdLevel level : kLevels) {
+    for (const SimdLevel level : kSimdLevels) {
       if (static_cast<int>(level) > static_cast<int>(DetectedSimdLevel())) continue;
       const ContextBinding bind({level, &two});
       EXPECT_EQ(BigCompareAbs(n, y.data(), x.data()), want) << "difference at " << at;

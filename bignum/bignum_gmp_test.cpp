@@ -179,13 +179,8 @@ class Oracle : public OracleTest, public ::testing::WithParamInterface<SimdLevel
   std::optional<ContextBinding> bind_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Levels, Oracle,
-                         ::testing::Values(SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512),
-                         [](const auto& info) {
-                           return std::string(info.param == SimdLevel::kPlain  ? "Plain"
-                                              : info.param == SimdLevel::kAvx2 ? "Avx2"
-                                                                               : "Avx512");
-                         });
+INSTANTIATE_TEST_SUITE_P(Levels, Oracle, ::testing::ValuesIn(kSimdLevels),
+                         [](const auto& info) { return std::string(SimdLevelName(info.param)); });
 
 TEST_P(Oracle, SumsAndDifferences) {
   for (int iter = 0; iter < kIterations; ++iter) {

@@ -154,20 +154,6 @@ void BitReverseIndex(int n, std::int32_t* v) {
   }
 }
 
-// The blocks of TiledBitReverse, each pair put through the first stage on its way.
-void BitReverseFirstStageBuilt(int n, const std::int32_t* v, double* a, const double* w,
-                               bool conj) {
-  int l;
-  const int m = OffsetCount(n, &l);
-  if (m < kFirstStageMin) std::abort();
-  const FftKernels& k = FftKernelsFor(CurrentContext().level);
-  const int block = BlockSize(n, m);
-  const int g = 4 * m > l ? 0 : 2 * m;
-  ForEachBlockPair(n, m, block, [&](int k0, int j0) {
-    k.bit_reverse_first_stage(a, v, k0, j0, block, g, conj, w);
-  });
-}
-
 void BitReverse(int n, std::int32_t* v, double* a) {
   BitReverseIndex(n, v);
   BitReverseBuilt(n, v, a);

@@ -26,17 +26,6 @@ void BitReverseBuilt(int n, const std::int32_t* v, double* a);
 // Requires v as BitReverseIndex(n, v) left it.  BitReverseConj without writing v.
 void BitReverseConjBuilt(int n, const std::int32_t* v, double* a);
 
-// The smallest number of offsets (rows of the point matrix) for
-// BitReverseFirstStageBuilt: rows of whole blocks of the first stage.
-constexpr int kFirstStageMin = 8;
-
-// Requires v as BitReverseIndex(n, v) left it, at least kFirstStageMin
-// offsets (n >= 128), w the twiddle part of a table for n.  Bit for bit
-// BitReverseBuilt (BitReverseConjBuilt when conj) followed by the radix-8
-// stage of stride 2 (FftFirstStage), in one pass over a.
-void BitReverseFirstStageBuilt(int n, const std::int32_t* v, double* a, const double* w,
-                               bool conj);
-
 }  // namespace tesmora
 
 #endif  // TESMORA_FFT_BIT_REVERSE_H_

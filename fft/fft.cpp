@@ -15,27 +15,6 @@ namespace tesmora {
 
 namespace {
 
-// The bit reversal of a transform of n doubles carries its first stage for
-// kFusedMin <= n < kFusedMax: from kFusedMin on its rows hold whole
-// first-stage blocks (kFirstStageMin offsets); from kFusedMax on the
-// twiddles of the rows it visits come from far in memory, and the first
-// stage pays better as a pass of its own.
-constexpr int kFusedMin = 128;
-constexpr int kFusedMax = 1 << 21;
-
-bool Fused(int n) { return n >= kFusedMin && n < kFusedMax; }
-
-// The transform with the first stage in the bit reversal (Fused(n)).
-void FusedFft(int n, int sign, double* a, const std::int32_t* index_table,
-              const double* trig_table) {
-  BitReverseFirstStageBuilt(n, index_table + 2, a, trig_table, sign < 0);
-  if (sign >= 0) {
-    FftForwardStagesAfterFirst(n, a, trig_table);
-  } else {
-    FftBackwardStagesAfterFirst(n, a, trig_table);
-  }
-}
-
 // Whether the tables hold what ComplexFftPrepare(n, ..) builds: a twiddle
 // part of at least n / 4 doubles and the bit-reversal offsets of n, whose
 // second offset is n / 2 (the offsets of one length are not those of another).
@@ -116,9 +95,7 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
   // twiddles that silently give wrong points: stop instead.
   if (!PreparedFor(n, index_table)) std::abort();
   const std::int32_t* offsets = index_table + 2;
-  if (Fused(n)) {
-    FusedFft(n, sign, a, index_table, trig_table);
-  } else if (n > 4) {
+  if (n > 4) {
     if (sign >= 0) {
       BitReverseBuilt(n, offsets, a);
       FftForwardStages(n, a, trig_table);

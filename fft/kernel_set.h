@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "fft/bit_reverse_first_stage.h"
 #include "fft/bit_reverse_tiles.h"
 #include "fft/kernel_table.h"
 #include "fft/kernels.h"
@@ -14,7 +13,7 @@
 namespace tesmora {
 
 // The table of the kernels over lane V and bit-reversal tile Tile.
-template <class V, class Tile>
+template <TransformLane V, class Tile>
 struct KernelSet {
   static void Stage(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
     if constexpr (V::kPoints > 1) {
@@ -47,10 +46,6 @@ struct KernelSet {
                               int g, bool conj) {
     BitReverseTileRange<Tile>(a, v, k0, k1, j0, j1, g, conj);
   }
-  static void BitReverseFirstStage(double* a, const std::int32_t* v, int k0, int j0, int b, int g,
-                                   bool conj, const double* w) {
-    BitReverseFirstStageBlock<V>(a, v, k0, j0, b, g, conj, w);
-  }
   static void FirstStageConj(double* a, const double* w, int r0, int r1) {
     if constexpr (V::kPoints > 1) {
       FirstStageRange<V, true>(a, w, r0, r1);
@@ -68,7 +63,7 @@ struct KernelSet {
   }
   static constexpr FftKernels kTable = {Stage,           Radix8,
                                         Radix4,          Radix2,
-                                        BitReverseTiles, BitReverseFirstStage,
+                                        BitReverseTiles,
                                         FirstStageConj,  Natural,
                                         NaturalLast};
 };

@@ -11,9 +11,6 @@
 
 namespace tesmora {
 
-// The largest block of bit_reverse_first_stage, in points a side.
-constexpr int kFirstStageBlockMax = 32;
-
 struct FftKernels {
   // Radix-8 stage of stride l (l >= 2 a power of two) over blocks r0 .. r1 - 1
   // (block r at 8l*r); columns c0 .. c1 - 2 of each block (multiples of 16,
@@ -32,13 +29,6 @@ struct FftKernels {
   // included.
   void (*bit_reverse_tiles)(double* a, const std::int32_t* v, int k0, int k1, int j0, int j1,
                             int g, bool conj);
-  // The same exchanges for the block of rows k0 .. k0 + b - 1 and columns
-  // j0 .. j0 + b - 1 and its mirror (j0 <= k0 multiples of b, b a multiple of
-  // 8 up to kFirstStageBlockMax), every output row then put through the radix-8 stage of
-  // stride 2 with the twiddle part w: the bit reversal and the first stage
-  // of a transform in one pass.
-  void (*bit_reverse_first_stage)(double* a, const std::int32_t* v, int k0, int j0, int b, int g,
-                                  bool conj, const double* w);
   // The radix-8 stage of stride 2 over blocks r0 .. r1 - 1 of conjugated points.
   void (*first_stage_conj)(double* a, const double* w, int r0, int r1);
   // The forward transform on points in natural order (natural_kernels.h):

@@ -1,11 +1,12 @@
 // Every vector level this processor runs, on one thread and shared over a
 // pool, and the plain level shared over a pool, give bit for bit the plain
-// level on one thread.
+// level on one thread: the transform, its single stages and the bit reversal.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,6 @@ namespace {
 using fft_test::RandomData;
 using fft_test::SameBits;
 
-using fft_test::AllPaths;
 using fft_test::Describe;
 using fft_test::FastPaths;
 using fft_test::kLargest;
@@ -42,109 +42,75 @@ struct Tables {
   std::vector<double> trig;
 };
 
-TEST(FftPaths, EveryFastPathGivesThePlainBits) {
-  Tables tables;
+// One operation on n doubles of RandomData(n, seed) with the tables: the
+// fast paths must give the bits of the plain level on one thread.
+struct PathCase {
+  std::string name;
+  int n;
+  int seed;
+  std::function<void(Tables& t, std::vector<double>& a)> run;
+};
+
+void ExpectTheFastPathsGiveThePlainBits(Tables& tables, const std::vector<PathCase>& cases) {
   WorkPool pool(2);
   std::vector<double> plain, fast;  // reused: assigning keeps their capacity
   plain.reserve(kLargest);
   fast.reserve(kLargest);
-  for (int log = 2; log <= kLargestLog; ++log) {
-    const int n = 1 << log;
-    for (int sign : {+1, -1}) {
-      SCOPED_TRACE("n = 2^" + std::to_string(log) + ", sign " + std::to_string(sign));
-      const std::vector<double> data = RandomData(n, log * 2 + (sign > 0));
-      plain = data;
-      {
-        const ContextBinding bind({SimdLevel::kPlain, nullptr});
-        tables.Fft(n, sign, plain);
-      }
-      for (const Path& path : FastPaths()) {
-        const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
-        ASSERT_EQ(bind.context().level, path.level);
-        fast = data;
-        tables.Fft(n, sign, fast);
-        EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
-      }
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> data = RandomData(c.n, c.seed);
+    plain = data;
+    {
+      const ContextBinding bind({SimdLevel::kPlain, nullptr});
+      c.run(tables, plain);
+    }
+    for (const Path& path : FastPaths()) {
+      const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
+      ASSERT_EQ(bind.context().level, path.level);
+      fast = data;
+      c.run(tables, fast);
+      EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
     }
   }
 }
 
-// The transform carries its first stage in the bit reversal; on every path
-// that is bit for bit the bit reversal followed by all the stages.
-TEST(FftPaths, TheFirstStageInTheBitReversalGivesTheBitsOfTheSeparatePasses) {
+TEST(FftPaths, EveryFastPathGivesThePlainBits) {
   Tables tables;
-  WorkPool pool(2);
-  std::vector<double> separate, fused;
-  separate.reserve(kLargest);
-  fused.reserve(kLargest);
-  const std::vector<Path> paths = AllPaths();
+  std::vector<PathCase> cases;
   for (int log = 2; log <= kLargestLog; ++log) {
     const int n = 1 << log;
     for (int sign : {+1, -1}) {
-      const std::vector<double> data = RandomData(n, log * 7 + (sign > 0));
-      for (const Path& path : paths) {
-        SCOPED_TRACE("n = 2^" + std::to_string(log) + ", sign " + std::to_string(sign) + ", " +
-                     Describe(path));
-        const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
-        separate = data;
-        if (sign > 0) {
-          BitReverse(n, tables.index.data() + 2, separate.data());
-          FftForwardStages(n, separate.data(), tables.trig.data());
-        } else {
-          BitReverseConj(n, tables.index.data() + 2, separate.data());
-          FftBackwardStages(n, separate.data(), tables.trig.data());
-        }
-        fused = data;
-        tables.Fft(n, sign, fused);
-        ASSERT_TRUE(SameBits(fused, separate));
-      }
+      cases.push_back({"n = 2^" + std::to_string(log) + ", sign " + std::to_string(sign), n,
+                       log * 2 + (sign > 0),
+                       [n, sign](Tables& t, std::vector<double>& a) { t.Fft(n, sign, a); }});
     }
   }
+  ExpectTheFastPathsGiveThePlainBits(tables, cases);
 }
 
 // Single stages of every stride, the ones the transform never runs included,
 // and the bit reversal alone.
 TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
   Tables tables;
-  WorkPool pool(2);
-  std::vector<double> plain, fast;  // reused: assigning keeps their capacity
-  plain.reserve(kLargest);
-  fast.reserve(kLargest);
+  std::vector<PathCase> cases;
   for (int n : {1 << 8, 1 << 18}) {
-    const std::vector<double> data = RandomData(n, n);
     for (int l = 2; 8 * l <= n; l *= 2) {
-      SCOPED_TRACE("n = " + std::to_string(n) + ", stride " + std::to_string(l));
-      plain = data;
-      {
-        const ContextBinding bind({SimdLevel::kPlain, nullptr});
-        FftMiddleStage(n, l, plain.data(), tables.trig.data());
-      }
-      for (const Path& path : FastPaths()) {
-        const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
-        fast = data;
-        FftMiddleStage(n, l, fast.data(), tables.trig.data());
-        EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
-      }
+      cases.push_back({"n = " + std::to_string(n) + ", stride " + std::to_string(l), n, n,
+                       [n, l](Tables& t, std::vector<double>& a) {
+                         FftMiddleStage(n, l, a.data(), t.trig.data());
+                       }});
     }
   }
   for (int log = 1; log <= kLargestLog; ++log) {
     const int n = 1 << log;
-    const std::vector<double> data = RandomData(n, log);
     for (bool conj : {false, true}) {
-      SCOPED_TRACE("bit reversal, n = 2^" + std::to_string(log) + (conj ? ", conjugating" : ""));
-      plain = data;
-      {
-        const ContextBinding bind({SimdLevel::kPlain, nullptr});
-        (conj ? BitReverseConj : BitReverse)(n, tables.index.data() + 2, plain.data());
-      }
-      for (const Path& path : FastPaths()) {
-        const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
-        fast = data;
-        (conj ? BitReverseConj : BitReverse)(n, tables.index.data() + 2, fast.data());
-        EXPECT_TRUE(SameBits(fast, plain)) << Describe(path);
-      }
+      cases.push_back({"bit reversal, n = 2^" + std::to_string(log) + (conj ? ", conjugating" : ""),
+                       n, log, [n, conj](Tables& t, std::vector<double>& a) {
+                         (conj ? BitReverseConj : BitReverse)(n, t.index.data() + 2, a.data());
+                       }});
     }
   }
+  ExpectTheFastPathsGiveThePlainBits(tables, cases);
 }
 
 }  // namespace

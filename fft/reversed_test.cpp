@@ -49,67 +49,68 @@ std::vector<double> NaturalThenReversed(Tables& t, int n, std::vector<double> a)
   return a;
 }
 
-TEST(ReversedFft, TheForwardTransformIsTheNaturalOneBitReversed) {
-  Tables t;
-  WorkPool pool(2);
-  for (int log = 1; log <= kLargestLog; ++log) {
-    const int n = 1 << log;
-    const std::vector<double> data = RandomData(n, 100 + log);
-    const std::vector<double> expected = NaturalThenReversed(t, n, data);
-    for (const Path& path : AllPaths()) {
-      SCOPED_TRACE(Describe(log, path));
-      const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
-      std::vector<double> a = data;
-      ComplexFftPrepareReversed(n, t.index.data(), t.trig.data());
-      ComplexFftForwardReversed(n, a.data(), t.index.data(), t.trig.data(), false);
-      EXPECT_TRUE(SameBits(a, expected));
-    }
-  }
+// One transform in bit-reversed order against what it must equal: for
+// every length from first_log up, the data of seed + log (with NaN from
+// n / 2 + 1 on when the tail is zero: never read, since NaN there would
+// spread), the expected bits computed on the plain path from the data padded
+// with zeros, and the transform on every path.
+struct ReversedCase {
+  const char* name;
+  int first_log;
+  int seed;
+  bool zero_tail;
+  std::vector<double> (*expected)(Tables& t, int n, std::vector<double> a);
+  void (*run)(const Tables& t, int n, double* a, bool zero_tail);
+};
+
+std::vector<double> BitReversalThenNaturalBackward(Tables& t, int n, std::vector<double> a) {
+  const ContextBinding plain({SimdLevel::kPlain, nullptr});
+  ComplexFftPrepareReversed(n, t.index.data(), t.trig.data());
+  if (n > 4) BitReverse(n, t.index.data() + 2, a.data());
+  ComplexFftPrepared(n, -1, a.data(), t.index.data(), t.trig.data());
+  return a;
 }
 
-// With the zero tail the second half is never read (NaN there would spread)
-// and the result is that of the samples padded with zeros.
-TEST(ReversedFft, TheZeroTailIsNotReadAndGivesThePaddedBits) {
-  Tables t;
-  WorkPool pool(2);
-  for (int log = 2; log <= kLargestLog; ++log) {
-    const int n = 1 << log;
-    std::vector<double> padded = RandomData(n, 200 + log);
-    for (int i = n / 2 + 1; i < n; ++i) padded[i] = 0.0;
-    const std::vector<double> expected = NaturalThenReversed(t, n, padded);
-    std::vector<double> data = padded;
-    for (int i = n / 2 + 1; i < n; ++i) data[i] = std::numeric_limits<double>::quiet_NaN();
-    for (const Path& path : AllPaths()) {
-      SCOPED_TRACE(Describe(log, path));
-      const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
-      std::vector<double> a = data;
-      ComplexFftPrepareReversed(n, t.index.data(), t.trig.data());
-      ComplexFftForwardReversed(n, a.data(), t.index.data(), t.trig.data(), true);
-      EXPECT_TRUE(SameBits(a, expected));
-    }
-  }
+void Forward(const Tables& t, int n, double* a, bool zero_tail) {
+  ComplexFftForwardReversed(n, a, t.index.data(), t.trig.data(), zero_tail);
 }
 
-TEST(ReversedFft, TheBackwardTransformIsABitReversalAndTheNaturalOne) {
+void Backward(const Tables& t, int n, double* a, bool) {
+  ComplexFftBackwardReversed(n, a, t.index.data(), t.trig.data());
+}
+
+const ReversedCase kReversedCases[] = {
+    {"the forward transform is the natural one bit-reversed", 1, 100, false, NaturalThenReversed,
+     Forward},
+    {"with the zero tail the tail is not read and gives the padded bits", 2, 200, true,
+     NaturalThenReversed, Forward},
+    {"the backward transform is a bit reversal and the natural one", 1, 300, false,
+     BitReversalThenNaturalBackward, Backward},
+};
+
+TEST(ReversedFft, EveryPathGivesTheBitsOfTheNaturalTransformAndABitReversal) {
   Tables t;
   WorkPool pool(2);
-  for (int log = 1; log <= kLargestLog; ++log) {
-    const int n = 1 << log;
-    const std::vector<double> data = RandomData(n, 300 + log);
-    std::vector<double> expected = data;
-    {
-      const ContextBinding plain({SimdLevel::kPlain, nullptr});
-      ComplexFftPrepareReversed(n, t.index.data(), t.trig.data());
-      if (n > 4) BitReverse(n, t.index.data() + 2, expected.data());
-      ComplexFftPrepared(n, -1, expected.data(), t.index.data(), t.trig.data());
-    }
-    for (const Path& path : AllPaths()) {
-      SCOPED_TRACE(Describe(log, path));
-      const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
-      std::vector<double> a = data;
-      ComplexFftPrepareReversed(n, t.index.data(), t.trig.data());
-      ComplexFftBackwardReversed(n, a.data(), t.index.data(), t.trig.data());
-      EXPECT_TRUE(SameBits(a, expected));
+  for (const ReversedCase& c : kReversedCases) {
+    SCOPED_TRACE(c.name);
+    for (int log = c.first_log; log <= kLargestLog; ++log) {
+      const int n = 1 << log;
+      std::vector<double> data = RandomData(n, c.seed + log);
+      if (c.zero_tail) {
+        for (int i = n / 2 + 1; i < n; ++i) data[i] = 0.0;
+      }
+      const std::vector<double> expected = c.expected(t, n, data);
+      if (c.zero_tail) {
+        for (int i = n / 2 + 1; i < n; ++i) data[i] = std::numeric_limits<double>::quiet_NaN();
+      }
+      for (const Path& path : AllPaths()) {
+        SCOPED_TRACE(Describe(log, path));
+        const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
+        std::vector<double> a = data;
+        ComplexFftPrepareReversed(n, t.index.data(), t.trig.data());
+        c.run(t, n, a.data(), c.zero_tail);
+        EXPECT_TRUE(SameBits(a, expected));
+      }
     }
   }
 }

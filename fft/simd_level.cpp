@@ -24,6 +24,18 @@ SimdLevel DetectedSimdLevel() {
   return detected;
 }
 
+const char* SimdLevelName(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::kAvx512:
+      return "avx512";
+    case SimdLevel::kAvx2:
+      return "avx2";
+    case SimdLevel::kPlain:
+      break;
+  }
+  return "plain";
+}
+
 SimdLevel SupportedSimdLevel(SimdLevel level) {
   const SimdLevel detected = DetectedSimdLevel();
   return static_cast<int>(level) > static_cast<int>(detected) ? detected : level;

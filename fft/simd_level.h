@@ -14,6 +14,15 @@ namespace tesmora {
 // kAvx2 takes FMA with AVX2: its butterflies use the alternating adds.
 enum class SimdLevel { kPlain = 0, kAvx2 = 1, kAvx512 = 2 };
 
+// Every level, from the lowest up: the one list that tests, options and
+// tables go through.
+inline constexpr SimdLevel kSimdLevels[] = {SimdLevel::kPlain, SimdLevel::kAvx2,
+                                            SimdLevel::kAvx512};
+inline constexpr int kSimdLevelCount = sizeof kSimdLevels / sizeof kSimdLevels[0];
+
+// The name of a level: "plain", "avx2", "avx512" (as --level takes it).
+const char* SimdLevelName(SimdLevel level);
+
 // The best level this processor and this build run.
 SimdLevel DetectedSimdLevel();
 
@@ -22,18 +31,15 @@ SimdLevel SupportedSimdLevel(SimdLevel level);
 
 // The table a family of kernels has for level, from the family's accessor of
 // each instruction set (the plain one alone where the build has no vector
-// kernels).  Each family maps levels to its tables here and nowhere else.
+// kernels).  A level whose accessor is missing takes the table of the level
+// below it.  Each family maps levels to its tables here and nowhere else.
 template <class Table>
 const Table& TableForLevel(SimdLevel level, const Table& (*plain)(),
                            const Table& (*avx2)() = nullptr,
                            const Table& (*avx512)() = nullptr) {
-  switch (SupportedSimdLevel(level)) {
-    case SimdLevel::kAvx512:
-      return avx512();
-    case SimdLevel::kAvx2:
-      return avx2();
-    case SimdLevel::kPlain:
-      break;
+  const Table& (*const accessors[kSimdLevelCount])() = {plain, avx2, avx512};
+  for (int k = static_cast<int>(SupportedSimdLevel(level)); k > 0; --k) {
+    if (accessors[k] != nullptr) return accessors[k]();
   }
   return plain();
 }

@@ -25,12 +25,4 @@ void FftBackwardStages(int n, double* a, const double* w) {
   RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 2, false);
 }
 
-void FftForwardStagesAfterFirst(int n, double* a, const double* w) {
-  RunForwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 16);
-}
-
-void FftBackwardStagesAfterFirst(int n, double* a, const double* w) {
-  RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, w, 16, false);
-}
-
 }  // namespace tesmora

@@ -20,14 +20,6 @@ void FftForwardStages(int n, double* a, const double* w);
 // negative-exponent transform; bit for bit the conjugate of FftForwardStages.
 void FftBackwardStages(int n, double* a, const double* w);
 
-// Requires n >= 128, the stage of stride 2 done (BitReverseFirstStageBuilt).
-// The passes of FftForwardStages that follow it.
-void FftForwardStagesAfterFirst(int n, double* a, const double* w);
-
-// Requires n >= 128, the stage of stride 2 done on the conjugated points.
-// The passes of FftBackwardStages that follow it.
-void FftBackwardStagesAfterFirst(int n, double* a, const double* w);
-
 }  // namespace tesmora
 
 #endif  // TESMORA_FFT_STAGES_H_

@@ -50,8 +50,9 @@ struct Path {
 // with the pool, every vector level this processor runs without and with it.
 inline std::vector<Path> FastPaths() {
   std::vector<Path> paths = {{SimdLevel::kPlain, true}};
-  for (int level = 1; level <= static_cast<int>(DetectedSimdLevel()); ++level) {
-    for (bool pool : {false, true}) paths.push_back({static_cast<SimdLevel>(level), pool});
+  for (const SimdLevel level : kSimdLevels) {
+    if (level == SimdLevel::kPlain || SupportedSimdLevel(level) != level) continue;
+    for (bool pool : {false, true}) paths.push_back({level, pool});
   }
   return paths;
 }
@@ -64,7 +65,7 @@ inline std::vector<Path> AllPaths() {
 }
 
 inline std::string Describe(const Path& path) {
-  return "level " + std::to_string(static_cast<int>(path.level)) +
+  return std::string(SimdLevelName(path.level)) +
          (path.pool ? ", 2 threads" : ", 1 thread");
 }
 

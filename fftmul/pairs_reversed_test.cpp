@@ -258,7 +258,7 @@ TEST(PairsReversedTest, EveryPassLeavesTheOracleBitsAtTheReversedPlaces) {
         Oracle(routine, L, natural, table.nc, table.natural.data());
         for (int i = 0; i < routine.regions; ++i) want.push_back(BitReversed(natural[i]));
 
-        for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+        for (SimdLevel level : kSimdLevels) {
           if (static_cast<int>(level) > static_cast<int>(DetectedSimdLevel())) continue;
           for (WorkPool* pool : {static_cast<WorkPool*>(nullptr), &two}) {
             const ContextBinding bind({level, pool});

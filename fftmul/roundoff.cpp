@@ -1,24 +1,13 @@
 #include "fftmul/roundoff.h"
 
-#include <atomic>
+#include "fft/context.h"
 
 namespace tesmora {
 
-namespace {
+double RoundoffPeak() { return CurrentContext().roundoff->Peak(); }
 
-std::atomic<double> peak{0.0};
+void ResetRoundoffPeak() { CurrentContext().roundoff->Reset(); }
 
-}  // namespace
-
-double RoundoffPeak() { return peak.load(std::memory_order_relaxed); }
-
-void ResetRoundoffPeak() { peak.store(0.0, std::memory_order_relaxed); }
-
-void RaiseRoundoffPeak(double distance) {
-  double seen = peak.load(std::memory_order_relaxed);
-  while (distance > seen &&
-         !peak.compare_exchange_weak(seen, distance, std::memory_order_relaxed)) {
-  }
-}
+void RaiseRoundoffPeak(double distance) { CurrentContext().roundoff->Raise(distance); }
 
 }  // namespace tesmora

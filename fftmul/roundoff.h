@@ -6,11 +6,13 @@
 // distance near 0.5 means that a transform went wrong (faulty hardware) or
 // that the length is beyond what doubles carry.
 //
-// The peak is one process-wide value, since the multiplication operations
-// have no argument that could carry it up to the run.  Conversions on any
-// thread raise it, once per conversion; a run resets it before a stage and
-// reads it after.  A NaN sample is not seen here: it leaves wrong words,
-// which the run's check of the digits finds.
+// The peak belongs to the computation: it is the round-off watch of the
+// context bound to the thread (fft/context.h), since the multiplication
+// operations have no argument that could carry it up to the run.  Conversions
+// on any thread of the computation raise it, once per conversion; a run
+// resets it before a stage and reads it after.  Two computations, each with
+// its own binding, never see each other's peaks.  A NaN sample is not seen
+// here: it leaves wrong words, which the run's check of the digits finds.
 #ifndef TESMORA_FFTMUL_ROUNDOFF_H_
 #define TESMORA_FFTMUL_ROUNDOFF_H_
 
@@ -30,13 +32,15 @@ inline double RoundoffDistance(double x) {
   return std::fabs(x - ((x + kNearestShift) - kNearestShift));
 }
 
-// The largest distance since the last reset (0 after a reset).
+// The current computation's largest distance since the last reset (0 after
+// a reset).
 double RoundoffPeak();
 
-// Sets the peak to 0.
+// Sets the current computation's peak to 0.
 void ResetRoundoffPeak();
 
-// Raises the peak to distance when it is larger.  Safe from any thread.
+// Raises the current computation's peak to distance when it is larger.  Safe
+// from any thread of the computation.
 void RaiseRoundoffPeak(double distance);
 
 }  // namespace tesmora

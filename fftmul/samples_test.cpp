@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "fft/parallel.h"
+#include "fft/test_support.h"
 #include "fftmul/roundoff.h"
 #include "fftmul/test_support.h"
 
@@ -18,6 +20,9 @@ namespace tesmora {
 
 namespace {
 
+using fft_test::Describe;
+using fft_test::FastPaths;
+using fft_test::Path;
 using tesmora_test::ErrorUlps;
 using tesmora_test::Exact;
 using tesmora_test::GuardIntact;
@@ -116,17 +121,12 @@ TEST(WordsToSamples, FastLoadsAreThePlainLoads) {
         }
         // The zero tail is left to the forward transform, unwritten.
         for (int j = L / 2 + 2; j <= L; ++j) ASSERT_EQ(plain[j], -1.0) << j;
-        for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-          if (SupportedSimdLevel(level) != level) continue;
-          for (WorkPool* threads : {static_cast<WorkPool*>(nullptr), &pool}) {
-            if (level == SimdLevel::kPlain && threads == nullptr) continue;
-            const ContextBinding bind({level, threads});
-            std::vector<double> fast(L + 2, -1.0);
-            WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
-            ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " start " << start
-                                   << " level " << static_cast<int>(level)
-                                   << (threads ? ", pool" : ", one thread");
-          }
+        for (const Path& path : FastPaths()) {
+          const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
+          std::vector<double> fast(L + 2, -1.0);
+          WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
+          ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " start " << start << ", "
+                                 << Describe(path);
         }
       }
     }
@@ -284,21 +284,16 @@ TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
             const ContextBinding bind({SimdLevel::kPlain, nullptr});
             SamplesToWords(count, kRadix, L, plain_s.data(), plain.data());
           }
-          for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-            if (SupportedSimdLevel(level) != level) continue;
-            // Long buffers are also cut into parts for the threads of a pool.
-            for (WorkPool* threads : {static_cast<WorkPool*>(nullptr), &pool}) {
-              if (level == SimdLevel::kPlain && threads == nullptr) continue;
-              if (threads != nullptr && L == 4096) continue;
-              const ContextBinding bind({level, threads});
-              std::vector<double> fast_s = samples;
-              std::vector<BigWord> fast = NewNumber(count);
-              SamplesToWords(count, kRadix, L, fast_s.data(), fast.data());
-              ASSERT_EQ(plain, fast) << "L " << L << " level " << static_cast<int>(level)
-                                     << (threads ? ", pool" : ", one thread") << " kind " << kind
-                                     << " lead " << lead << " count " << count;
-              ASSERT_EQ(plain_s, fast_s);
-            }
+          // Long buffers are also cut into parts for the threads of a pool.
+          for (const Path& path : FastPaths()) {
+            if (path.pool && L == 4096) continue;
+            const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
+            std::vector<double> fast_s = samples;
+            std::vector<BigWord> fast = NewNumber(count);
+            SamplesToWords(count, kRadix, L, fast_s.data(), fast.data());
+            ASSERT_EQ(plain, fast) << "L " << L << ", " << Describe(path) << " kind " << kind
+                                   << " lead " << lead << " count " << count;
+            ASSERT_EQ(plain_s, fast_s);
           }
         }
       }
@@ -328,7 +323,7 @@ TEST(SamplesToWords, RaisesTheRoundoffWatchToTheLargestDistance) {
         samples[p] = (digit(rng) + fraction) * (L / 2);
       }
       samples[1] = 1234.0 * (L / 2);  // position 0 is the lead slot's
-      for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+      for (SimdLevel level : kSimdLevels) {
         if (SupportedSimdLevel(level) != level) continue;
         const ContextBinding bind({level, L > 4096 ? &pool : nullptr});
         std::vector<double> s = samples;
@@ -336,7 +331,7 @@ TEST(SamplesToWords, RaisesTheRoundoffWatchToTheLargestDistance) {
         ResetRoundoffPeak();
         SamplesToWords(count, kRadix, L, s.data(), out.data());
         EXPECT_EQ(RoundoffPeak(), expected)
-            << "L " << L << " count " << count << " level " << static_cast<int>(level);
+            << "L " << L << " count " << count << " level " << SimdLevelName(level);
         // A later conversion with smaller distances keeps the peak.
         s = samples;
         for (int p = 2; p <= L; ++p) s[p] = std::nearbyint(s[p] / (L / 2)) * (L / 2);
@@ -346,6 +341,28 @@ TEST(SamplesToWords, RaisesTheRoundoffWatchToTheLargestDistance) {
     }
   }
   ResetRoundoffPeak();
+  EXPECT_EQ(RoundoffPeak(), 0.0);
+}
+
+// The peak belongs to the computation: a conversion on another thread, under
+// a binding of its own, leaves this computation's peak alone, and the parts
+// of a pool call raise the peak of the call's computation.
+TEST(SamplesToWords, EachComputationKeepsItsOwnRoundoffPeak) {
+  constexpr int L = 1 << 16;
+  std::vector<double> samples(L + 2, 0.0);
+  for (int p = 2; p <= L; ++p) samples[p] = (p % 7 + 0.25) * (L / 2);
+  WorkPool pool(2);
+  const ContextBinding bind({DetectedSimdLevel(), nullptr});
+  ResetRoundoffPeak();
+  double other = -1;
+  std::thread([&] {
+    const ContextBinding other_bind({DetectedSimdLevel(), &pool});
+    std::vector<double> s = samples;
+    std::vector<BigWord> out = NewNumber(L);
+    SamplesToWords(L, kRadix, L, s.data(), out.data());
+    other = RoundoffPeak();
+  }).join();
+  EXPECT_EQ(other, 0.25);
   EXPECT_EQ(RoundoffPeak(), 0.0);
 }
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "app/test_window.h"
 #include "fft/parallel.h"
+#include "host/test_window.h"
 #include "run/iteration.h"
 #include "run/output.h"
 #include "run/plan.h"
@@ -34,9 +34,8 @@ class ComputePathsTest : public InTempDirTest, public ::testing::WithParamInterf
     TestWindow window(choice);
     const Platform platform = FixedMachine([](int i) { return 1000 + i; });
     RunState state;
-    state.best.fill(-1);
     if (!PlanRun(window, platform, &state) || !RunIteration(window, platform, &state) ||
-        !WriteResult(window, platform, &state)) {
+        !WriteResult(window, platform, &state, OfferTime{})) {
       return "";
     }
     return ReadFileBytes("pi.dat");

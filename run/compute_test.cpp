@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/test_window.h"
+#include "host/test_window.h"
 #include "run/iteration.h"
 #include "run/iteration_hook.h"
 #include "run/output.h"
@@ -24,7 +24,6 @@ TEST_P(ComputeTest, EveryDigitOfPi) {
   TestWindow window(choice);
   const Platform platform = FixedMachine([](int i) { return 5000 + i; });
   RunState state;
-  state.best.fill(-1);
   ASSERT_TRUE(PlanRun(window, platform, &state));
   const int L = state.L;
   const std::string pi = PiDigits(4 * L);
@@ -52,7 +51,7 @@ TEST_P(ComputeTest, EveryDigitOfPi) {
   EXPECT_GE(first_wrong, L - 2);
   RecordProperty("first_wrong_word_from_end", L - first_wrong);
 
-  ASSERT_TRUE(WriteResult(window, platform, &state));
+  ASSERT_TRUE(WriteResult(window, platform, &state, OfferTime{}));
   std::string digits;
   for (char c : ReadFileBytes("pi.dat")) {
     if (c >= '0' && c <= '9') digits += c;

@@ -1,6 +1,6 @@
 #include "run/digest.h"
 
-#include "app/records.h"
+#include "run/choice_count.h"
 
 namespace tesmora {
 

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/files.h"
-#include "app/texts.h"
+#include "host/files.h"
+#include "host/texts.h"
 
 namespace tesmora {
 

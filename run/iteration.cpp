@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <string>
 
-#include "app/platform.h"
-#include "app/texts.h"
-#include "app/window.h"
 #include "bignum/bignum.h"
-#include "bignum/newton.h"
 #include "bignum/text.h"
 #include "fftmul/multiply.h"
+#include "host/platform.h"
+#include "host/texts.h"
+#include "host/window.h"
+#include "newton/newton.h"
 #include "run/iteration_hook.h"
 #include "run/plan.h"
 #include "run/self_check.h"

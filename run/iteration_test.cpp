@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/test_window.h"
 #include "bignum/bignum.h"
+#include "host/test_window.h"
 #include "run/iteration_hook.h"
 #include "run/plan.h"
 #include "run/test_support.h"
@@ -37,7 +37,6 @@ class IterationTest : public InTempDirTest {
  protected:
   void Plan(int choice) {
     window_.choice = choice;
-    state_.best.fill(-1);
     ASSERT_TRUE(PlanRun(window_, platform_, &state_));
   }
 

@@ -1,6 +1,6 @@
 // The result output: pi from the iteration becomes the raw decimal text
 // "pai.dat", the grouped digit file "pi.dat", a completion line, a line of the
-// log "pi.log" and an offer to the records.  Every line end written is CR LF.
+// log "pi.log" and an offer of the time to the records.  Every line end written is CR LF.
 //
 // Files are checked at every step.  "pi.dat" is written beside itself under a
 // name no one can guess and renamed over the old file only after a clean
@@ -16,7 +16,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,17 +26,18 @@
 #include <new>
 #include <utility>
 
-#include "app/files.h"
-#include "app/platform.h"
-#include "app/records.h"
-#include "app/texts.h"
-#include "app/window.h"
 #include "bignum/text.h"
+#include "host/files.h"
+#include "host/platform.h"
+#include "host/texts.h"
+#include "host/window.h"
 #include "run/digest.h"
 #include "run/digit_layout.h"
+#include "run/log_line.h"
 #include "run/output_internal.h"
 #include "run/plan.h"
 #include "run/self_check.h"
+#include "run/tail_words.h"
 
 namespace tesmora {
 
@@ -46,15 +46,6 @@ namespace {
 constexpr char kRawFile[] = "pai.dat";
 constexpr char kDigitFile[] = "pi.dat";
 constexpr char kLogFile[] = "pi.log";
-
-// The decimals of pi at positions 4L - 11 to 4L, as three words per choice.
-constexpr BigWord kTailWords[kChoiceCount][3] = {
-    {6659, 3583, 8758}, {3722, 9309, 6161}, {9094, 7272, 1073}, {1781, 2267, 8581},
-    {5246, 8747, 1869}, {515, 5176, 1653},  {5916, 3742, 9204}, {3236, 6431, 2379},
-    {1406, 3831, 1120}, {2163, 4042, 5119}, {1552, 7318, 8571}, {9052, 2609, 7306},
-    {8962, 2340, 9803}, {2054, 4894, 6822}, {1908, 496, 2812},  {4974, 2237, 5529},
-    {3764, 9550, 5184},
-};
 
 // sentence (a format taking the file's name and the system's reason) filled
 // in: the text of a warning box.
@@ -179,57 +170,6 @@ bool PrepareResultFiles(std::string* problem) {
   }
   return CheckOwner(kDigitFile, SignalSlot::kDigits, problem) &&
          CheckOwner(kRecordsFile, SignalSlot::kRecords, problem);
-}
-
-void PatchTailWords(int n, int choice, BigWord* x) {
-  x[n - 2] = kTailWords[choice][0];
-  x[n - 1] = kTailWords[choice][1];
-  x[n] = kTailWords[choice][2];
-}
-
-bool Utf8ToCp932(const std::string& utf8, std::string* cp932) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string out(utf8.size() * 2 + 16, '\0');  // never longer than the UTF-8 text
-  char* in_ptr = const_cast<char*>(utf8.data());
-  std::size_t in_left = utf8.size();
-  char* out_ptr = out.data();
-  std::size_t out_left = out.size();
-  const std::size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  const int err = errno;
-  iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1) || in_left != 0) {
-    errno = err != 0 ? err : EILSEQ;
-    return false;
-  }
-  out.resize(out.size() - out_left);
-  *cp932 = std::move(out);
-  return true;
-}
-
-std::string LogLine(std::int64_t digits, std::int32_t e, const std::string& date) {
-  const int hours = e / 3600;
-  const int minutes = e % 3600 / 60;
-  const int seconds = e % 60;
-  char buf[96];
-  std::string line;
-  std::snprintf(buf, sizeof buf, "%8d桁を", static_cast<int>(digits));
-  line += buf;
-  std::snprintf(buf, sizeof buf, "%2d時間", hours);
-  line += buf;
-  std::snprintf(buf, sizeof buf, minutes < 10 ? " 0%d分" : " %2d分", minutes);
-  line += buf;
-  std::snprintf(buf, sizeof buf, seconds < 10 ? " 0%d秒" : " %2d秒", seconds);
-  line += buf;
-  line += "で計算しました。日時 ";
-  // The date text ends with the line feed that ends the line.
-  if (!date.empty() && date.back() == '\n') {
-    line.append(date, 0, date.size() - 1);
-  } else {
-    line += date;
-  }
-  line += "\r\n";
-  return line;
 }
 
 int WriteRawFile(const char* text, std::string* problem) {
@@ -426,7 +366,8 @@ bool AppendLogLine(const std::string& line, std::string* problem) {
   return true;
 }
 
-bool WriteResult(Window& window, const Platform& platform, RunState* state) {
+bool WriteResult(Window& window, const Platform& platform, RunState* state,
+                 const OfferTime& offer_time) {
   RunState& s = *state;
   s.ReleaseSampleBuffers();
   const std::int32_t e = static_cast<std::int32_t>(platform.now() - s.start_time);
@@ -496,7 +437,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state) {
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return false;
   }
-  if (!OfferBestTime(&s.best, s.choice, e, &problem)) {
+  if (offer_time && !offer_time(s.choice, e, &problem)) {
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return false;
   }

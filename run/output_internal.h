@@ -1,5 +1,5 @@
-// Pieces of the result output, open to tests: the log line and its code page,
-// and the file stages that report their failures as message texts.
+// Pieces of the result output, open to tests: the file stages that report
+// their failures as message texts.
 #ifndef TESMORA_RUN_OUTPUT_INTERNAL_H_
 #define TESMORA_RUN_OUTPUT_INTERNAL_H_
 
@@ -7,15 +7,6 @@
 #include <string>
 
 namespace tesmora {
-
-// Converts UTF-8 text to code page 932 (U+FF0D becomes 0x81 0x7C).  Returns
-// false, with errno set, when some character has no code.
-bool Utf8ToCp932(const std::string& utf8, std::string* cp932);
-
-// The UTF-8 line appended to "pi.log" for a run of digits decimals that took
-// e seconds; date is the local date text ending with a line feed.  Ends with
-// CR LF.
-std::string LogLine(std::int64_t digits, std::int32_t e, const std::string& date);
 
 // Writes text and CR LF to "pai.dat", created afresh (a regular file or a
 // symbolic link there is removed first), and returns its descriptor, open

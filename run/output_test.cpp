@@ -18,13 +18,15 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/test_window.h"
 #include "bignum/text.h"
+#include "host/platform.h"
+#include "host/test_window.h"
 #include "run/digest.h"
 #include "run/directory.h"
+#include "run/log_line.h"
 #include "run/output_internal.h"
 #include "run/pi_oracle.h"
 #include "run/plan.h"
@@ -85,7 +87,6 @@ class OutputTest : public InTempDirTest {
     s.digits = 4 * static_cast<std::int64_t>(s.L);
     s.start_time = kStart;
     s.start_ms = kStartMs;
-    s.best.fill(-1);
     s.T = ObtainAlignedWords(s.L + 4);
     s.A = ObtainAlignedWords(s.L + 4);
     s.SampleA = ObtainAligned(s.L + 2, 1);
@@ -105,13 +106,26 @@ class OutputTest : public InTempDirTest {
     return p;
   }
 
+  // Records, as the command above keeps them, that take every offer into
+  // offers_, or refuse each with refusal as the warning when it is set.
+  OfferTime Records() {
+    return [this](int choice, std::int32_t seconds, std::string* problem) {
+      offers_.emplace_back(choice, seconds);
+      if (refusal_.empty()) return true;
+      *problem = refusal_;
+      return false;
+    };
+  }
+
   std::string decimals_;
+  std::vector<std::pair<int, std::int32_t>> offers_;
+  std::string refusal_;
 };
 
 TEST_F(OutputTest, DigitFileOfChoiceZero) {
   RunState s = PiState(0);
   TestWindow window;
-  ASSERT_TRUE(WriteResult(window, Clock(5), &s));
+  ASSERT_TRUE(WriteResult(window, Clock(5), &s, Records()));
 
   const std::string file = ReadFileBytes("pi.dat");
   EXPECT_EQ(file, ExpectedDigitFile(decimals_));
@@ -136,7 +150,8 @@ TEST_F(OutputTest, DigitFileOfChoiceZero) {
   EXPECT_EQ(decimals_.substr(16372), "665935838758");
 
   EXPECT_FALSE(fs::exists("pai.dat"));
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+  EXPECT_EQ(offers_, (std::vector<std::pair<int, std::int32_t>>{{0, 5}}));
   EXPECT_FALSE(s.T || s.A || s.SampleA);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(window.boxes[0].first, "計算が終了しました。");
@@ -164,19 +179,16 @@ TEST_F(OutputTest, LogLineRecordsAndCompletionLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.e);
     WriteFile("pi.log", "earlier line\r\n");
-    fs::remove("kiroku.dat");
+    offers_.clear();
     RunState s = PiState(0);
-    s.best[0] = 10800;  // beaten by the shorter runs only
     TestWindow window;
-    ASSERT_TRUE(WriteResult(window, Clock(c.e), &s));
+    ASSERT_TRUE(WriteResult(window, Clock(c.e), &s, Records()));
     EXPECT_EQ(ReadFileBytes("pi.log"), "earlier line\r\n   16384" + kKetaWo + c.time + kDeKeisan +
                                       "Thu Mar 02 12:00:00 2000\r\n");
     ASSERT_EQ(window.lines.size(), 2u);
     EXPECT_EQ(window.lines[0], std::string(c.shown) + "  計算結果をpi.datに出力しました。");
     EXPECT_EQ(window.lines[1], std::string(c.shown_ms) + "  計算結果は既知の値と一致しました。");
-    const bool better = c.e < 10800;
-    EXPECT_EQ(s.best[0], better ? c.e : 10800);
-    EXPECT_EQ(fs::exists("kiroku.dat"), better);
+    EXPECT_EQ(offers_, (std::vector<std::pair<int, std::int32_t>>{{0, c.e}}));
   }
 }
 
@@ -184,11 +196,29 @@ TEST_F(OutputTest, TwoRunsAppendTwoLines) {
   for (int run = 0; run < 2; ++run) {
     RunState s = PiState(1);
     TestWindow window;
-    ASSERT_TRUE(WriteResult(window, Clock(3725), &s));
+    ASSERT_TRUE(WriteResult(window, Clock(3725), &s, Records()));
   }
   const std::string line = "   32768" + kKetaWo + " 1" + kJikan + " 02" + kFun + " 05" + kByo +
                            kDeKeisan + "Thu Mar 02 12:00:00 2000\r\n";
   EXPECT_EQ(ReadFileBytes("pi.log"), line + line);
+  EXPECT_EQ(offers_, (std::vector<std::pair<int, std::int32_t>>{{1, 3725}, {1, 3725}}));
+}
+
+// Records that cannot keep the time end the run with their warning in place
+// of the closing box, after the digits, the completion lines and the log.
+TEST_F(OutputTest, RecordsThatRefuseTheTimeEndTheRunWithTheirWarning) {
+  refusal_ = "kiroku.dat は通常のファイルではありません。（シンボリックリンク）";
+  RunState s = PiState(0);
+  TestWindow window;
+  EXPECT_FALSE(WriteResult(window, Clock(5), &s, Records()));
+  EXPECT_EQ(offers_, (std::vector<std::pair<int, std::int32_t>>{{0, 5}}));
+  EXPECT_EQ(window.lines.size(), 2u);
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].first, refusal_);
+  EXPECT_EQ(window.boxes[0].second, BoxKind::kWarning);
+  EXPECT_EQ(ReadFileBytes("pi.dat"), ExpectedDigitFile(decimals_));
+  EXPECT_EQ(ReadFileBytes("pi.log").substr(0, 8), "   16384");
+  EXPECT_FALSE(s.T || s.A || s.SampleA);
 }
 
 // Sets a limit on the size of files this process writes for its lifetime:
@@ -274,11 +304,12 @@ TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
     WriteFile("pi.dat", "old digits\r\n");
     c.prepare();
     const bool raw_was_ours = !fs::exists(fs::symlink_status("pai.dat"));
+    offers_.clear();
     RunState s = PiState(0);
     TestWindow window;
     {
       const FileSizeLimit size_limit(c.size_limit);
-      EXPECT_FALSE(WriteResult(window, Clock(5), &s));
+      EXPECT_FALSE(WriteResult(window, Clock(5), &s, Records()));
     }
 
     ASSERT_EQ(window.boxes.size(), 1u);
@@ -296,8 +327,7 @@ TEST_F(OutputTest, FailuresKeepTheOldDigitFile) {
       EXPECT_EQ(ReadFileBytes("pi.log"), full_log);
     }
     EXPECT_EQ(fs::exists(fs::symlink_status("pai.dat")), !raw_was_ours);
-    EXPECT_EQ(s.best[0], -1);
-    EXPECT_FALSE(fs::exists("kiroku.dat"));
+    EXPECT_TRUE(offers_.empty());  // a time that is not logged is not offered
     EXPECT_FALSE(s.T || s.A || s.SampleA);
     // Nothing but what the case made and the digit file.
     int names = 0;
@@ -321,7 +351,6 @@ TEST_F(OutputTest, SymbolicLinksAreNeverFollowed) {
       {"pi.dat", ""},
       {"pi.dat.tmp", ""},
       {"pi.log", "pi.logは通常のファイルではありません。（シンボリックリンク）"},
-      {"kiroku.dat", "kiroku.dat は通常のファイルではありません。（シンボリックリンク）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
@@ -331,7 +360,7 @@ TEST_F(OutputTest, SymbolicLinksAreNeverFollowed) {
     RunState s = PiState(0);
     TestWindow window;
     const bool succeeds = *c.box == '\0';
-    EXPECT_EQ(WriteResult(window, Clock(5), &s), succeeds);
+    EXPECT_EQ(WriteResult(window, Clock(5), &s, Records()), succeeds);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].first, succeeds ? "計算が終了しました。" : c.box);
     EXPECT_EQ(ReadFileBytes(outside.string()), "precious\n");
@@ -340,7 +369,7 @@ TEST_F(OutputTest, SymbolicLinksAreNeverFollowed) {
     EXPECT_FALSE(fs::exists(fs::symlink_status("pai.dat")));
     const std::string link = c.link;
     // The links the run does not replace stay as they were.
-    if (link == "pi.dat.tmp" || link == "pi.log" || link == "kiroku.dat") {
+    if (link == "pi.dat.tmp" || link == "pi.log") {
       EXPECT_TRUE(fs::is_symlink(c.link));
     }
   }
@@ -438,7 +467,7 @@ TEST_F(OutputTest, AnotherUsersDigitFileKeepsItsOwnerOrIsFoundBeforeTheRun) {
   ASSERT_EQ(chmod("pi.dat", 06775), 0);
   RunState s = PiState(0);
   TestWindow window;
-  EXPECT_TRUE(WriteResult(window, Clock(5), &s));
+  EXPECT_TRUE(WriteResult(window, Clock(5), &s, Records()));
   struct stat st {};
   ASSERT_EQ(stat("pi.dat", &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
@@ -499,7 +528,7 @@ TEST_F(OutputTest, ASignalDuringTheOutputRemovesTheTemporaries) {
       setrlimit(RLIMIT_FSIZE, &tight);
       RunState s = PiState(0);
       TestWindow window;
-      WriteResult(window, Clock(5), &s);
+      WriteResult(window, Clock(5), &s, Records());
       _exit(2);
     }
     int status = 0;
@@ -526,7 +555,7 @@ TEST_F(OutputTest, AFullFileSystemKeepsTheOldDigitFile) {
   WriteFile("pi.dat", "old digits\r\n");
   RunState s = PiState(0);
   TestWindow window;
-  const bool ok = WriteResult(window, Clock(5), &s);
+  const bool ok = WriteResult(window, Clock(5), &s, Records());
   const std::string digits = ReadFileBytes("pi.dat");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(".")) {
@@ -578,7 +607,7 @@ TEST_F(OutputTest, TheRawFileIsReadBackThroughItsDescriptor) {
   const mode_t mask = umask(0777);
   RunState s = PiState(0);
   TestWindow window;
-  const bool ok = WriteResult(window, Clock(5), &s);
+  const bool ok = WriteResult(window, Clock(5), &s, Records());
   umask(mask);
   EXPECT_TRUE(ok);
   ASSERT_EQ(window.boxes.size(), 1u);
@@ -586,44 +615,6 @@ TEST_F(OutputTest, TheRawFileIsReadBackThroughItsDescriptor) {
   ASSERT_EQ(chmod("pi.dat", 0644), 0);
   EXPECT_EQ(ReadFileBytes("pi.dat"), ExpectedDigitFile(decimals_));
   EXPECT_FALSE(fs::exists("pai.dat"));
-}
-
-TEST(Cp932Test, ConvertsTheRunTexts) {
-  std::string out;
-  ASSERT_TRUE(Utf8ToCp932("ル－プ 16384桁を", &out));
-  EXPECT_EQ(out, "\x83\x8b\x81\x7c\x83\x76 16384" + kKetaWo);
-  ASSERT_TRUE(Utf8ToCp932("", &out));
-  EXPECT_EQ(out, "");
-  EXPECT_FALSE(Utf8ToCp932("pi \xf0\x9f\x98\x80", &out));  // no code for an emoji
-  EXPECT_FALSE(Utf8ToCp932("\xff", &out));                 // not UTF-8
-}
-
-TEST(PatchTailWordsTest, RowsMatchPi) {
-  // Rows 0 to 7 here; rows 8 to 12 need pi to 67 million digits (below).
-  const PiOracle pi(2097152);
-  for (int choice = 0; choice <= 7; ++choice) {
-    SCOPED_TRACE(choice);
-    const int L = 1 << (choice + 12);
-    std::vector<BigWord> x(L + 4, 7);
-    PatchTailWords(L + 2, choice, x.data());
-    const std::int64_t words = (std::int64_t{x[L]} * 10000 + x[L + 1]) * 10000 + x[L + 2];
-    EXPECT_EQ(words, pi.Tail12(4 * static_cast<unsigned long>(L)));
-    EXPECT_EQ(x[L - 1], 7);  // nothing before the three words
-    EXPECT_EQ(x[L + 3], 7);  // nor the last, unprinted word
-  }
-}
-
-// Minutes of MPFR time; run with --gtest_also_run_disabled_tests.
-TEST(PatchTailWordsTest, DISABLED_LargeRowsMatchPi) {
-  const PiOracle pi(67108864);
-  for (int choice = 8; choice <= 12; ++choice) {
-    SCOPED_TRACE(choice);
-    const int L = 1 << (choice + 12);
-    std::vector<BigWord> x(L + 4, 7);
-    PatchTailWords(L + 2, choice, x.data());
-    const std::int64_t words = (std::int64_t{x[L]} * 10000 + x[L + 1]) * 10000 + x[L + 2];
-    EXPECT_EQ(words, pi.Tail12(4 * static_cast<unsigned long>(L)));
-  }
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 
 #include <sys/mman.h>
 
-#include "app/platform.h"
-#include "app/texts.h"
-#include "app/window.h"
+#include "host/platform.h"
+#include "host/texts.h"
+#include "host/window.h"
+#include "run/choice_count.h"
 
 namespace tesmora {
 

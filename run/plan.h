@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "app/records.h"
 #include "bignum/bignum.h"
 
 namespace tesmora {
@@ -53,7 +52,6 @@ struct RunState {
   std::uint64_t estimate = 0;  // MemoryNeed(L) bytes
   std::int64_t start_time = 0;
   std::int64_t start_ms = 0;  // the monotonic clock at the start time
-  BestTimes best{};
 
   // The round-off watch of the run: the largest distance of all its stages,
   // and the first stage whose distance passed kRoundoffLimit (empty: none)
@@ -83,9 +81,9 @@ struct RunState {
 // memory line shows and what is tested against the free memory.
 std::uint64_t MemoryNeed(int L);
 
-// Steps from the choice check to the start time.  Expects best already loaded
-// into state->best.  Returns false when the run ended with a message box (no
-// choice, no memory); all buffers are then released.
+// Steps from the choice check to the start time.  Returns false when the run
+// ended with a message box (no choice, no memory); all buffers are then
+// released.
 bool PlanRun(Window& window, const Platform& platform, RunState* state);
 
 }  // namespace tesmora

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/test_window.h"
+#include "host/platform.h"
+#include "host/test_window.h"
 
 namespace tesmora {
 
@@ -106,7 +106,6 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
     EXPECT_EQ(state.digits, c.digits);
     EXPECT_EQ(state.loops_shown, c.loops);
     EXPECT_EQ(state.estimate, c.estimate);
-    EXPECT_EQ(state.best, BestTimes{});  // planning leaves the loaded records alone
     ASSERT_NE(state.index_table, nullptr);
     EXPECT_EQ(state.index_table[0], 0);  // FFT tables marked as not built
     // The last word of every buffer is there (a sanitizer build catches a

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "app/texts.h"
-#include "app/window.h"
 #include "bignum/text.h"
 #include "fftmul/roundoff.h"
+#include "host/texts.h"
+#include "host/window.h"
 #include "run/digest.h"
 #include "run/digit_layout.h"
-#include "run/output.h"
+#include "run/tail_words.h"
 #include "run/plan.h"
 
 namespace tesmora {

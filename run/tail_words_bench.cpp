@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/platform.h"
-#include "app/test_window.h"
+#include "host/platform.h"
+#include "host/test_window.h"
 #include "run/iteration.h"
 #include "run/pi_oracle.h"
 #include "run/plan.h"
@@ -27,7 +27,6 @@ int main(int argc, char** argv) {
   for (int choice = first; choice <= last; ++choice) {
     TestWindow window(choice);
     RunState state;
-    state.best.fill(-1);
     const auto start = std::chrono::steady_clock::now();
     if (!PlanRun(window, platform, &state) || !RunIteration(window, platform, &state)) {
       std::printf("choice %2d: the run stopped: %s\n", choice,

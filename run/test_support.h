@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/platform.h"
+#include "host/platform.h"
 
 namespace tesmora {
 

@@ -15,11 +15,11 @@
 #include "app/choices.h"
 #include "app/commands.h"
 #include "app/console/json_lines.h"
-#include "app/platform.h"
 #include "app/run_report.h"
 #include "app/stress.h"
-#include "app/texts.h"
 #include "fft/parallel.h"
+#include "host/platform.h"
+#include "host/texts.h"
 
 namespace tesmora {
 
@@ -53,16 +53,6 @@ std::string_view Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(kSpace);
   return text.substr(first, last - first + 1);
-}
-
-// The reason of the first failed write to a stream, for the message at the
-// end (the stream's error flag says only that one failed).
-int first_write_error = 0;
-
-void PutLine(std::FILE* file, std::string_view text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                       std::fputc('\n', file) != EOF && std::fflush(file) == 0;
-  if (!written && first_write_error == 0) first_write_error = errno;
 }
 
 // The longest line the form takes; the rest of a longer one is read and dropped.
@@ -121,16 +111,18 @@ bool LooksLikeDigits(std::string_view line) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-';
 }
 
-void Complain(std::FILE* err, const std::string& text) { PutLine(err, "tesmora: " + text); }
+void Complain(ConsoleWindow& window, const std::string& text) {
+  window.PutLine(window.err(), "tesmora: " + text);
+}
 
-void ShowForm(std::FILE* out) {
-  PutLine(out, Tr("求める桁数"));
+void ShowForm(ConsoleWindow& window, std::FILE* out) {
+  window.PutLine(out, Tr("求める桁数"));
   for (int i = 0; i < kChoiceCount; ++i) {
-    PutLine(out, Format("  %2d  %s", i, ChoiceItem(i).c_str()));
+    window.PutLine(out, Format("  %2d  %s", i, ChoiceItem(i).c_str()));
   }
-  PutLine(out, Format(Tr("桁数（番号、桁数、%s〜%s）を入れて選び、計算(compute) 記録(records) "
-                         "説明(explain) 終了(exit) で命じます。"),
-                      ChoiceShorthand(0).c_str(), ChoiceShorthand(kLastChoice).c_str()));
+  window.PutLine(out, Format(Tr("桁数（番号、桁数、%s〜%s）を入れて選び、計算(compute) 記録(records) "
+                                "説明(explain) 終了(exit) で命じます。"),
+                             ChoiceShorthand(0).c_str(), ChoiceShorthand(kLastChoice).c_str()));
 }
 
 }  // namespace
@@ -208,6 +200,16 @@ std::string DigitsHint(std::string_view text) {
                 static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str());
 }
 
+void ConsoleWindow::PutLine(std::FILE* file, std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                       std::fputc('\n', file) != EOF && std::fflush(file) == 0;
+  if (!written) NoteWriteError(errno);
+}
+
+void ConsoleWindow::NoteWriteError(int error) {
+  if (first_write_error_ == 0) first_write_error_ = error;
+}
+
 void ConsoleWindow::AppendLine(const std::string& text) {
   if (lines_shown_) PutLine(out_, text);
 }
@@ -265,10 +267,10 @@ double DecimalFraction(const std::string& text) {
 // The levels up to best, as "plain, avx2".
 std::string LevelNamesUpTo(SimdLevel best) {
   std::string names;
-  for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+  for (SimdLevel level : kSimdLevels) {
     if (static_cast<int>(level) > static_cast<int>(best)) break;
     if (!names.empty()) names += ", ";
-    names += LevelOptionName(level);
+    names += SimdLevelName(level);
   }
   return names;
 }
@@ -307,8 +309,8 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
       return true;
     }
     case OptionKind::kLevel:
-      for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-        if (value != LevelOptionName(level)) continue;
+      for (SimdLevel level : kSimdLevels) {
+        if (value != SimdLevelName(level)) continue;
         if (static_cast<int>(level) > static_cast<int>(best)) {
           *error = Format(Tr("--level %s: this processor runs only %s"), value.c_str(),
                         LevelNamesUpTo(best).c_str());
@@ -483,7 +485,7 @@ int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow
       RunReport report;
       RunCompute(window, platform, threads, hooks, level, &report);
       if (json && report.finished) {
-        PutLine(window.out(), RunJson("compute", report, ReadMachineFacts(platform)));
+        window.PutLine(window.out(), RunJson("compute", report, ReadMachineFacts(platform)));
       }
       break;
     }
@@ -502,7 +504,7 @@ int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow
 
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
             bool interactive, int threads) {
-  ShowForm(out);
+  ShowForm(window, out);
   int choice = -1;
   std::string digits_text;  // the DIGITS line that made the selection
   int status = 0;
@@ -515,12 +517,12 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
     const LineRead read = interactive ? EditLine(in, out, prompt, &raw) : ReadLine(in, &raw);
     if (read == LineRead::kEnd) break;
     if (read == LineRead::kError) {
-      Complain(window.err(), Format(Tr("標準入力を読めませんでした。（%s）"), std::strerror(errno)));
+      Complain(window, Format(Tr("標準入力を読めませんでした。（%s）"), std::strerror(errno)));
       status = 1;
       break;
     }
     if (read == LineRead::kTooLong) {
-      Complain(window.err(), Format(Tr("行が長すぎます（%zuバイトまで）。この行は使いません。"),
+      Complain(window, Format(Tr("行が長すぎます（%zuバイトまで）。この行は使いません。"),
                                     kMaxLineBytes));
       status = 1;
       continue;
@@ -529,7 +531,7 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
     if (line.empty()) continue;
     if (line == "compute" || line == "計算") {
       status |= RunCommand(Invocation::Action::kCompute, choice, threads, window, platform);
-      if (choice < 0) Complain(window.err(), DigitsHint(digits_text));
+      if (choice < 0) Complain(window, DigitsHint(digits_text));
     } else if (line == "records" || line == "記録") {
       status |= RunCommand(Invocation::Action::kRecords, choice, threads, window, platform);
     } else if (line == "explain" || line == "説明") {
@@ -541,7 +543,7 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
       choice = ParseDigits(line);
       digits_text = line;
     } else {
-      Complain(window.err(), Format(Tr("「%s」という命令はありません。選んだ桁数はそのままです。"),
+      Complain(window, Format(Tr("「%s」という命令はありません。選んだ桁数はそのままです。"),
                                     std::string(line).c_str()));
       status = 1;
     }
@@ -568,14 +570,14 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
     facts = ReadMachineFacts(platform);
     hooks.finished_run = [&window, &facts](const RunReport& report) {
       facts.peak_memory_bytes = PeakMemoryBytes();
-      PutLine(window.out(), RunJson("stress", report, facts));
+      window.PutLine(window.out(), RunJson("stress", report, facts));
     };
   }
   window.ShowLines(!json);
   StressSummary summary;
   const StressEnd end = RunStress(window, platform, options, hooks, &summary);
   window.ShowLines(true);
-  if (json && end != StressEnd::kRefused) PutLine(window.out(), SummaryJson(choice, summary));
+  if (json && end != StressEnd::kRefused) window.PutLine(window.out(), SummaryJson(choice, summary));
   switch (end) {
     case StressEnd::kPassed: return 0;
     case StressEnd::kInterrupted: return 130;
@@ -597,6 +599,8 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
                   const Platform& platform, bool interactive) {
   using Action = Invocation::Action;
   const int threads = invocation.threads > 0 ? invocation.threads : UsableCores();
+  // One window for the whole invocation: it keeps the first write error.
+  ConsoleWindow window(out, err);
   int status = 0;
   switch (invocation.action) {
     case Action::kHelp:
@@ -612,12 +616,10 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       status = 2;
       break;
     case Action::kForm: {
-      ConsoleWindow window(out, err);
       status = RunForm(in, out, window, platform, interactive, threads);
       break;
     }
     case Action::kStress: {
-      ConsoleWindow window(out, err);
       struct sigaction action {}, previous {};
       action.sa_handler = OnInterrupt;
       sigemptyset(&action.sa_mask);
@@ -627,28 +629,26 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       const int choice = ParseDigits(Trim(invocation.digits));
       status = RunStressCommand(invocation, choice, threads, window, platform, &stress_interrupted);
       sigaction(SIGINT, &previous, nullptr);
-      if (choice < 0) Complain(err, DigitsHint(invocation.digits));
+      if (choice < 0) Complain(window, DigitsHint(invocation.digits));
       break;
     }
     default: {
-      ConsoleWindow window(out, err);
       const bool compute = invocation.action == Action::kCompute;
       const int choice = compute ? ParseDigits(Trim(invocation.digits)) : -1;
       status = RunCommand(invocation.action, choice, threads, window, platform, IterationHooks{},
                           invocation.level, invocation.json);
-      if (compute && choice < 0) Complain(err, DigitsHint(invocation.digits));
+      if (compute && choice < 0) Complain(window, DigitsHint(invocation.digits));
       break;
     }
   }
   // What could not be written is a failure, even of a command that succeeded.
   const bool out_failed = std::fflush(out) != 0 || std::ferror(out) != 0;
   if (out_failed) {
-    if (first_write_error == 0) first_write_error = errno;
-    Complain(err, Format(Tr("標準出力に書き込めませんでした。（%s）"),
-                         std::strerror(first_write_error)));
+    window.NoteWriteError(errno);
+    Complain(window, Format(Tr("標準出力に書き込めませんでした。（%s）"),
+                            std::strerror(window.first_write_error())));
     if (status == 0) status = 1;
   }
-  first_write_error = 0;
   return status;
 }
 

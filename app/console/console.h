@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "app/stress.h"
-#include "app/window.h"
 #include "fft/simd_level.h"
+#include "host/window.h"
 #include "run/iteration_hook.h"
 
 namespace tesmora {
@@ -56,12 +56,23 @@ class ConsoleWindow : public Window {
   bool warned() const { return warned_; }
   void ForgetWarning() { warned_ = false; }
 
+  // Writes text and a line feed to file (out() or err()) and flushes it.  A
+  // write that fails is noted: the stream's error flag says only that one
+  // failed, the window keeps the reason of the first for the message at the
+  // end.
+  void PutLine(std::FILE* file, std::string_view text);
+  // Keeps error as the first write error unless one is kept already.
+  void NoteWriteError(int error);
+  // errno of the first write that failed through this window, 0 for none.
+  int first_write_error() const { return first_write_error_; }
+
  private:
   std::FILE* out_;
   std::FILE* err_;
   int choice_ = -1;
   bool warned_ = false;
   bool lines_shown_ = true;
+  int first_write_error_ = 0;
 };
 
 // What the command line asks for.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +30,8 @@
 
 #include "app/choices.h"
 #include "app/console/json_lines.h"
-#include "app/platform.h"
 #include "fft/parallel.h"
+#include "host/platform.h"
 
 namespace tesmora {
 
@@ -305,6 +306,25 @@ TEST_F(ConsoleTest, HelpVersionAndUsageErrors) {
     EXPECT_EQ(Contents(err_), std::string(line) + "\nTry 'tesmora --help' for more information.\n");
   }
   EXPECT_FALSE(fs::exists("kiroku.dat"));
+}
+
+// The reason of the first failed write belongs to the window that wrote:
+// another window, earlier or at the same time, neither sees nor changes it.
+TEST_F(ConsoleTest, EachWindowKeepsItsOwnFirstWriteError) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+  ConsoleWindow failing(full, err_);
+  ConsoleWindow other(out_, err_);
+  failing.AppendLine("lost");
+  EXPECT_EQ(failing.first_write_error(), ENOSPC);
+  EXPECT_EQ(other.first_write_error(), 0);
+  other.AppendLine("kept");
+  EXPECT_EQ(other.first_write_error(), 0);
+  failing.NoteWriteError(EIO);
+  EXPECT_EQ(failing.first_write_error(), ENOSPC);  // the first one stays
+  std::fclose(full);
+  EXPECT_EQ(Contents(out_), "kept\n");
+  EXPECT_EQ(Contents(err_), "");
 }
 
 TEST_F(ConsoleTest, FormKeepsTheSelectionBetweenCommands) {

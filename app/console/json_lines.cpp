@@ -5,8 +5,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "app/platform.h"
 #include "fft/parallel.h"
+#include "host/platform.h"
 
 namespace tesmora {
 
@@ -49,15 +49,6 @@ std::uint64_t PeakMemoryBytes() {
   return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // KiB on Linux
 }
 
-const char* LevelOptionName(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::kAvx512: return "avx512";
-    case SimdLevel::kAvx2: return "avx2";
-    case SimdLevel::kPlain: break;
-  }
-  return "plain";
-}
-
 std::string IsoLocalTime(std::int64_t seconds) {
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm local {};
@@ -81,7 +72,7 @@ std::string RunJson(const char* command, const RunReport& report, const MachineF
   object["choice"] = report.choice;
   object["digits"] = report.digits;
   object["threads"] = report.threads;
-  object["level"] = LevelOptionName(report.level);
+  object["level"] = SimdLevelName(report.level);
   object["cpu"] = facts.cpu;
   object["cores"] = facts.cores;
   object["memory_bytes"] = facts.memory_bytes;
@@ -103,7 +94,7 @@ std::string SummaryJson(int choice, const StressSummary& summary) {
   object["choice"] = choice;
   object["digits"] = summary.digits;
   object["threads"] = summary.threads;
-  object["level"] = LevelOptionName(summary.level);
+  object["level"] = SimdLevelName(summary.level);
   object["runs"] = summary.runs;
   object["failures"] = summary.failures;
   object["interrupted"] = summary.interrupted;

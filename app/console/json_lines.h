@@ -29,9 +29,6 @@ MachineFacts ReadMachineFacts(const Platform& platform);
 // The peak resident memory of this process so far, in bytes; 0 when unknown.
 std::uint64_t PeakMemoryBytes();
 
-// "plain", "avx2" or "avx512": the names of --level.
-const char* LevelOptionName(SimdLevel level);
-
 // A wall-clock reading as local time in ISO 8601 with its offset from UTC,
 // "2026-12-17T05:01:02+09:00".
 std::string IsoLocalTime(std::int64_t seconds);

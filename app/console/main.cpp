@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "app/console/console.h"
-#include "app/files.h"
-#include "app/platform.h"
-#include "app/texts.h"
+#include "host/files.h"
+#include "host/platform.h"
+#include "host/texts.h"
 
 int main(int argc, char** argv) {
   // Nothing to write a message to when the standard descriptors cannot even

@@ -21,8 +21,8 @@
 
 #include "app/console/console.h"
 #include "app/console/test_support.h"
-#include "app/platform.h"
 #include "fft/simd_level.h"
+#include "host/platform.h"
 #include "run/plan.h"
 #include "run/self_check.h"
 

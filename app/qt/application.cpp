@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "app/qt/unit1.h"
-#include "app/texts.h"
+#include "host/texts.h"
 
 namespace tesmora {
 

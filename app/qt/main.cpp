@@ -1,5 +1,5 @@
 // tesmora-gui: computes the digits of pi in a desktop window.
-#include "app/files.h"
+#include "host/files.h"
 #include "app/qt/application.h"
 
 int main(int argc, char** argv) {

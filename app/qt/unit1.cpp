@@ -27,9 +27,9 @@
 
 #include "app/choices.h"
 #include "app/commands.h"
-#include "app/platform.h"
-#include "app/texts.h"
 #include "fft/parallel.h"
+#include "host/platform.h"
+#include "host/texts.h"
 
 namespace tesmora {
 

@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "app/window.h"
+#include "host/window.h"
 
 class QComboBox;
 class QLabel;

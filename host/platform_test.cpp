@@ -1,4 +1,4 @@
-#include "app/platform.h"
+#include "host/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/system_platform.h"
+#include "host/system_platform.h"
 
 namespace tesmora {
 

@@ -1,7 +1,7 @@
 // Reciprocal and square root by Newton iteration with precision doubling.
 // Every product goes through the transform at the step's working length k.
-#ifndef TESMORA_BIGNUM_NEWTON_H_
-#define TESMORA_BIGNUM_NEWTON_H_
+#ifndef TESMORA_NEWTON_NEWTON_H_
+#define TESMORA_NEWTON_NEWTON_H_
 
 #include <cstdint>
 
@@ -45,4 +45,4 @@ int SqrtStep(int m, int R, const BigWord* x, BigWord* s, BigWord* y, BigWord* t,
 
 }  // namespace tesmora
 
-#endif  // TESMORA_BIGNUM_NEWTON_H_
+#endif  // TESMORA_NEWTON_NEWTON_H_

@@ -1,5 +1,5 @@
-// The computation's context and the fork-join pool.
-#include "fft/parallel.h"
+// The fork-join pool.
+#include "fft/pool.h"
 
 #include <sched.h>
 
@@ -10,10 +10,6 @@
 namespace tesmora {
 
 namespace {
-
-// The context bound to this thread, or the context of the pool call part this
-// thread runs; nullptr: none.
-thread_local const ArithmeticContext* bound = nullptr;
 
 // Spins of a waiting thread before it sleeps or yields: some tens of
 // microseconds, longer than the gap between the calls of one step.
@@ -47,19 +43,6 @@ int Take(std::atomic<std::uint64_t>& span, bool front) {
 }
 
 }  // namespace
-
-const ArithmeticContext& CurrentContext() {
-  static const ArithmeticContext unbound{};
-  return bound != nullptr ? *bound : unbound;
-}
-
-ContextBinding::ContextBinding(ArithmeticContext context) : context_(context) {
-  if (bound != nullptr) std::abort();  // a context is bound here already
-  context_.level = SupportedSimdLevel(context_.level);
-  bound = &context_;
-}
-
-ContextBinding::~ContextBinding() { bound = nullptr; }
 
 int UsableCores() {
   cpu_set_t set;
@@ -103,10 +86,9 @@ WorkPool::~WorkPool() {
 
 // Runs one part with the call's context bound to this thread.
 void WorkPool::RunPart(int part) {
-  const ArithmeticContext* outer = bound;
-  bound = &part_context_;
+  const ArithmeticContext* outer = SwapBoundContext(&part_context_);
   task_(context_, part);
-  bound = outer;
+  SwapBoundContext(outer);
   done_.fetch_add(1, std::memory_order_release);
 }
 
@@ -163,7 +145,7 @@ void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
   }
   task_ = task;
   context_ = context;
-  part_context_ = {CurrentContext().level, nullptr};
+  part_context_ = {CurrentContext().level, nullptr, CurrentContext().roundoff};
   done_.store(0, std::memory_order_relaxed);
   for (int i = 0; i < sharing_; ++i) {
     const auto edge = [&](int t) {

@@ -1,4 +1,4 @@
-#include "app/files.h"
+#include "host/files.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/texts.h"
+#include "host/texts.h"
 
 namespace tesmora {
 

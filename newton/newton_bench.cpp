@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bignum/bignum.h"
-#include "bignum/newton.h"
+#include "newton/newton.h"
 #include "fftmul/multiply.h"
 
 namespace tesmora {

@@ -1,8 +1,8 @@
 // What the outside world gives a Compute run: the wall clock, a monotonic
 // clock, the local date text, the memory status and the processor's name.
 // Passed in so that tests can fix them.
-#ifndef TESMORA_APP_PLATFORM_H_
-#define TESMORA_APP_PLATFORM_H_
+#ifndef TESMORA_HOST_PLATFORM_H_
+#define TESMORA_HOST_PLATFORM_H_
 
 #include <cstdint>
 #include <functional>
@@ -37,4 +37,4 @@ Platform SystemPlatform();
 
 }  // namespace tesmora
 
-#endif  // TESMORA_APP_PLATFORM_H_
+#endif  // TESMORA_HOST_PLATFORM_H_

@@ -2,8 +2,8 @@
 // The Japanese texts are the message ids: the C and POSIX locales, and every
 // locale without a translation, show them as they are.  Files never go
 // through the catalogue.
-#ifndef TESMORA_APP_TEXTS_H_
-#define TESMORA_APP_TEXTS_H_
+#ifndef TESMORA_HOST_TEXTS_H_
+#define TESMORA_HOST_TEXTS_H_
 
 #include <cstddef>
 #include <string>
@@ -39,4 +39,4 @@ std::string PadRight(std::string_view text, std::size_t width);
 
 }  // namespace tesmora
 
-#endif  // TESMORA_APP_TEXTS_H_
+#endif  // TESMORA_HOST_TEXTS_H_

@@ -1,4 +1,4 @@
-#include "app/platform.h"
+#include "host/platform.h"
 
 #include <sys/sysinfo.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/system_platform.h"
+#include "host/system_platform.h"
 
 namespace tesmora {
 

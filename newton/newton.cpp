@@ -7,7 +7,7 @@
 // added at m words; the words of a correction buffer beyond q are left from an
 // earlier difference of the same step and land beyond the accurate part of the
 // sum, where the next step corrects them or the final rounding drops them.
-#include "bignum/newton.h"
+#include "newton/newton.h"
 
 #include <algorithm>
 #include <cmath>

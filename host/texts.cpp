@@ -1,4 +1,4 @@
-#include "app/texts.h"
+#include "host/texts.h"
 
 #include <libintl.h>
 

@@ -1,6 +1,6 @@
 // Reciprocal and square root checked against MPFR, plus the start values, the
 // precision schedule and the contracts on the outputs.
-#include "bignum/newton.h"
+#include "newton/newton.h"
 
 #include <gmp.h>
 #include <mpfr.h>

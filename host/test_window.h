@@ -1,13 +1,13 @@
 // A Window for tests: keeps the output area as a list of lines and records
 // every message box and reported problem, so a test sees what a user would.
-#ifndef TESMORA_APP_TEST_WINDOW_H_
-#define TESMORA_APP_TEST_WINDOW_H_
+#ifndef TESMORA_HOST_TEST_WINDOW_H_
+#define TESMORA_HOST_TEST_WINDOW_H_
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/window.h"
+#include "host/window.h"
 
 namespace tesmora {
 
@@ -35,4 +35,4 @@ class TestWindow : public Window {
 
 }  // namespace tesmora
 
-#endif  // TESMORA_APP_TEST_WINDOW_H_
+#endif  // TESMORA_HOST_TEST_WINDOW_H_

@@ -1,8 +1,8 @@
 // The window operations: the one door through which the commands and the
 // Compute run reach the screen.  Each front end (terminal, Qt window, test)
 // implements Window; the logic never sees a toolkit.  All text is UTF-8.
-#ifndef TESMORA_APP_WINDOW_H_
-#define TESMORA_APP_WINDOW_H_
+#ifndef TESMORA_HOST_WINDOW_H_
+#define TESMORA_HOST_WINDOW_H_
 
 #include <cstdint>
 #include <string>
@@ -42,4 +42,4 @@ ElapsedText FormatElapsed(std::int32_t seconds);
 
 }  // namespace tesmora
 
-#endif  // TESMORA_APP_WINDOW_H_
+#endif  // TESMORA_HOST_WINDOW_H_

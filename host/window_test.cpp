@@ -1,10 +1,10 @@
-#include "app/window.h"
+#include "host/window.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/test_window.h"
+#include "host/test_window.h"
 
 namespace tesmora {
 

@@ -1,13 +1,13 @@
 // The pieces of SystemPlatform that do not touch the machine, so that tests
 // can feed them fixed input.
-#ifndef TESMORA_APP_SYSTEM_PLATFORM_H_
-#define TESMORA_APP_SYSTEM_PLATFORM_H_
+#ifndef TESMORA_HOST_SYSTEM_PLATFORM_H_
+#define TESMORA_HOST_SYSTEM_PLATFORM_H_
 
 #include <ctime>
 #include <string>
 #include <string_view>
 
-#include "app/platform.h"
+#include "host/platform.h"
 
 namespace tesmora {
 
@@ -22,4 +22,4 @@ bool ParseMeminfo(std::string_view text, MemoryStatus* status);
 
 }  // namespace tesmora
 
-#endif  // TESMORA_APP_SYSTEM_PLATFORM_H_
+#endif  // TESMORA_HOST_SYSTEM_PLATFORM_H_

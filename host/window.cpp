@@ -1,4 +1,4 @@
-#include "app/window.h"
+#include "host/window.h"
 
 #include <cstdio>
 

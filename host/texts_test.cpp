@@ -1,8 +1,6 @@
-#include "app/texts.h"
+#include "host/texts.h"
 
 #include <gtest/gtest.h>
-
-#include "app/choices.h"
 
 #include <string>
 
@@ -43,14 +41,6 @@ TEST(TextsTest, PaddingFillsToTheWidthAndNeverCuts) {
   EXPECT_EQ(PadLeft("    1.6万桁", 12), "     1.6万桁");
   EXPECT_EQ(PadRight("万", 4), "万  ");
   EXPECT_EQ(PadRight("too wide", 3), "too wide");
-}
-
-TEST(TextsTest, WithoutCatalogueTheChoiceTextsAreTheJapaneseOnes) {
-  for (int i = 0; i < kChoiceCount; ++i) {
-    EXPECT_EQ(ChoiceItem(i), kChoiceItems[i]);
-    EXPECT_EQ(DigitLabel(i), kDigitLabels[i]);
-  }
-  EXPECT_EQ(ChoiceBlank(), "\u3000\u3000\u3000\u3000\u3000\u3000");
 }
 
 }  // namespace

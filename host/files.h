@@ -3,8 +3,8 @@
 // read or appended to (a FIFO never blocks the program), and every file meant
 // to be new is created exclusively.  Also the list of names that are removed
 // when the process is ended by a signal in the middle of a run.
-#ifndef TESMORA_APP_FILES_H_
-#define TESMORA_APP_FILES_H_
+#ifndef TESMORA_HOST_FILES_H_
+#define TESMORA_HOST_FILES_H_
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -101,4 +101,4 @@ void RestoreSignals();
 
 }  // namespace tesmora
 
-#endif  // TESMORA_APP_FILES_H_
+#endif  // TESMORA_HOST_FILES_H_
