@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/console/arguments.h"
 #include "app/console/console.h"
 #include "host/files.h"
 #include "host/platform.h"

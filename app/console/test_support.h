@@ -1,6 +1,8 @@
 // A test fixture for the console program: each test runs in a fresh scratch
 // directory (the run writes its files in the current directory), with
-// temporary files standing in for standard output and standard error.
+// temporary files standing in for standard output and standard error; and
+// what the console's tests share besides: a command line parsed as main
+// parses it, output cut into lines, a machine without free memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +11,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "app/console/arguments.h"
+#include "host/platform.h"
 
 namespace tesmora {
+
+// What main makes of the command line "tesmora" args.
+inline Invocation Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "tesmora");
+  return ParseArguments(static_cast<int>(args.size()), args.data());
+}
 
 class ScratchDirectoryTest : public ::testing::Test {
  protected:
@@ -39,6 +51,28 @@ class ScratchDirectoryTest : public ::testing::Test {
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
     return text;
+  }
+  // text cut at its line feeds, without them.
+  static std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  }
+  // A machine without free memory: a Compute from choice 8 up (estimate above
+  // the 20 MiB margin) is refused right after planning obtained its buffers.
+  static Platform NoFreeMemory() {
+    Platform p = SystemPlatform();
+    p.memory_status = [](MemoryStatus* status) {
+      *status = MemoryStatus{1, 0};
+      return true;
+    };
+    return p;
   }
 
   std::filesystem::path old_dir_, dir_;

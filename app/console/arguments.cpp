@@ -1,0 +1,305 @@
+#include "app/console/arguments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/choices.h"
+#include "host/texts.h"
+
+namespace tesmora {
+
+namespace {
+
+bool IsAllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The value of a run of decimal digits, or -1 when it is beyond 2^40.
+std::int64_t DecimalValue(std::string_view text) {
+  std::int64_t value = 0;
+  for (char c : text) {
+    value = value * 10 + (c - '0');
+    if (value > (std::int64_t{1} << 40)) return -1;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string_view Trim(std::string_view text) {
+  const char* const kSpace = " \t\r\n\v\f";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+int ParseDigits(std::string_view text) {
+  if (IsAllDigits(text)) {
+    const std::int64_t value = DecimalValue(text);
+    if (value >= 0 && value <= kLastChoice) return static_cast<int>(value);
+    for (int choice = 0; choice <= kLastChoice; ++choice) {
+      if (value == (std::int64_t{1} << (choice + 14))) return choice;
+    }
+    return -1;
+  }
+  // Shorthand, in either case.
+  for (int choice = 0; choice <= kLastChoice; ++choice) {
+    const std::string shorthand = ChoiceShorthand(choice);
+    if (text.size() != shorthand.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < text.size() && same; ++i) {
+      const bool letter = shorthand[i] >= 'A' && shorthand[i] <= 'Z';
+      same = text[i] == shorthand[i] || (letter && text[i] == (shorthand[i] | 0x20));
+    }
+    if (same) return choice;
+  }
+  return -1;
+}
+
+std::string ChoiceShorthand(int choice) {
+  const int exponent = choice + 14;  // 2^exponent digits
+  const char* const kUnits = "KMG";
+  const int unit = std::min(exponent / 10, 3) - 1;  // 2^10, 2^20, 2^30
+  return std::to_string(std::int64_t{1} << (exponent - 10 * (unit + 1))) + kUnits[unit];
+}
+
+std::string DigitsHint(std::string_view text) {
+  text = Trim(text);
+  const auto digits_of = [](int choice) { return std::int64_t{1} << (choice + 14); };
+  std::string shorthands;
+  for (int choice = 0; choice <= kLastChoice; ++choice) {
+    if (choice > 0) shorthands += ' ';
+    shorthands += ChoiceShorthand(choice);
+  }
+  // A number of digits, plain or with a unit, that names no choice: the
+  // nearest one, by the ratio of the counts.
+  std::int64_t wanted = -1;
+  if (IsAllDigits(text)) {
+    wanted = DecimalValue(text);
+    if (wanted >= 0 && wanted <= kLastChoice) wanted = -1;  // an item number
+  } else if (text.size() >= 2 && IsAllDigits(text.substr(0, text.size() - 1))) {
+    const char unit = static_cast<char>(text.back() | 0x20);
+    const int shift = unit == 'k' ? 10 : unit == 'm' ? 20 : unit == 'g' ? 30 : -1;
+    const std::int64_t value = DecimalValue(text.substr(0, text.size() - 1));
+    if (shift > 0 && value > 0 && value < (std::int64_t{1} << 30)) wanted = value << shift;
+  }
+  if (wanted > 0) {
+    int nearest = 0;
+    for (int choice = 1; choice <= kLastChoice; ++choice) {
+      const double here = std::fabs(std::log2(static_cast<double>(wanted)) - (choice + 14));
+      const double best = std::fabs(std::log2(static_cast<double>(wanted)) - (nearest + 14));
+      if (here < best) nearest = choice;
+    }
+    // TRANSLATORS: the item numbers, three digit counts, the shorthands, then
+    // what was given and the choice nearest to it.
+    return Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"
+                     "%sに最も近いのは%s（%lld桁、番号%d）です。"),
+                  kLastChoice, static_cast<long long>(digits_of(0)),
+                  static_cast<long long>(digits_of(1)),
+                  static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str(),
+                  std::string(text).c_str(), ChoiceShorthand(nearest).c_str(),
+                  static_cast<long long>(digits_of(nearest)), nearest);
+  }
+  return Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
+                kLastChoice, static_cast<long long>(digits_of(0)),
+                static_cast<long long>(digits_of(1)),
+                static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str());
+}
+
+namespace {
+
+// The options that take a value: --name V or --name=V.
+enum class OptionKind { kThreads, kRuns, kMinutes, kLevel };
+struct ValueOption {
+  const char* name;
+  OptionKind kind;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--threads", OptionKind::kThreads},
+    {"--runs", OptionKind::kRuns},
+    {"--minutes", OptionKind::kMinutes},
+    {"--level", OptionKind::kLevel},
+};
+
+const ValueOption* FindValueOption(const std::string& arg) {
+  for (const ValueOption& option : kValueOptions) {
+    const std::string name = option.name;
+    if (arg == name || arg.rfind(name + "=", 0) == 0) return &option;
+  }
+  return nullptr;
+}
+
+// A positive decimal with at most one point ("0.5", "2", ".25"), or -1.
+double DecimalFraction(const std::string& text) {
+  const std::size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+  if (whole.empty() && part.empty()) return -1;
+  if ((!whole.empty() && !IsAllDigits(whole)) || (!part.empty() && !IsAllDigits(part)) ||
+      whole.size() > 12 || part.size() > 12) {
+    return -1;
+  }
+  return std::strtod(text.c_str(), nullptr);
+}
+
+// The levels up to best, as "plain, avx2".
+std::string LevelNamesUpTo(SimdLevel best) {
+  std::string names;
+  for (SimdLevel level : kSimdLevels) {
+    if (static_cast<int>(level) > static_cast<int>(best)) break;
+    if (!names.empty()) names += ", ";
+    names += SimdLevelName(level);
+  }
+  return names;
+}
+
+// Sets the option's field from value; false with *error for a value it
+// does not take.
+bool SetOption(const ValueOption& option, const std::string& value, SimdLevel best,
+               Invocation* result, std::string* error) {
+  const std::string name = option.name;
+  switch (option.kind) {
+    case OptionKind::kThreads:
+    case OptionKind::kRuns: {
+      const std::int64_t most = option.kind == OptionKind::kThreads ? 4096 : 1000000000000000;
+      const std::int64_t number = IsAllDigits(value) && value.size() <= 16 ? DecimalValue(value) : -1;
+      if (number < 1 || number > most) {
+        *error = Format(Tr("%s needs a number from 1 to %lld, not '%s'"), name.c_str(),
+                        static_cast<long long>(most), value.c_str());
+        return false;
+      }
+      if (option.kind == OptionKind::kThreads) {
+        result->threads = static_cast<int>(number);
+      } else {
+        result->runs = number;
+      }
+      return true;
+    }
+    case OptionKind::kMinutes: {
+      const double minutes = DecimalFraction(value);
+      if (!(minutes > 0) || minutes > 1000000) {
+        *error = Format(Tr("%s needs a number of minutes above 0 and up to 1000000 (a fraction "
+                           "such as 0.5 allowed), not '%s'"),
+                        name.c_str(), value.c_str());
+        return false;
+      }
+      result->minutes = minutes;
+      return true;
+    }
+    case OptionKind::kLevel:
+      for (SimdLevel level : kSimdLevels) {
+        if (value != SimdLevelName(level)) continue;
+        if (static_cast<int>(level) > static_cast<int>(best)) {
+          *error = Format(Tr("--level %s: this processor runs only %s"), value.c_str(),
+                        LevelNamesUpTo(best).c_str());
+          return false;
+        }
+        result->level = level;
+        return true;
+      }
+      *error = Format(Tr("--level takes plain, avx2 or avx512, not '%s'"), value.c_str());
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
+  Invocation result;
+  result.level = best;
+  std::string words[3];
+  int word_count = 0;
+  bool help = false, version = false, options_done = false;
+  std::string stress_only;   // an option given that only stress takes
+  std::string compute_only;  // an option given that only compute and stress take
+  const auto usage_error = [&result](const std::string& error) {
+    result.action = Invocation::Action::kUsageError;
+    result.error = error;
+    return result;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    // A word that starts with "-" and then no digit is an option; "-1" is a
+    // DIGITS value (one that selects nothing).
+    if (!options_done && arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
+      if (arg == "--") {
+        options_done = true;
+      } else if (arg == "--help" || arg == "-h") {
+        help = true;
+      } else if (arg == "--version") {
+        version = true;
+      } else if (arg == "--json") {
+        result.json = true;
+        compute_only = arg;
+      } else if (const ValueOption* option = FindValueOption(arg)) {
+        const std::string name = option->name;
+        std::string value;
+        if (arg == name) {
+          if (i + 1 >= argc) return usage_error(Format(Tr("%s needs a value"), name.c_str()));
+          value = argv[++i];
+        } else {
+          value = arg.substr(name.size() + 1);
+        }
+        std::string error;
+        if (!SetOption(*option, value, best, &result, &error)) return usage_error(error);
+        if (option->kind == OptionKind::kRuns || option->kind == OptionKind::kMinutes) {
+          stress_only = name;
+        } else if (option->kind == OptionKind::kLevel) {
+          compute_only = name;
+        }
+      } else {
+        return usage_error(Format(Tr("unknown option '%s'"), arg.c_str()));
+      }
+      continue;
+    }
+    if (word_count == 3) return usage_error(Tr("too many arguments"));
+    words[word_count++] = arg;
+  }
+  if (help) {
+    result.action = Invocation::Action::kHelp;
+    return result;
+  }
+  if (version) {
+    result.action = Invocation::Action::kVersion;
+    return result;
+  }
+  if (!stress_only.empty() && (word_count == 0 || words[0] != "stress")) {
+    return usage_error(Format(Tr("%s goes only with stress"), stress_only.c_str()));
+  }
+  if (!compute_only.empty() && (word_count == 0 || (words[0] != "stress" && words[0] != "compute"))) {
+    return usage_error(Format(Tr("%s goes only with compute and stress"), compute_only.c_str()));
+  }
+  if (word_count == 0) {
+    result.action = Invocation::Action::kForm;
+    return result;
+  }
+  const std::string& command = words[0];
+  if (command == "compute" || command == "stress") {
+    if (word_count != 2) {
+      return usage_error(word_count < 2 ? Format(Tr("%s needs DIGITS"), command.c_str())
+                                          : std::string(Tr("too many arguments")));
+    }
+    result.action =
+        command == "compute" ? Invocation::Action::kCompute : Invocation::Action::kStress;
+    result.digits = words[1];
+    return result;
+  }
+  if (command == "records" || command == "explain") {
+    if (word_count != 1) return usage_error(Tr("too many arguments"));
+    result.action =
+        command == "records" ? Invocation::Action::kRecords : Invocation::Action::kExplain;
+    return result;
+  }
+  return usage_error(Format(Tr("unknown command '%s'"), command.c_str()));
+}
+
+}  // namespace tesmora

@@ -1,0 +1,263 @@
+#include "app/console/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/choices.h"
+#include "app/console/test_support.h"
+#include "fft/simd_level.h"
+
+namespace tesmora {
+
+namespace {
+
+TEST(ParseDigitsTest, IndexCountOrShorthand) {
+  struct Case {
+    const char* text;
+    int choice;
+  };
+  const Case cases[] = {
+      {"0", 0},           {"6", 6},          {"12", 12},         {"16384", 0},
+      {"1048576", 6},     {"67108864", 12},  {"16K", 0},         {"512K", 5},
+      {"1M", 6},          {"64M", 12},       {"32m", 11},        {"128k", 3},
+      {"13", 13},         {"16", 16},        {"134217728", 13},  {"1073741824", 16},
+      {"128M", 13},       {"256m", 14},      {"512M", 15},       {"1G", 16},
+      {"1g", 16},         {"17", -1},        {"2147483648", -1}, {"2G", -1},
+      {"1024M", -1},      {"0G", -1},
+      {"-1", -1},         {"", -1},          {"16383", -1},
+      {"1024K", -1},      {"0.5M", -1},      {"016K", -1},
+      {"M", -1},          {"3G", -1},        {"abc", -1},        {" 6", -1},
+      {"99999999999999999999999", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseDigits(c.text), c.choice) << "'" << c.text << "'";
+}
+
+TEST(ParseDigitsTest, EveryShorthandNamesItsChoice) {
+  const std::pair<int, const char*> known[] = {{0, "16K"}, {5, "512K"}, {6, "1M"}, {12, "64M"}};
+  for (const auto& [choice, text] : known) EXPECT_EQ(ChoiceShorthand(choice), text);
+  for (int choice = 0; choice < kChoiceCount; ++choice) {
+    std::string shorthand = ChoiceShorthand(choice);
+    EXPECT_EQ(ParseDigits(shorthand), choice) << shorthand;
+    shorthand.back() = static_cast<char>(shorthand.back() | 0x20);
+    EXPECT_EQ(ParseDigits(shorthand), choice) << shorthand;
+  }
+}
+
+// The hint after a DIGITS value that selects nothing lists every choice and,
+// for a count of digits, names the nearest one.
+TEST(DigitsHintTest, ListsTheChoicesAndTheNearest) {
+  struct Case {
+    const char* text;
+    const char* nearest;  // "" for none
+  };
+  const Case cases[] = {
+      {"1000000", "1000000に最も近いのは1M（1048576桁、番号6）です。"},
+      {"1000K", "1000Kに最も近いのは1M（1048576桁、番号6）です。"},
+      {"17K", "17Kに最も近いのは16K（16384桁、番号0）です。"},
+      {"20000", "20000に最も近いのは16K（16384桁、番号0）です。"},
+      {"100", "100に最も近いのは16K（16384桁、番号0）です。"},
+      {"3g", "3gに最も近いのは"},
+      {"nonsense", ""},
+      {"-1", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string hint = DigitsHint(c.text);
+    EXPECT_EQ(hint.find('\n'), std::string::npos);
+    EXPECT_NE(hint.find("番号（0〜" + std::to_string(kLastChoice) + "）"), std::string::npos) << hint;
+    for (int choice = 0; choice < kChoiceCount; ++choice) {
+      EXPECT_NE(hint.find(ChoiceShorthand(choice)), std::string::npos) << hint;
+    }
+    const std::size_t at = hint.find("に最も近いのは");
+    if (*c.nearest == '\0') {
+      EXPECT_EQ(at, std::string::npos) << hint;
+    } else {
+      EXPECT_NE(hint.find(c.nearest), std::string::npos) << hint;
+    }
+  }
+}
+
+TEST(ParseArgumentsTest, CommandsOptionsAndUsageErrors) {
+  using A = Invocation::Action;
+  struct Case {
+    std::vector<const char*> args;
+    A action;
+    const char* digits;
+  };
+  const std::vector<Case> cases = {
+      {{}, A::kForm, ""},
+      {{"compute", "1M"}, A::kCompute, "1M"},
+      {{"compute", "nonsense"}, A::kCompute, "nonsense"},
+      {{"compute", "-1"}, A::kCompute, "-1"},
+      {{"records"}, A::kRecords, ""},
+      {{"explain"}, A::kExplain, ""},
+      {{"--help"}, A::kHelp, ""},
+      {{"compute", "1M", "-h"}, A::kHelp, ""},
+      {{"--version"}, A::kVersion, ""},
+      {{"--threads", "2", "compute", "0"}, A::kCompute, "0"},
+      {{"compute", "--threads=4", "0"}, A::kCompute, "0"},
+      {{"--", "compute", "0"}, A::kCompute, "0"},
+      {{"compute"}, A::kUsageError, ""},
+      {{"compute", "1", "2"}, A::kUsageError, ""},
+      {{"records", "x"}, A::kUsageError, ""},
+      {{"bogus"}, A::kUsageError, ""},
+      {{"--bogus"}, A::kUsageError, ""},
+      {{"--threads"}, A::kUsageError, ""},
+      {{"--threads", "0", "records"}, A::kUsageError, ""},
+      {{"--threads=x", "records"}, A::kUsageError, ""},
+      {{"-x"}, A::kUsageError, ""},
+      {{"compute", "-x"}, A::kUsageError, ""},
+      {{"--json", "compute", "0"}, A::kCompute, "0"},
+      {{"stress", "0", "--json"}, A::kStress, "0"},
+      {{"--json", "records"}, A::kUsageError, ""},
+      {{"--json"}, A::kUsageError, ""},
+      {{"--level", "plain", "records"}, A::kUsageError, ""},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const char* a : c.args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    const Invocation got = Parse(c.args);
+    EXPECT_EQ(got.action, c.action);
+    EXPECT_EQ(got.digits, c.digits);
+    EXPECT_EQ(got.error.empty(), c.action != A::kUsageError);
+  }
+}
+
+TEST(ParseArgumentsTest, UnknownOptionsAreNoCommands) {
+  for (const char* arg : {"-x", "--x", "-"}) {
+    const Invocation got = Parse({arg});
+    EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+    EXPECT_EQ(got.error, std::string(arg) == "-" ? "unknown command '-'" : "unknown option '" + std::string(arg) + "'");
+  }
+}
+
+// --level takes the levels up to the best one the processor runs; a higher
+// one is refused with the levels it has.
+TEST(ParseArgumentsTest, LevelOption) {
+  struct Case {
+    std::vector<const char*> args;
+    SimdLevel best;
+    int level;            // -1: a usage error
+    const char* message;  // part of the error
+  };
+  const std::vector<Case> cases = {
+      {{"compute", "0"}, SimdLevel::kAvx512, 2, ""},
+      {{"compute", "0"}, SimdLevel::kAvx2, 1, ""},
+      {{"--level", "plain", "compute", "0"}, SimdLevel::kAvx512, 0, ""},
+      {{"--level=avx2", "stress", "0"}, SimdLevel::kAvx512, 1, ""},
+      {{"--level", "avx512", "compute", "0"}, SimdLevel::kAvx512, 2, ""},
+      {{"--level", "avx512", "compute", "0"}, SimdLevel::kAvx2, -1, "runs only plain, avx2"},
+      {{"--level", "avx2", "compute", "0"}, SimdLevel::kPlain, -1, "runs only plain"},
+      {{"--level", "AVX2", "compute", "0"}, SimdLevel::kAvx512, -1, "plain, avx2 or avx512"},
+      {{"--level", "sse", "compute", "0"}, SimdLevel::kAvx512, -1, "not 'sse'"},
+      {{"--level"}, SimdLevel::kAvx512, -1, "--level"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = c.args;
+    std::string joined;
+    for (const char* a : args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    args.insert(args.begin(), "tesmora");
+    const Invocation got = ParseArguments(static_cast<int>(args.size()), args.data(), c.best);
+    if (c.level < 0) {
+      EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+      EXPECT_NE(got.error.find(c.message), std::string::npos) << got.error;
+    } else {
+      EXPECT_NE(got.action, Invocation::Action::kUsageError) << got.error;
+      EXPECT_EQ(static_cast<int>(got.level), c.level);
+    }
+  }
+}
+
+TEST(ParseArgumentsTest, ThreadsOption) {
+  struct Case {
+    std::vector<const char*> args;
+    int threads;  // -1: a usage error
+  };
+  const std::vector<Case> cases = {
+      {{"compute", "0"}, 0},  // not given: every core
+      {{"--threads", "2", "compute", "0"}, 2},
+      {{"compute", "--threads=4", "0"}, 4},
+      {{"--threads", "1"}, 1},
+      {{"--threads", "4096", "records"}, 4096},
+      {{"--threads", "3", "--threads", "5", "compute", "0"}, 5},
+      {{"--threads"}, -1},
+      {{"--threads", "0", "compute", "0"}, -1},
+      {{"--threads", "-1", "compute", "0"}, -1},
+      {{"--threads=-2", "compute", "0"}, -1},
+      {{"--threads", "4097", "compute", "0"}, -1},
+      {{"--threads", "99999999999999999999", "compute", "0"}, -1},
+      {{"--threads=", "compute", "0"}, -1},
+      {{"--threads", "two", "compute", "0"}, -1},
+      {{"--threads", "2.5", "compute", "0"}, -1},
+      {{"--threads", " 2", "compute", "0"}, -1},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const char* a : c.args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    const Invocation got = Parse(c.args);
+    if (c.threads < 0) {
+      EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+      EXPECT_NE(got.error.find("--threads"), std::string::npos) << got.error;
+    } else {
+      EXPECT_NE(got.action, Invocation::Action::kUsageError) << got.error;
+      EXPECT_EQ(got.threads, c.threads);
+    }
+  }
+}
+
+TEST(ParseArgumentsTest, StressAndItsOptions) {
+  struct Case {
+    std::vector<const char*> args;
+    std::int64_t runs;
+    double minutes;  // runs -1: a usage error
+  };
+  const std::vector<Case> cases = {
+      {{"stress", "1M"}, 0, 0},
+      {{"--minutes", "0.5", "stress", "0"}, 0, 0.5},
+      {{"--minutes=.25", "stress", "0"}, 0, 0.25},
+      {{"--minutes", "2.", "stress", "0"}, 0, 2},
+      {{"--runs", "1000000000000", "stress", "0"}, 1000000000000, 0},
+      {{"--minutes", "0", "stress", "0"}, -1, -1},
+      {{"--minutes", "0.0", "stress", "0"}, -1, -1},
+      {{"--minutes", ".", "stress", "0"}, -1, -1},
+      {{"--minutes", "1e3", "stress", "0"}, -1, -1},
+      {{"--minutes", "-1", "stress", "0"}, -1, -1},
+      {{"--minutes", "1.2.3", "stress", "0"}, -1, -1},
+      {{"--runs", "20", "stress", "6"}, 20, 0},
+      {{"stress", "--minutes=90", "6", "--threads", "2"}, 0, 90},
+      {{"--runs=3", "--minutes", "1", "stress", "0"}, 3, 1},
+      {{"stress"}, -1, -1},
+      {{"stress", "0", "1"}, -1, -1},
+      {{"--runs", "0", "stress", "0"}, -1, -1},
+      {{"--runs", "x", "stress", "0"}, -1, -1},
+      {{"--minutes"}, -1, -1},
+      {{"--runs", "2", "compute", "0"}, -1, -1},
+      {{"--minutes=5"}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const char* a : c.args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    const Invocation got = Parse(c.args);
+    if (c.runs < 0) {
+      EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+      EXPECT_FALSE(got.error.empty());
+    } else {
+      EXPECT_EQ(got.action, Invocation::Action::kStress) << got.error;
+      EXPECT_EQ(got.runs, c.runs);
+      EXPECT_EQ(got.minutes, c.minutes);
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace tesmora

@@ -1,0 +1,43 @@
+#include "app/console/json_lines.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace tesmora {
+
+namespace {
+
+TEST(JsonLinesTest, StartTimeIsLocalWithItsOffset) {
+  const char* const old = std::getenv("TZ");
+  const std::string kept = old != nullptr ? old : "";
+  struct Case {
+    const char* zone;
+    std::int64_t seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"UTC0", 0, "1970-01-01T00:00:00+00:00"},
+      {"JST-9", 86399, "1970-01-02T08:59:59+09:00"},
+      {"NST+3:30", 1800000000, "2027-01-15T04:30:00-03:30"},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(IsoLocalTime(c.seconds), c.text) << c.zone;
+  }
+  if (old != nullptr) {
+    setenv("TZ", kept.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+}  // namespace
+
+}  // namespace tesmora
