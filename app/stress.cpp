@@ -50,15 +50,6 @@ class QuietWindow : public Window {
   int choice_;
 };
 
-const char* LevelName(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::kAvx512: return "AVX-512";
-    case SimdLevel::kAvx2: return "AVX2";
-    case SimdLevel::kPlain: break;
-  }
-  return Tr("なし");
-}
-
 // Milliseconds as seconds with three decimals.
 std::string Seconds(std::int64_t ms) {
   char text[32];
@@ -92,7 +83,7 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
   std::string cpu = platform.cpu_model();
   if (cpu.empty()) cpu = Tr("不明");
   window.AppendLine(Format(Tr("負荷試験：円周率%lld桁の計算を繰り返します。スレッド数=%d ベクトル命令=%s CPU=%s"),
-                           static_cast<long long>(state.digits), threads, LevelName(level),
+                           static_cast<long long>(state.digits), threads, SimdLevelName(level),
                            cpu.c_str()));
 
   const std::string known = KnownPiDatDigest(options.choice);

@@ -29,14 +29,6 @@ Platform SteppingMachine(std::int64_t step_ms) {
   return p;
 }
 
-std::string LevelName() {
-  switch (DetectedSimdLevel()) {
-    case SimdLevel::kAvx512: return "AVX-512";
-    case SimdLevel::kAvx2: return "AVX2";
-    default: return "なし";
-  }
-}
-
 // "   k回目      0.100秒  <verdict>  丸め誤差=<distance>": checks all but the
 // distance, and returns it.
 double RunLine(const std::string& line, int run, const std::string& verdict) {
@@ -70,7 +62,8 @@ TEST_F(StressTest, RunsTheCountAndSummarises) {
   EXPECT_EQ(Stress(0, 3, 0, hooks), StressEnd::kPassed);
   ASSERT_EQ(window_.lines.size(), 5u);
   EXPECT_EQ(window_.lines[0],
-            "負荷試験：円周率16384桁の計算を繰り返します。スレッド数=2 ベクトル命令=" + LevelName() +
+            "負荷試験：円周率16384桁の計算を繰り返します。スレッド数=2 ベクトル命令=" +
+                std::string(SimdLevelName(DetectedSimdLevel())) +
                 " CPU=Test CPU 9000");
   for (int run = 1; run <= 3; ++run) {
     // The two readings of a run are 100 ms apart.
@@ -116,7 +109,7 @@ TEST_F(StressTest, RunsTheCountAndSummarises) {
 TEST_F(StressTest, LevelIsTheOneAsked) {
   EXPECT_EQ(Stress(0, 1, 0, StressHooks{}, 100, SimdLevel::kPlain), StressEnd::kPassed);
   ASSERT_EQ(window_.lines.size(), 3u);
-  EXPECT_NE(window_.lines[0].find("スレッド数=2 ベクトル命令=なし CPU="), std::string::npos)
+  EXPECT_NE(window_.lines[0].find("スレッド数=2 ベクトル命令=plain CPU="), std::string::npos)
       << window_.lines[0];
   EXPECT_EQ(summary_.level, SimdLevel::kPlain);
 }
