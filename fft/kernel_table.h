@@ -34,7 +34,8 @@ struct FftKernels {
   // The forward transform on points in natural order (natural_kernels.h):
   // the radix-8 stage with B columns over columns c0 .. c1 - 1 (multiples of
   // 8, or 0 and B) of rows 0 .. rows - 1 of 8B points at a, twiddle pairs of
-  // column c at wn + 4 ws c; zero_tail as in NaturalColumns (rows 1 only).
+  // column c at wn + 4 ws c or, wn null, at block rev(c) of w; zero_tail as
+  // in NaturalColumns (rows 1 only).
   void (*natural_stage)(int B, double* a, int rows, int c0, int c1, const double* w,
                         const double* wn, long ws, bool zero_tail);
   // Its last radix-8 stage, of B = 1, 2 or 4 columns, over the S points at a

@@ -10,7 +10,8 @@
 // column c = rev(r) of every row, input q of its butterfly sits at point
 // c + kRev3[q] B of the row, and its twiddle pairs are those of block rev(c):
 // the natural copy of the twiddle part holds them at wn + 4 ws c, ws being
-// the table's count of blocks over B.  Block 0 is column 0, block 1 is column
+// the table's count of blocks over B, and the twiddle part itself at block
+// rev(c) < B (ColumnPairs).  Block 0 is column 0, block 1 is column
 // B / 2 (B >= 2).
 //
 // Lanes hold adjacent columns of one row, each with the twiddles of its own
@@ -43,10 +44,28 @@ template <class V>
   }
 }
 
+// c with its lowest `bits` bits in reverse order (bits 1 .. 31, c < 2^bits).
+inline unsigned ReverseLowBits(unsigned c, int bits) {
+  c = ((c >> 1) & 0x55555555u) | ((c & 0x55555555u) << 1);
+  c = ((c >> 2) & 0x33333333u) | ((c & 0x33333333u) << 2);
+  c = ((c >> 4) & 0x0f0f0f0fu) | ((c & 0x0f0f0f0fu) << 4);
+  c = __builtin_bswap32(c);
+  return c >> (32 - bits);
+}
+
+// Where the twiddle pairs of column c (block rev(c)) of a stage with B >= 2
+// columns sit: in the natural copy at wn + 4 ws c, or, with wn null, in the
+// twiddle part itself at block rev(c).  The same values either way.
+inline const double* ColumnPairs(int B, int c, const double* w, const double* wn, long ws) {
+  if (wn != nullptr) return wn + 4 * ws * c;
+  return w + 4L * ReverseLowBits(static_cast<unsigned>(c), __builtin_ctz(static_cast<unsigned>(B)));
+}
+
 // The seven rotations of the block of column c, broadcast (c not 0 or B / 2).
 template <class V>
-inline void ColumnTwiddles(const double* wn, long ws, int c, Tw<V> tw[8]) {
-  const double* t = wn + 4 * ws * c;
+inline void ColumnTwiddles(int B, int c, const double* w, const double* wn, long ws,
+                           Tw<V> tw[8]) {
+  const double* t = ColumnPairs(B, c, w, wn, ws);
   DeriveTw<V>(V::Set1(t[0]), V::Set1(t[1]), V::Set1(t[2]), V::Set1(t[3]), tw);
 }
 
@@ -59,7 +78,7 @@ void NaturalRows(int B, double* a, int row0, int row1, int c, const double* w, c
   constexpr int P = V::kPoints;
   const long step = 16L * B;
   Tw<V> tw[8]{};
-  if (c != 0 && 2 * c != B) ColumnTwiddles<V>(wn, ws, c, tw);
+  if (c != 0 && 2 * c != B) ColumnTwiddles<V>(B, c, w, wn, ws, tw);
   int i = row0;
   for (; i + P <= row1; i += P) {
     double* base = a + step * i + 2 * c;
@@ -81,17 +100,18 @@ inline constexpr int kChunkColumns = 32;
 // them for every point, blocks 0 and 1 included (their table entries are
 // finite, and GroupButterfly does not use them).
 template <class V>
-inline void GroupTwiddles(int B, int c, const double* wn, long ws, Tw<V> tw[8]) {
+inline void GroupTwiddles(int B, int c, const double* w, const double* wn, long ws,
+                          Tw<V> tw[8]) {
   constexpr int P = V::kPoints;
   if constexpr (P == 1) {
-    if (c != 0 && 2 * c != B) ColumnTwiddles<V>(wn, ws, c, tw);
+    if (c != 0 && 2 * c != B) ColumnTwiddles<V>(B, c, w, wn, ws, tw);
   } else {
     typename V::R cs1, cs2;
-    if (ws == 1) {
+    if (wn != nullptr && ws == 1) {
       V::LoadTwiddlePairs(wn + 4L * c, &cs1, &cs2);
     } else {
       const double* at[P];
-      for (int i = 0; i < P; ++i) at[i] = wn + 4 * ws * (c + i);
+      for (int i = 0; i < P; ++i) at[i] = ColumnPairs(B, c + i, w, wn, ws);
       V::LoadTwiddlePairsOf(at, &cs1, &cs2);
     }
     DeriveTw<V>(V::DupRe(cs1), V::DupIm(cs1), V::DupRe(cs2), V::DupIm(cs2), tw);
@@ -160,7 +180,7 @@ void NaturalColumns(int B, double* a, int rows, int c0, int c1, const double* w,
       R in[8], y[8];
       LoadGroup<V, kZeroTail>(B, c, a, in);
       Tw<V> tw[8]{};
-      GroupTwiddles<V>(B, c, wn, ws, tw);
+      GroupTwiddles<V>(B, c, w, wn, ws, tw);
       GroupButterfly<V>(B, c, w, tw, in, y);
       for (int q = 0; q < 8; ++q) V::Store(a + 2L * (c + kRev3[q] * B), y[q]);
     }
@@ -170,7 +190,7 @@ void NaturalColumns(int B, double* a, int rows, int c0, int c1, const double* w,
     const int end = chunk + kChunkColumns < c1 ? chunk + kChunkColumns : c1;
     // Not cleared first: GroupTwiddles sets every rotation GroupButterfly reads.
     Tw<V> tw[kChunkColumns / P][8];
-    for (int c = chunk; c < end; c += P) GroupTwiddles<V>(B, c, wn, ws, tw[(c - chunk) / P]);
+    for (int c = chunk; c < end; c += P) GroupTwiddles<V>(B, c, w, wn, ws, tw[(c - chunk) / P]);
     for (int i = 0; i < rows; ++i) {
       double* row = a + step * i;
       for (int c = chunk; c < end; c += P) {
@@ -225,8 +245,8 @@ void NaturalRowPairs(int B, double* a, int row0, int row1, int c, const double* 
   constexpr int P = V::kPoints;
   const long step = 16L * B;
   Tw<V> tw0[8]{}, tw1[8]{};
-  if (c != 0 && 2 * c != B) ColumnTwiddles<V>(wn, ws, c, tw0);
-  if (2 * (c + 1) != B) ColumnTwiddles<V>(wn, ws, c + 1, tw1);
+  if (c != 0 && 2 * c != B) ColumnTwiddles<V>(B, c, w, wn, ws, tw0);
+  if (2 * (c + 1) != B) ColumnTwiddles<V>(B, c + 1, w, wn, ws, tw1);
   int i = row0;
   for (; i + P <= row1; i += P) {
     double* base = a + step * i + 2 * c;
@@ -263,8 +283,8 @@ void NaturalRowQuadsFinal4(double* a, int row0, int row1, const double* w, const
   constexpr int B = 4;
   const long step = 16L * B;
   Tw<V> none[8]{}, tw1[8]{}, tw3[8]{};
-  ColumnTwiddles<V>(wn, ws, 1, tw1);
-  ColumnTwiddles<V>(wn, ws, 3, tw3);
+  ColumnTwiddles<V>(B, 1, w, wn, ws, tw1);
+  ColumnTwiddles<V>(B, 3, w, wn, ws, tw3);
   int i = row0;
   for (; i + P <= row1; i += P) {
     double* base = a + step * i;

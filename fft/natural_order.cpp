@@ -26,6 +26,16 @@ constexpr int kSliceColumns = 8;
 // Columns of the fused first two stages done together: runs of 2 KiB, long
 // enough for the prefetchers.
 constexpr int kFusedColumns = 128;
+// Columns of the fused first three stages: 512 runs of 512 bytes, 256 KiB.
+constexpr int kFusedColumns3 = 32;
+// Twiddle strides from which a stage reads its pairs from the twiddle part
+// instead of the natural copy, in tables of at least NaturalShape's
+// far_blocks.  The copy spreads a stage's B pairs ws entries apart, one
+// cache line each, over the whole copy (512 MiB at the longest transforms,
+// a page every column there); the twiddle part holds them in its first B
+// entries, in the order rev(c).  Small strides keep the copy, whose lines
+// come in a steady stride that the prefetchers follow.
+constexpr long kFarStride = 64;
 
 struct Transform {
   const FftKernels& k;
@@ -33,11 +43,14 @@ struct Transform {
   const double* wn;
   int bt;      // blocks of the natural copy of the twiddle part
   int last_b;  // columns of the last radix-8 stage: 1, or the final radix (2 or 4)
+  bool far;    // strides from kFarStride read the twiddle part
 };
 
 // The stage with B columns over columns c0 .. c1 - 1 of the rows 0 .. rows - 1 at a.
 void Stage(const Transform& t, int B, double* a, int rows, int c0, int c1, bool zero_tail) {
-  t.k.natural_stage(B, a, rows, c0, c1, t.w, t.wn, t.bt / B, zero_tail);
+  const long ws = t.bt / B;
+  const double* wn = t.far && ws >= kFarStride ? nullptr : t.wn;
+  t.k.natural_stage(B, a, rows, c0, c1, t.w, wn, ws, zero_tail);
 }
 
 // All stages from S / 8 columns on over the row of S points at a, breadth
@@ -58,25 +71,36 @@ void DepthFirst(const Transform& t, double* a, int S, bool zero_tail) {
   for (int r = 0; r < 8; ++r) DepthFirst(t, a + 2L * B * r, B, false);
 }
 
-// The first two stages together, over slices of kFusedColumns columns of
-// the second: its butterflies at columns c .. c + W - 1 of the eight rows
-// read exactly the outputs of the first stage's butterflies at the columns
-// c + v N / 64 .. (v = 0 .. 7), so those 64 runs of W points go through both
-// stages while they are in cache, and the second stage derives the twiddles
-// of its columns once for its eight rows.
-void FusedTop(const Transform& t, double* a, int N, bool zero_tail, int threads) {
-  const int B1 = N / 8, B2 = N / 64;
-  const int slices = B2 / kFusedColumns;
+// The first `depth` stages (2 or 3) over the columns c .. c + W - 1 of the
+// last of them.  With N = 8^depth D and the point p = d1 N/8 + d2 N/64 + ..
+// + e (e < D), stage j mixes the digit dj alone, so the 8^depth runs of W
+// points at those columns go through all of the stages while they are in
+// cache, and each stage below the first derives the twiddles of its columns
+// once for all its rows.
+void FusedSlice(const Transform& t, double* a, int N, int depth, int c, int W, bool zero_tail) {
+  for (int j = 1; j <= depth; ++j) {
+    const int B = N >> (3 * j);
+    const int rows = 1 << (3 * (j - 1));
+    // One call for every value of the digits below stage j's.
+    for (int m = 0; m < 1 << (3 * (depth - j)); ++m) {
+      int off = c;
+      for (int i = depth, digits = m; i > j; --i, digits >>= 3) {
+        off += (digits & 7) * (N >> (3 * i));
+      }
+      Stage(t, B, a, rows, off, off + W, zero_tail && j == 1);
+    }
+  }
+}
+
+// The first `depth` stages (2 or 3) in one pass, by slices of columns.
+void FusedTop(const Transform& t, double* a, int N, int depth, bool zero_tail, int threads) {
+  const int W = depth == 2 ? kFusedColumns : kFusedColumns3;
+  const int slices = (N >> (3 * depth)) / W;
   const int parts = threads == 1 ? 1 : (slices < 4 * threads ? slices : 4 * threads);
   ParallelFor(parts, [&](int part) {
     const int s0 = static_cast<int>(static_cast<long>(slices) * part / parts);
     const int s1 = static_cast<int>(static_cast<long>(slices) * (part + 1) / parts);
-    for (int c = s0 * kFusedColumns; c < s1 * kFusedColumns; c += kFusedColumns) {
-      for (int v = 0; v < 8; ++v) {
-        Stage(t, B1, a, 1, c + v * B2, c + v * B2 + kFusedColumns, zero_tail);
-      }
-      Stage(t, B2, a, 8, c, c + kFusedColumns, false);
-    }
+    for (int s = s0; s < s1; ++s) FusedSlice(t, a, N, depth, s * W, W, zero_tail);
   });
 }
 
@@ -95,21 +119,24 @@ void WholeStage(const Transform& t, double* a, int N, int S, bool zero_tail, int
 }  // namespace
 
 void RunForwardNatural(const FftKernels& k, int n, double* a, const double* w, const double* wn,
-                       int bt, bool zero_tail) {
+                       int bt, bool zero_tail, const NaturalShape& shape) {
   // The stages of the transform on bit-reversed points have strides of 2,
   // 16, .. doubles while 8l <= n, then a radix-4 (n = 4l), radix-2 (n = 2l)
   // or no final pass (n = l); the stage of stride l has n / (8l) columns here.
   int l = 2;
   while (l <= n / 8) l *= 8;  // 8 l would pass 2^31 at the longest transforms
-  const Transform t{k, w, wn, bt, n / l};
+  const Transform t{k, w, wn, bt, n / l, bt >= shape.far_blocks};
   const int N = n / 2;
   const int threads = StageThreads(n);
   int S = N;
   if (N / 8 > kLeafPoints) {
-    // Rows too large for the cache: the first two stages in one pass.
-    FusedTop(t, a, N, zero_tail, threads);
+    // Rows too large for the cache: the first two stages in one pass, or
+    // three where two would leave rows of more than shape.row_points, which
+    // would then come from memory stage after stage.
+    const int depth = N / 64 > shape.row_points ? 3 : 2;
+    FusedTop(t, a, N, depth, zero_tail, threads);
     zero_tail = false;
-    S = N / 64;
+    S = N >> (3 * depth);
   }
   while (threads > 1 && S > kLeafPoints && N / S < 4 * threads) {
     WholeStage(t, a, N, S, zero_tail, threads);

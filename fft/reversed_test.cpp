@@ -10,6 +10,7 @@
 
 #include "fft/bit_reverse.h"
 #include "fft/fft.h"
+#include "fft/natural_order.h"
 #include "fft/parallel.h"
 #include "fft/test_support.h"
 
@@ -111,6 +112,36 @@ TEST(ReversedFft, EveryPathGivesTheBitsOfTheNaturalTransformAndABitReversal) {
         c.run(t, n, a.data(), c.zero_tail);
         EXPECT_TRUE(SameBits(a, expected));
       }
+    }
+  }
+}
+
+// The order of the longest transforms (three stages in the first pass,
+// pairs of far strides from the twiddle part), reached at a short length by
+// a smaller shape: the same bits, tail read or not.
+TEST(ReversedFft, TheLongTransformsOrderGivesTheSameBits) {
+  Tables t;
+  WorkPool pool(2);
+  const int n = 1 << 19;
+  const NaturalShape shape{.row_points = 1 << 9, .far_blocks = 0};
+  for (const bool zero_tail : {false, true}) {
+    std::vector<double> data = RandomData(n, 500 + zero_tail);
+    if (zero_tail) {
+      for (int i = n / 2 + 1; i < n; ++i) data[i] = 0.0;
+    }
+    const std::vector<double> expected = NaturalThenReversed(t, n, data);
+    if (zero_tail) {
+      for (int i = n / 2 + 1; i < n; ++i) data[i] = std::numeric_limits<double>::quiet_NaN();
+    }
+    for (const Path& path : AllPaths()) {
+      SCOPED_TRACE(Describe(19, path) + (zero_tail ? ", zero tail" : ""));
+      const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
+      std::vector<double> a = data;
+      ComplexFftPrepareReversed(n, t.index.data(), t.trig.data());
+      const int T = t.index[0];
+      RunForwardNatural(FftKernelsFor(path.level), n, a.data(), t.trig.data(),
+                        t.trig.data() + T, T / 4, zero_tail, shape);
+      EXPECT_TRUE(SameBits(a, expected));
     }
   }
 }
