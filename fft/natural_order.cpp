@@ -6,9 +6,12 @@
 // eight.  So the stages run depth first: a row is finished, with all the
 // stages below it, before the next row is begun, and rows small enough to
 // sit in the first level of cache run their stages breadth first, the final
-// radix-4 or radix-2 butterflies last.  When the context has a pool and the
-// transform is long, the first stages are shared out by rows and columns
-// until there are rows enough to hand to the threads whole.
+// radix-4 or radix-2 butterflies last.  Rows too large for the caches take
+// their first two or three stages in one pass, by slices of columns, so that
+// the data comes from memory twice per transform at every length.  When the
+// context has a pool and the transform is long, the first stages are shared
+// out by rows and columns until there are rows enough to hand to the threads
+// whole.
 #include "fft/natural_order.h"
 
 #include "fft/parallel.h"
@@ -32,8 +35,8 @@ constexpr int kFusedColumns3 = 32;
 // instead of the natural copy, in tables of at least NaturalShape's
 // far_blocks.  The copy spreads a stage's B pairs ws entries apart, one
 // cache line each, over the whole copy (512 MiB at the longest transforms,
-// a page every column there); the twiddle part holds them in its first B
-// entries, in the order rev(c).  Small strides keep the copy, whose lines
+// where a row's stage read its pairs 16 KiB and more apart); the twiddle part
+// holds them in its first B entries, in the order rev(c).  Small strides keep the copy, whose lines
 // come in a steady stride that the prefetchers follow.
 constexpr long kFarStride = 64;
 
