@@ -35,9 +35,10 @@ constexpr int kFusedColumns3 = 32;
 // instead of the natural copy, in tables of at least NaturalShape's
 // far_blocks.  The copy spreads a stage's B pairs ws entries apart, one
 // cache line each, over the whole copy (512 MiB at the longest transforms,
-// where a row's stage read its pairs 16 KiB and more apart); the twiddle part
-// holds them in its first B entries, in the order rev(c).  Small strides keep the copy, whose lines
-// come in a steady stride that the prefetchers follow.
+// where a row's stage read its pairs 16 KiB and more apart); the twiddle
+// part holds them in its first B entries, in the order rev(c).  Small
+// strides keep the copy, whose lines come in a steady stride that the
+// prefetchers follow.
 constexpr long kFarStride = 64;
 
 struct Transform {

@@ -80,6 +80,16 @@ void Backward(const Tables& t, int n, double* a, bool) {
   ComplexFftBackwardReversed(n, a, t.index.data(), t.trig.data());
 }
 
+// The forward transform in the order of the longest ones (three stages in the
+// first pass, the pairs of far strides from the twiddle part), reached at
+// short lengths by a smaller shape.
+void ForwardInTheLongOrder(const Tables& t, int n, double* a, bool zero_tail) {
+  const int T = t.index[0];
+  RunForwardNatural(FftKernelsFor(CurrentContext().level), n, a, t.trig.data(),
+                    t.trig.data() + T, T / 4, zero_tail,
+                    NaturalShape{.row_points = 1 << 9, .far_blocks = 0});
+}
+
 const ReversedCase kReversedCases[] = {
     {"the forward transform is the natural one bit-reversed", 1, 100, false, NaturalThenReversed,
      Forward},
@@ -87,6 +97,10 @@ const ReversedCase kReversedCases[] = {
      NaturalThenReversed, Forward},
     {"the backward transform is a bit reversal and the natural one", 1, 300, false,
      BitReversalThenNaturalBackward, Backward},
+    {"the long transforms' order gives the same bits", 19, 500, false, NaturalThenReversed,
+     ForwardInTheLongOrder},
+    {"the long transforms' order with the zero tail", 19, 600, true, NaturalThenReversed,
+     ForwardInTheLongOrder},
 };
 
 TEST(ReversedFft, EveryPathGivesTheBitsOfTheNaturalTransformAndABitReversal) {
@@ -112,36 +126,6 @@ TEST(ReversedFft, EveryPathGivesTheBitsOfTheNaturalTransformAndABitReversal) {
         c.run(t, n, a.data(), c.zero_tail);
         EXPECT_TRUE(SameBits(a, expected));
       }
-    }
-  }
-}
-
-// The order of the longest transforms (three stages in the first pass,
-// pairs of far strides from the twiddle part), reached at a short length by
-// a smaller shape: the same bits, tail read or not.
-TEST(ReversedFft, TheLongTransformsOrderGivesTheSameBits) {
-  Tables t;
-  WorkPool pool(2);
-  const int n = 1 << 19;
-  const NaturalShape shape{.row_points = 1 << 9, .far_blocks = 0};
-  for (const bool zero_tail : {false, true}) {
-    std::vector<double> data = RandomData(n, 500 + zero_tail);
-    if (zero_tail) {
-      for (int i = n / 2 + 1; i < n; ++i) data[i] = 0.0;
-    }
-    const std::vector<double> expected = NaturalThenReversed(t, n, data);
-    if (zero_tail) {
-      for (int i = n / 2 + 1; i < n; ++i) data[i] = std::numeric_limits<double>::quiet_NaN();
-    }
-    for (const Path& path : AllPaths()) {
-      SCOPED_TRACE(Describe(19, path) + (zero_tail ? ", zero tail" : ""));
-      const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
-      std::vector<double> a = data;
-      ComplexFftPrepareReversed(n, t.index.data(), t.trig.data());
-      const int T = t.index[0];
-      RunForwardNatural(FftKernelsFor(path.level), n, a.data(), t.trig.data(),
-                        t.trig.data() + T, T / 4, zero_tail, shape);
-      EXPECT_TRUE(SameBits(a, expected));
     }
   }
 }

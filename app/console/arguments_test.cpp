@@ -15,6 +15,13 @@ namespace tesmora {
 
 namespace {
 
+// The arguments as one line, for the trace of a case.
+std::string Joined(const std::vector<const char*>& args) {
+  std::string joined;
+  for (const char* a : args) joined += std::string(a) + " ";
+  return joined;
+}
+
 TEST(ParseDigitsTest, IndexCountOrShorthand) {
   struct Case {
     const char* text;
@@ -119,9 +126,7 @@ TEST(ParseArgumentsTest, CommandsOptionsAndUsageErrors) {
       {{"--level", "plain", "records"}, A::kUsageError, ""},
   };
   for (const Case& c : cases) {
-    std::string joined;
-    for (const char* a : c.args) joined += std::string(a) + " ";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(Joined(c.args));
     const Invocation got = Parse(c.args);
     EXPECT_EQ(got.action, c.action);
     EXPECT_EQ(got.digits, c.digits);
@@ -160,9 +165,7 @@ TEST(ParseArgumentsTest, LevelOption) {
   };
   for (const Case& c : cases) {
     std::vector<const char*> args = c.args;
-    std::string joined;
-    for (const char* a : args) joined += std::string(a) + " ";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(Joined(args));
     args.insert(args.begin(), "tesmora");
     const Invocation got = ParseArguments(static_cast<int>(args.size()), args.data(), c.best);
     if (c.level < 0) {
@@ -199,9 +202,7 @@ TEST(ParseArgumentsTest, ThreadsOption) {
       {{"--threads", " 2", "compute", "0"}, -1},
   };
   for (const Case& c : cases) {
-    std::string joined;
-    for (const char* a : c.args) joined += std::string(a) + " ";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(Joined(c.args));
     const Invocation got = Parse(c.args);
     if (c.threads < 0) {
       EXPECT_EQ(got.action, Invocation::Action::kUsageError);
@@ -243,9 +244,7 @@ TEST(ParseArgumentsTest, StressAndItsOptions) {
       {{"--minutes=5"}, -1, -1},
   };
   for (const Case& c : cases) {
-    std::string joined;
-    for (const char* a : c.args) joined += std::string(a) + " ";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(Joined(c.args));
     const Invocation got = Parse(c.args);
     if (c.runs < 0) {
       EXPECT_EQ(got.action, Invocation::Action::kUsageError);
