@@ -35,9 +35,10 @@ BigWord Step(BigWord R, BigWord a, BigWord b, BigWord c, BigWord* z) {
 template <bool kSub>
 BigWord Chain(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
               BigWord* z, BigWord c) {
-  const WordKernels& kernels = WordKernelsFor(CurrentContext().level);
-  int i = (kSub ? kernels.sub_groups : kernels.add_groups)(R, ox, oy, lo, hi, x, y, z, &c);
-  for (--i; i >= lo; --i) c = Step<kSub>(R, x[i - ox], y[i - oy], c, &z[i]);
+  const auto groups = kSub ? &WordKernels::sub_groups : &WordKernels::add_groups;
+  const int i = (WordKernelsFor(CurrentContext().level).*groups)(R, ox, oy, lo, hi, x, y, z, &c);
+  // The words below a group, a word at a time.
+  (PlainWordKernels().*groups)(R, ox, oy, lo, i, x, y, z, &c);
   return c;
 }
 

@@ -1,90 +1,19 @@
-// The word kernels with AVX2: sums and differences in groups of eight words,
-// the runs of a product by a small integer four to a register, halving four
-// words at a time.  Compiled with -mavx2; runs only where
-// WordKernelsFor picks it.
+// The word kernels with AVX2: sums and differences in groups of eight words
+// (carry_lookahead.h), the runs of a product by a small integer four to a
+// register, halving four words at a time.  Compiled with -mavx2; runs only
+// where WordKernelsFor picks it.
 #include <immintrin.h>
 
 #include <cstdint>
 
+#include "bignum/carry_lookahead.h"
 #include "bignum/mul_runs.h"
 #include "bignum/word_kernels.h"
-#include "bignum/word_steps.h"
+#include "bignum/word_lane_avx2.h"
 
 namespace tesmora {
 
 namespace {
-
-// Within a group of eight words the carry into a word is the one that its
-// lower neighbour generates by itself, unless a neighbour's pair sums to
-// exactly R - 1 (a difference to exactly 0) and so passes an incoming carry
-// on; such rare groups take the word-by-word steps.  Lane 0 holds the most
-// significant word of a group.
-
-// Each lane takes the lane above it (lane k gets lane k + 1), lane 7 gets 0.
-inline __m256i FromBelow(__m256i v) {
-  return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 4);
-}
-
-// c in lane 7, 0 elsewhere.
-inline __m256i InLast(BigWord c) { return _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, c); }
-
-inline __m256i LoadWords(const BigWord* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-inline int Lanes(__m256i mask) { return _mm256_movemask_ps(_mm256_castsi256_ps(mask)); }
-
-// The sums (kSub false) or differences (kSub true) of the groups.
-template <bool kSub>
-int Groups(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
-           BigWord* z, BigWord* c) {
-  BigWord carry = *c;  // the borrow of a difference
-  int i = hi;
-  const __m256i radix = _mm256_set1_epi32(R);
-  const __m256i top = _mm256_set1_epi32(R - 1);
-  const __m256i zero = _mm256_setzero_si256();
-  // The word that passes a carry on, and the words that make one.
-  const __m256i passes = kSub ? zero : top;
-  auto makes = [&](__m256i v) {
-    return kSub ? _mm256_cmpgt_epi32(zero, v) : _mm256_cmpgt_epi32(v, top);
-  };
-  // v with m taken in as a carry: a lane of -1 brings 1 in (a borrow takes
-  // it), a lane of R folds the word back into range.
-  auto with = [](__m256i v, __m256i m) {
-    return kSub ? _mm256_add_epi32(v, m) : _mm256_sub_epi32(v, m);
-  };
-  for (; i - 8 >= lo; i -= 8) {
-    const int b = i - 8;
-    const __m256i u = LoadWords(x + b - ox), v = LoadWords(y + b - oy);
-    const __m256i s = kSub ? _mm256_sub_epi32(u, v) : _mm256_add_epi32(u, v);
-    // Lanes 1 .. 7 must not pass; a group that passes in every lane (sums
-    // of R - 1, differences of 0, as where two numbers agree) passes the
-    // carry through whole.
-    const int passing = Lanes(_mm256_cmpeq_epi32(s, passes));
-    if (passing == 0xFF) {
-      const __m256i rest = carry == 0 ? passes : kSub ? top : zero;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + b), rest);
-      continue;
-    }
-    if (passing & 0xFE) {
-      alignas(32) BigWord words[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(words), s);
-      for (int k = 7; k >= 0; --k) {
-        BigWord* to = &z[b + k];
-        carry = kSub ? SubStep(R, words[k], carry, to) : AddStep(R, words[k], carry, to);
-      }
-      continue;
-    }
-    __m256i t = with(s, FromBelow(makes(s)));
-    const BigWord out = Lanes(makes(t)) & 1;
-    t = with(t, InLast(-carry));
-    t = with(t, _mm256_and_si256(radix, makes(t)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + b), t);
-    carry = out;
-  }
-  *c = carry;
-  return i;
-}
 
 // Four runs to a four-lane register: LoadColumns loads four words of each
 // of four runs and transposes them, so that one register holds the same word
@@ -160,7 +89,8 @@ int HalveGroups(BigWord half, int last, const BigWord* xd, BigWord* od, BigWord*
   return j;
 }
 
-constexpr WordKernels kAvx2 = {Groups<false>, Groups<true>, MulRuns<Avx2>, HalveGroups};
+constexpr WordKernels kAvx2 = {SumGroups<Avx2Words, false>, SumGroups<Avx2Words, true>,
+                               MulRuns<Avx2>, HalveGroups};
 
 }  // namespace
 

@@ -1,15 +1,13 @@
-// The plain word kernels: no groups, and the runs of a product one run to a
-// lane.
+// The plain word kernels: sums and differences a word at a time, the single
+// chain of carries, and the runs of a product one run to a lane.
+#include "bignum/carry_lookahead.h"
 #include "bignum/mul_runs.h"
 #include "bignum/word_kernels.h"
+#include "bignum/word_lane_plain.h"
 
 namespace tesmora {
 
 namespace {
-
-int NoGroups(BigWord, int, int, int, int hi, const BigWord*, const BigWord*, BigWord*, BigWord*) {
-  return hi;
-}
 
 // One run per lane.
 struct Plain {
@@ -39,7 +37,8 @@ struct Plain {
 
 int NoHalveGroups(BigWord, int, const BigWord*, BigWord*, BigWord*) { return 0; }
 
-constexpr WordKernels kPlain = {NoGroups, NoGroups, MulRuns<Plain>, NoHalveGroups};
+constexpr WordKernels kPlain = {SumGroups<PlainWords, false>, SumGroups<PlainWords, true>,
+                                MulRuns<Plain>, NoHalveGroups};
 
 }  // namespace
 

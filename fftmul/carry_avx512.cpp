@@ -1,10 +1,10 @@
 // The load and carry kernels with AVX-512: eight runs to a vector, sixteen
 // words to a balanced group.  Compiled with -mavx512f -mavx512dq; runs only
 // where CarryKernelsFor picks it.
-#include "fft/avx512_intrinsics.h"
-
 #include <cstdint>
 
+#include "bignum/word_lane_avx512.h"
+#include "fft/avx512_intrinsics.h"
 #include "fftmul/balance_groups.h"
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
@@ -56,37 +56,8 @@ struct Avx512 {
   static V KeepFirst(V a, V first) { return _mm512_mask_blend_pd(0x01, a, first); }
 };
 
-// Sixteen words to a group.
-struct Avx512Words {
-  using Words = __m512i;
-  static constexpr int kWidth = 16;
-  static __m512i Reverse(__m512i x) {
-    return _mm512_permutexvar_epi32(
-        _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), x);
-  }
-  static Words Load(const BigWord* p) { return Reverse(_mm512_loadu_si512(p)); }
-  static std::uint32_t Greater(Words x, int t) {
-    return _mm512_cmpgt_epi32_mask(x, _mm512_set1_epi32(t));
-  }
-  static std::uint32_t Equal(Words x, int t) {
-    return _mm512_cmpeq_epi32_mask(x, _mm512_set1_epi32(t));
-  }
-  static Words AddOnes(Words x, std::uint32_t bits) {
-    return _mm512_mask_add_epi32(x, static_cast<__mmask16>(bits), x, _mm512_set1_epi32(1));
-  }
-  static Words Reduced(Words x, int t, int R) {
-    return _mm512_mask_sub_epi32(x, _mm512_cmpgt_epi32_mask(x, _mm512_set1_epi32(t)), x,
-                                 _mm512_set1_epi32(R));
-  }
-  static void Store(double* S, Words x) {
-    const __m512i y = Reverse(x);
-    _mm512_storeu_pd(S, _mm512_cvtepi32_pd(_mm512_castsi512_si256(y)));
-    _mm512_storeu_pd(S + 8, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(y, 1)));
-  }
-};
-
-constexpr CarryKernels kAvx512 = {Avx512::kVectors * Avx512::kLanes,
-                                  carry_runs::Advance<Avx512>, BalanceGroups<Avx512Words>};
+constexpr CarryKernels kAvx512 = {Avx512::kVectors * Avx512::kLanes, carry_runs::Advance<Avx512>,
+                                  BalanceGroups<Avx512Words>};
 static_assert(kAvx512.runs <= kMaxRuns);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "bignum/word_lane_plain.h"
 #include "fftmul/balance_groups.h"
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
@@ -29,18 +30,6 @@ struct Plain {
   static void StoreWordsU(BigWord* p, V a) { *p = static_cast<BigWord>(a); }
   static void Transpose(V*) {}
   static V KeepFirst(V, V first) { return first; }
-};
-
-// One word to a group.
-struct PlainWords {
-  using Words = BigWord;
-  static constexpr int kWidth = 1;
-  static Words Load(const BigWord* p) { return *p; }
-  static std::uint32_t Greater(Words x, int t) { return x > t ? 1 : 0; }
-  static std::uint32_t Equal(Words x, int t) { return x == t ? 1 : 0; }
-  static Words AddOnes(Words x, std::uint32_t bits) { return x + static_cast<Words>(bits & 1); }
-  static Words Reduced(Words x, int t, int R) { return x > t ? x - R : x; }
-  static void Store(double* S, Words x) { *S = static_cast<double>(x); }
 };
 
 constexpr CarryKernels kPlain = {Plain::kVectors * Plain::kLanes, carry_runs::Advance<Plain>,
