@@ -13,19 +13,31 @@
 // half below 2^52 in magnitude (t + R < 2^52 is required).  The digit
 // t - cy' * R = (t + R) - (C' - 2^52) * R lies in 0.5 .. R - 0.5 and
 // truncates to 32 bits.
-//
-// L provides V, kLanes, kGroups = kMulRuns / kLanes, Columns (words t .. t + 3
-// of every run, in groups of kLanes runs), Set1, LoadU, StoreU, Add, Sub, Mul,
-// LoadColumns, StoreColumns, Digits (word j of the runs of group g as doubles)
-// and SetWords (the inverse, truncating).
 #ifndef TESMORA_BIGNUM_MUL_RUNS_H_
 #define TESMORA_BIGNUM_MUL_RUNS_H_
 
+#include <concepts>
+
 #include "bignum/word_kernels.h"
+#include "fft/lanes.h"
 
 namespace tesmora {
 
 namespace {
+
+// A base lane (fft/lanes.h) with kGroups = kMulRuns / kLanes, Columns (words
+// t .. t + 3 of every run, in groups of kLanes runs), LoadColumns,
+// StoreColumns, Digits (word j of the runs of group g as doubles) and
+// SetWords (the inverse, truncating).
+template <class L>
+concept MulLane = DoubleLane<L> && L::kGroups * L::kLanes == kMulRuns &&
+                  requires(typename L::Columns& col, const BigWord* xd, BigWord* od,
+                           typename L::V v, int t) {
+                    L::LoadColumns(xd, t, col);
+                    L::StoreColumns(col, t, od);
+                    { L::Digits(col, t, t) } -> std::same_as<typename L::V>;
+                    L::SetWords(col, t, t, v);
+                  };
 
 constexpr double kTwo52 = 4503599627370496.0;
 
@@ -39,7 +51,7 @@ inline void PrefetchAbove(const BigWord* xd, const BigWord* od, int t) {
   }
 }
 
-template <class L>
+template <MulLane L>
 void MulRuns(double R, double inv, double m, const BigWord* xd, BigWord* od, double* cy,
              bool prefetch) {
   using V = typename L::V;
@@ -51,7 +63,7 @@ void MulRuns(double R, double inv, double m, const BigWord* xd, BigWord* od, dou
   const V vshift = L::Set1(kTwo52);
   const V vstate = L::Set1(kTwo52 + 1.0);
   V c[L::kGroups];
-  for (int g = 0; g < L::kGroups; ++g) c[g] = L::Add(L::LoadU(cy + L::kLanes * g), vstate);
+  for (int g = 0; g < L::kGroups; ++g) c[g] = L::Add(L::Load(cy + L::kLanes * g), vstate);
   for (int t = kMulRunWords - 4; t >= 0; t -= 4) {
     if (prefetch) PrefetchAbove(xd, od, t);
     typename L::Columns col;
@@ -65,7 +77,7 @@ void MulRuns(double R, double inv, double m, const BigWord* xd, BigWord* od, dou
     }
     L::StoreColumns(col, t, od);
   }
-  for (int g = 0; g < L::kGroups; ++g) L::StoreU(cy + L::kLanes * g, L::Sub(c[g], vstate));
+  for (int g = 0; g < L::kGroups; ++g) L::Store(cy + L::kLanes * g, L::Sub(c[g], vstate));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 namespace tesmora {
 
+namespace {
+
 struct PlainWords {
   using Words = BigWord;
   static constexpr int kWidth = 1;
@@ -23,6 +25,8 @@ struct PlainWords {
   static Words AddOnes(Words x, std::uint32_t bits) { return x + static_cast<Words>(bits & 1); }
   static Words Reduced(Words x, int t, int R) { return x > t ? x - R : x; }
 };
+
+}  // namespace
 
 }  // namespace tesmora
 

@@ -10,6 +10,7 @@
 #include "bignum/mul_runs.h"
 #include "bignum/word_kernels.h"
 #include "bignum/word_lane_avx2.h"
+#include "fft/lanes_avx2.h"
 
 namespace tesmora {
 
@@ -18,17 +19,9 @@ namespace {
 // Four runs to a four-lane register: LoadColumns loads four words of each
 // of four runs and transposes them, so that one register holds the same word
 // of all four runs; StoreColumns transposes back and stores four at a time.
-struct Avx2 {
-  using V = __m256d;
-  static constexpr int kLanes = 4;
+struct Avx2 : Avx2Lane {
   static constexpr int kGroups = kMulRuns / kLanes;
   using Columns = __m128i[kGroups][4];
-  static V Set1(double x) { return _mm256_set1_pd(x); }
-  static V LoadU(const double* p) { return _mm256_loadu_pd(p); }
-  static void StoreU(double* p, V a) { _mm256_storeu_pd(p, a); }
-  static V Add(V a, V b) { return _mm256_add_pd(a, b); }
-  static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
-  static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
   static V Digits(const Columns& col, int g, int j) { return _mm256_cvtepi32_pd(col[g][j]); }
   static void SetWords(Columns& col, int g, int j, V v) { col[g][j] = _mm256_cvttpd_epi32(v); }
 

@@ -10,17 +10,9 @@ namespace tesmora {
 namespace {
 
 // One run per lane.
-struct Plain {
-  using V = double;
-  static constexpr int kLanes = 1;
+struct Plain : PlainLane {
   static constexpr int kGroups = kMulRuns;
   using Columns = BigWord[kGroups][4];
-  static V Set1(double x) { return x; }
-  static V LoadU(const double* p) { return *p; }
-  static void StoreU(double* p, V a) { *p = a; }
-  static V Add(V a, V b) { return a + b; }
-  static V Sub(V a, V b) { return a - b; }
-  static V Mul(V a, V b) { return a * b; }
   static V Digits(const Columns& col, int g, int j) { return col[g][j]; }
   static void SetWords(Columns& col, int g, int j, V v) { col[g][j] = static_cast<BigWord>(v); }
   static void LoadColumns(const BigWord* xd, int t, Columns& col) {

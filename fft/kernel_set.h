@@ -13,7 +13,7 @@
 namespace tesmora {
 
 // The table of the kernels over lane V and bit-reversal tile Tile.
-template <class V, class Tile>
+template <PointLane V, class Tile>
 struct KernelSet {
   static void Stage(int l, double* a, const double* w, int r0, int r1, int c0, int c1) {
     if constexpr (V::kPoints > 1) {

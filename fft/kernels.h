@@ -14,22 +14,56 @@
 // 2, adjacent blocks (whose twiddles are derived lane by lane by the same
 // recurrences).
 //
-// V provides: type R; Load, Store (kPoints consecutive points); Set1, Add,
-// Sub, Mul; Swap (re <-> im of every point); NegRe, NegIm (exact sign flips
-// of one part); DupRe, DupIm ((re, re) and (im, im)).  A lane of more than one
-// point also provides Half (the lane of half as many points, which takes
-// strides too short for it); LoadBlocks, StoreBlocks (the eight points of
-// kPoints consecutive 16-double blocks, point q of every block in register
-// q); LoadTwiddlePairs (the (c1, s1) and (c2, s2) pairs of kPoints consecutive
-// blocks, one block per point); StoreBlocksAt and LoadTwiddlePairsOf (the
-// same for blocks at kPoints addresses of their own).
+// The lanes of more than one point extend the base lane of their instruction
+// set (lanes.h), whose doubles they read as (re, im) pairs.
 
 #ifndef TESMORA_FFT_KERNELS_H_
 #define TESMORA_FFT_KERNELS_H_
 
+#include <concepts>
 #include <cstdint>
 
 namespace tesmora {
+
+// A lane of kPoints complex points in a register R.  Load, Store: kPoints
+// consecutive points; Gather, Scatter: the points at p + i step (doubles);
+// LoadPairs, StorePairs: the two adjacent points at each of those, first and
+// second; Set1, Add, Sub, Mul on every double; Swap (re <-> im of every point);
+// NegRe, NegIm (exact sign flips of one part); DupRe, DupIm ((re, re) and
+// (im, im)).  A lane of more than one point also provides Half (the lane of
+// half as many points, which takes strides too short for it); LoadBlocks,
+// StoreBlocks (the eight points of kPoints consecutive 16-double blocks, point
+// q of every block in register q); LoadTwiddlePairs (the (c1, s1) and (c2, s2)
+// pairs of kPoints consecutive blocks, one block per point); StoreBlocksAt and
+// LoadTwiddlePairsOf (the same for blocks at kPoints addresses of their own).
+template <class V>
+concept PointLane = requires(typename V::R z, typename V::R* r, const double* p, double* q,
+                             double x, long step) {
+  { V::kPoints } -> std::convertible_to<int>;
+  { V::Load(p) } -> std::same_as<typename V::R>;
+  V::Store(q, z);
+  { V::Gather(p, step) } -> std::same_as<typename V::R>;
+  V::Scatter(q, step, z);
+  V::LoadPairs(p, step, r, r);
+  V::StorePairs(q, step, z, z);
+  { V::Set1(x) } -> std::same_as<typename V::R>;
+  { V::Add(z, z) } -> std::same_as<typename V::R>;
+  { V::Sub(z, z) } -> std::same_as<typename V::R>;
+  { V::Mul(z, z) } -> std::same_as<typename V::R>;
+  { V::Swap(z) } -> std::same_as<typename V::R>;
+  { V::NegRe(z) } -> std::same_as<typename V::R>;
+  { V::NegIm(z) } -> std::same_as<typename V::R>;
+  { V::DupRe(z) } -> std::same_as<typename V::R>;
+  { V::DupIm(z) } -> std::same_as<typename V::R>;
+} && (V::kPoints == 1 || requires(typename V::R* r, const double* p, double* q,
+                                  const double* const* ps, double* const* qs) {
+  typename V::Half;
+  V::LoadBlocks(p, r);
+  V::StoreBlocks(q, r);
+  V::LoadTwiddlePairs(p, r, r);
+  V::StoreBlocksAt(qs, r);
+  V::LoadTwiddlePairsOf(ps, r, r);
+});
 
 // (x.re - y.re, x.im + y.im) and (x.re + y.re, x.im - y.im): adding a
 // negated part is subtracting it.  A lane may provide them as SubAdd and

@@ -7,18 +7,18 @@
 #include <cstdint>
 
 #include "fft/kernel_set.h"
+#include "fft/lanes_avx512.h"
 #include "fft/vectors_avx2.h"
 
 namespace tesmora {
 
 namespace {
 
-struct V4 {
-  using R = __m512d;
+// Four points per register: the base lane of eight doubles.
+struct V4 : Avx512Lane {
+  using R = V;
   using Half = V2;
   static constexpr int kPoints = 4;
-  static R Load(const double* p) { return _mm512_loadu_pd(p); }
-  static void Store(double* p, R z) { _mm512_storeu_pd(p, z); }
   // The points at p, p + step, p + 2 step, p + 3 step (doubles), and the inverse.
   static R Gather(const double* p, long step) {
     const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)),
@@ -90,10 +90,6 @@ struct V4 {
       for (int b = 0; b < 4; ++b) _mm512_storeu_pd(p[b] + 8 * h, rows[b]);
     }
   }
-  static R Set1(double x) { return _mm512_set1_pd(x); }
-  static R Add(R a, R b) { return _mm512_add_pd(a, b); }
-  static R Sub(R a, R b) { return _mm512_sub_pd(a, b); }
-  static R Mul(R a, R b) { return _mm512_mul_pd(a, b); }
   static R Swap(R z) { return _mm512_permute_pd(z, 0x55); }
   static R NegRe(R z) {
     return _mm512_xor_pd(z, _mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0));

@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include "fft/lanes_avx2.h"
+
 namespace tesmora {
 
 namespace {
@@ -40,13 +42,12 @@ struct V1 {
   static R DupIm(R z) { return _mm_unpackhi_pd(z, z); }
 };
 
-// Two points per register.
-struct V2 {
-  using R = __m256d;
+// Two points per register: the base lane of four doubles, (re, im) of a point
+// in each half.
+struct V2 : Avx2Lane {
+  using R = V;
   using Half = V1;
   static constexpr int kPoints = 2;
-  static R Load(const double* p) { return _mm256_loadu_pd(p); }
-  static void Store(double* p, R z) { _mm256_storeu_pd(p, z); }
   // The points at p and p + step (doubles), and the inverse.
   static R Gather(const double* p, long step) {
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(p + step),
@@ -98,10 +99,6 @@ struct V2 {
       _mm256_storeu_pd(p[1] + 4 * i, _mm256_permute2f128_pd(y[2 * i], y[2 * i + 1], 0x31));
     }
   }
-  static R Set1(double x) { return _mm256_set1_pd(x); }
-  static R Add(R a, R b) { return _mm256_add_pd(a, b); }
-  static R Sub(R a, R b) { return _mm256_sub_pd(a, b); }
-  static R Mul(R a, R b) { return _mm256_mul_pd(a, b); }
   static R Swap(R z) { return _mm256_permute_pd(z, 0x5); }
   static R NegRe(R z) { return _mm256_xor_pd(z, _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); }
   static R NegIm(R z) { return _mm256_xor_pd(z, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bignum/word_lane_avx2.h"
+#include "fft/lanes_avx2.h"
 #include "fftmul/balance_groups.h"
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
@@ -14,20 +15,9 @@ namespace tesmora {
 
 namespace {
 
-struct Avx2 {
-  using V = __m256d;
-  static constexpr int kLanes = 4;
+// Four runs to a vector, eight vectors side by side.
+struct Avx2 : Avx2Lane {
   static constexpr int kVectors = 8;
-  static V Set1(double a) { return _mm256_set1_pd(a); }
-  static V Load(const double* p) { return _mm256_load_pd(p); }
-  static V LoadU(const double* p) { return _mm256_loadu_pd(p); }
-  static void Store(double* p, V a) { _mm256_store_pd(p, a); }
-  static V Add(V a, V b) { return _mm256_add_pd(a, b); }
-  static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
-  static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
-  static V Max(V a, V b) { return _mm256_max_pd(a, b); }
-  static V Min(V a, V b) { return _mm256_min_pd(a, b); }
-  static V Trunc(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
   static void StoreWordsU(BigWord* p, V a) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_cvttpd_epi32(a));
   }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "bignum/word_lane_avx512.h"
-#include "fft/avx512_intrinsics.h"
+#include "fft/lanes_avx512.h"
 #include "fftmul/balance_groups.h"
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"
@@ -13,22 +13,9 @@ namespace tesmora {
 
 namespace {
 
-struct Avx512 {
-  using V = __m512d;
-  static constexpr int kLanes = 8;
+// Eight runs to a vector, four vectors side by side.
+struct Avx512 : Avx512Lane {
   static constexpr int kVectors = 4;
-  static V Set1(double a) { return _mm512_set1_pd(a); }
-  static V Load(const double* p) { return _mm512_load_pd(p); }
-  static V LoadU(const double* p) { return _mm512_loadu_pd(p); }
-  static void Store(double* p, V a) { _mm512_store_pd(p, a); }
-  static V Add(V a, V b) { return _mm512_add_pd(a, b); }
-  static V Sub(V a, V b) { return _mm512_sub_pd(a, b); }
-  static V Mul(V a, V b) { return _mm512_mul_pd(a, b); }
-  static V Max(V a, V b) { return _mm512_max_pd(a, b); }
-  static V Min(V a, V b) { return _mm512_min_pd(a, b); }
-  static V Trunc(V a) {
-    return _mm512_maskz_roundscale_pd(0xFF, a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-  }
   static void StoreWordsU(BigWord* p, V a) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_maskz_cvttpd_epi32(0xFF, a));
   }

@@ -15,20 +15,16 @@ using carry_runs::kWarmUp;
 
 namespace {
 
-// Truncation toward zero, as every float-to-integer step of the conversion does.
-inline std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
+using Lane = carry_runs::PlainLaneRuns;
 
 // One position of the pass: x is h times the position's sample.  Returns the
 // digit word and moves the carries one position up.
 inline BigWord CarryStep(double radix, double r2, double x, Carry* c) {
-  const double A = (x + static_cast<double>(c->w) + 0.5) * r2;
-  const std::int64_t B = Trunc(A) - 1;
-  const double A2 = (A - static_cast<double>(B)) * radix;
-  const std::int64_t t = Trunc(A2);
-  const BigWord word = static_cast<BigWord>(Trunc((A2 - static_cast<double>(t)) * radix));
-  c->w = c->v + t;
-  c->v = B;
-  return word;
+  double w = static_cast<double>(c->w);
+  double v = static_cast<double>(c->v);
+  const double word = carry_runs::Step<Lane>(r2, radix, x, &w, &v);
+  *c = {static_cast<std::int64_t>(w), static_cast<std::int64_t>(v)};
+  return static_cast<BigWord>(word);
 }
 
 // d[q] for q = hi - 1 down to lo from samples s[q] (position q's sample),
@@ -37,14 +33,16 @@ inline BigWord CarryStep(double radix, double r2, double x, Carry* c) {
 Carry CarryRun(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
                Carry c, double* peak) {
   double far = *peak;
+  double w = static_cast<double>(c.w);
+  double v = static_cast<double>(c.v);
   for (int q = hi - 1; q >= lo; --q) {
     const double x = h * s[q];
     const double distance = RoundoffDistance(x);
     if (distance > far) far = distance;
-    d[q] = CarryStep(radix, r2, x, &c);
+    d[q] = static_cast<BigWord>(carry_runs::Step<Lane>(r2, radix, x, &w, &v));
   }
   *peak = far;
-  return c;
+  return {static_cast<std::int64_t>(w), static_cast<std::int64_t>(v)};
 }
 
 // The carry pass cut into runs that advance side by side, so that the

@@ -6,9 +6,11 @@
 #ifndef TESMORA_FFTMUL_CARRY_RUNS_H_
 #define TESMORA_FFTMUL_CARRY_RUNS_H_
 
+#include <concepts>
 #include <cstdint>
 
 #include "bignum/bignum.h"
+#include "fft/lanes.h"
 #include "fftmul/roundoff.h"
 
 namespace tesmora {
@@ -28,6 +30,48 @@ struct Carry {
 constexpr int kRunWords = 64;
 constexpr int kWarmUp = 4;
 
+// The kernels are internal to each including file, which compiles them for
+// its own instructions.
+namespace {
+
+// A base lane (fft/lanes.h) with kVectors (vectors of runs that advance side
+// by side), Transpose (of kLanes vectors as a kLanes x kLanes matrix),
+// StoreWordsU (the lanes, integral, as BigWords) and KeepFirst (lane 0 of the
+// second operand, the rest of the first).
+template <class T>
+concept CarryLane = DoubleLane<T> && requires(typename T::V a, typename T::V* rows, BigWord* d) {
+  { T::kVectors } -> std::convertible_to<int>;
+  T::Transpose(rows);
+  T::StoreWordsU(d, a);
+  { T::KeepFirst(a, a) } -> std::same_as<typename T::V>;
+};
+
+// The lane of one run of one double: the single chain of the carries.
+struct PlainLaneRuns : PlainLane {
+  static constexpr int kVectors = 1;
+  static void StoreWordsU(BigWord* p, V a) { *p = static_cast<BigWord>(a); }
+  static void Transpose(V*) {}
+  static V KeepFirst(V, V first) { return first; }
+};
+
+// One position of the conversion in every lane: xs is h times the position's
+// sample, *w the carry into the position and *v the one into the position
+// above.  Moves the carries one position up and returns the digit word,
+// integral, as a double.  The carries are integers well below 2^53, which
+// doubles hold exactly, so every lane computes the words of the single chain.
+template <CarryLane T>
+typename T::V Step(typename T::V r2, typename T::V radix, typename T::V xs, typename T::V* w,
+                   typename T::V* v) {
+  using V = typename T::V;
+  const V A = T::Mul(T::Add(T::Add(xs, *w), T::Set1(0.5)), r2);
+  const V B = T::Sub(T::Trunc(A), T::Set1(1.0));
+  const V A2 = T::Mul(T::Sub(A, B), radix);
+  const V t = T::Trunc(A2);
+  *w = T::Add(*v, t);
+  *v = B;
+  return T::Mul(T::Sub(A2, t), radix);
+}
+
 // Runs k = 0 .. T::kVectors * T::kLanes - 1 of a block ending at hi, run k covering
 // positions hi - (k + 1) rw .. hi - k rw - 1, rw <= kRunWords, from samples
 // s[q] into words d[q].  With guess set, run 0 starts from carry[0] and every
@@ -36,15 +80,7 @@ constexpr int kWarmUp = 4;
 // from carry[k].  Leaves the carry out of run k in carry[k].  Returns the
 // larger of peak and the round-off distance (RoundoffDistance) of every
 // scaled sample of the runs.
-//
-// T::V is a vector of T::kLanes doubles with Set1, Load (aligned), LoadU,
-// Store, Add, Sub, Mul, Max, Min, Trunc (toward zero, exact), Transpose (of kLanes
-// vectors as a kLanes x kLanes matrix), StoreWordsU (the lanes, integral, as
-// BigWords, unaligned) and KeepFirst (lane 0 of the second operand, the rest
-// of the first); T::kVectors vectors of runs advance side by side.  The
-// carries are held as doubles, which hold their integers exactly, so every
-// value is the one the integer step computes.
-template <class T>
+template <CarryLane T>
 double Advance(double radix, double h, double r2, int rw, int hi, const double* s, BigWord* d,
                Carry* carry, Carry* guess, double peak) {
   using V = typename T::V;
@@ -54,8 +90,6 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
   const V R2 = T::Set1(r2);
   const V RR = T::Set1(radix);
   const V H = T::Set1(h);
-  const V half = T::Set1(0.5);
-  const V one = T::Set1(1.0);
   const V nearest = T::Set1(kNearestShift);
   alignas(64) double wv[2][kRuns];
   for (int k = 0; k < kRuns; ++k) {
@@ -94,7 +128,7 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
   for (int k0 = 0; k0 < kRuns; k0 += kLanes) {
     for (int j0 = 0; j0 < whole; j0 += kLanes) {
       V rows[kLanes];
-      for (int i = 0; i < kLanes; ++i) rows[i] = T::LoadU(s + hi - (k0 + i) * rw - j0 - kLanes);
+      for (int i = 0; i < kLanes; ++i) rows[i] = T::Load(s + hi - (k0 + i) * rw - j0 - kLanes);
       T::Transpose(rows);  // rows[e]: step j0 + kLanes - 1 - e of each run
       for (int e = 0; e < kLanes; ++e) {
         const V xs = T::Mul(H, rows[e]);
@@ -141,15 +175,8 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
     // Each step's low parts replace its scaled samples, which no later step reads.
     for (int g = 0; g < kVectors; ++g) {
       double* row = &x[kWarmUp + j][kLanes * g];
-      const V xs = T::Load(row);
-      const V A = T::Mul(T::Add(T::Add(xs, w[g]), half), R2);
-      const V B = T::Sub(T::Trunc(A), one);
-      const V A2 = T::Mul(T::Sub(A, B), RR);
-      const V t = T::Trunc(A2);
-      const V low = T::Mul(T::Sub(A2, t), RR);
+      const V low = Step<T>(R2, RR, T::Load(row), &w[g], &v[g]);
       if (j >= 0) T::Store(row, low);
-      w[g] = T::Add(v[g], t);
-      v[g] = B;
     }
   }
   for (int k0 = 0; k0 < kRuns; k0 += kLanes) {
@@ -184,6 +211,8 @@ double Advance(double radix, double h, double r2, int rw, int hi, const double* 
   }
   return peak;
 }
+
+}  // namespace
 
 }  // namespace carry_runs
 

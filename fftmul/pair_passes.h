@@ -1,14 +1,14 @@
 // The pair passes written once over a lane set T, and the table that collects
 // them (PairSet).  The plain passes are the lane of one double in plain C++
 // (pairs_plain.cpp); the vector ones instantiate the same templates in the
-// files compiled for their instruction sets.  T supplies the vector type V
-// (with the compiler's elementwise + - *), its width W and:
-//   Splat(x)                      every lane x;
-//   Load(z, re, im)               elements e .. e + W - 1 from z = region + 2e,
-//                                 step j holding element e + j;
-//   LoadDown(z, re, im)           elements e, e - 1, .., e - W + 1 from
+// files compiled for their instruction sets.  T is a base lane (fft/lanes.h)
+// of kLanes doubles, whose vector type V also has the compiler's elementwise
+// + - *, with:
+//   LoadUp(z, re, im)             elements e .. e + kLanes - 1 from z = region
+//                                 + 2e, step j holding element e + j;
+//   LoadDown(z, re, im)           elements e, e - 1, .., e - kLanes + 1 from
 //                                 z = region + 2e, step j holding element e - j;
-//   Store(z, re, im), StoreDown(z, re, im)  the inverse writes;
+//   StoreUp(z, re, im), StoreDown(z, re, im)  the inverse writes;
 //   Alternate(x, y)               step j from x for even j, from y for odd j;
 //   ReversedCosines(up, down, wi, s)  for pairs from an even i (below): step
 //                                 2t takes wi = up[t], s = down[-t], step
@@ -29,14 +29,16 @@
 // cosine part cs in natural order), the weights of the pair are wi = C[e / 2]
 // for its even position e and s = C[o / 2] for its odd one o.  A pass takes
 // the pairs of one block by their flat index f (block j holds f = 2^(j-1) - 1
-// .. 2^j - 2), first at an even i when W > 1 (any for the plain lane, which
+// .. 2^j - 2), first at an even i when kLanes > 1 (any for the plain lane, which
 // handles each pair by the parity of p), in whole steps, stops before the
 // first step that would reach last and returns the index it stopped at.
 #ifndef TESMORA_FFTMUL_PAIR_PASSES_H_
 #define TESMORA_FFTMUL_PAIR_PASSES_H_
 
 #include <bit>
+#include <concepts>
 
+#include "fft/lanes.h"
 #include "fftmul/pair_kernels.h"
 
 namespace tesmora {
@@ -45,7 +47,19 @@ namespace tesmora {
 namespace pair_passes {
 namespace {
 
-// W pairs of a region: (mr, mi) element m of pair j (m < L/4), (qr, qi) its
+template <class T>
+concept PairLane = DoubleLane<T> && requires(typename T::V a, typename T::V& b, const double* p,
+                                             double* q) {
+  { a + a - a * a } -> std::same_as<typename T::V>;
+  T::LoadUp(p, b, b);
+  T::LoadDown(p, b, b);
+  T::StoreUp(q, a, a);
+  T::StoreDown(q, a, a);
+  { T::Alternate(a, a) } -> std::same_as<typename T::V>;
+  T::ReversedCosines(p, p, b, b);
+};
+
+// kLanes pairs of a region: (mr, mi) element m of pair j (m < L/4), (qr, qi) its
 // partner L/2 - m, lane j each.
 template <class T>
 struct Pair {
@@ -81,7 +95,7 @@ inline Pair<T> Mul(const Pair<T>& a, const Pair<T>& b) {
 
 template <class T>
 inline Pair<T> Sqr(const Pair<T>& a) {
-  const typename T::V two = T::Splat(2.0);
+  const typename T::V two = T::Set1(2.0);
   return {a.mr * a.mr - a.mi * a.mi, (two * a.mr) * a.mi,
           a.qr * a.qr - a.qi * a.qi, (two * a.qr) * a.qi};
 }
@@ -101,7 +115,7 @@ struct ReversedPlace {
 template <class T>
 inline Pair<T> LoadReversedPair(const double* region, ReversedPlace at) {
   typename T::V ur, ui, dr, di;
-  T::Load(region + 2 * at.up, ur, ui);
+  T::LoadUp(region + 2 * at.up, ur, ui);
   T::LoadDown(region + 2 * at.down, dr, di);
   if (at.odd) return {dr, di, ur, ui};
   return {T::Alternate(ur, dr), T::Alternate(ui, di), T::Alternate(dr, ur), T::Alternate(di, ui)};
@@ -110,15 +124,15 @@ inline Pair<T> LoadReversedPair(const double* region, ReversedPlace at) {
 template <class T>
 inline void StoreReversedPair(double* region, ReversedPlace at, const Pair<T>& x) {
   if (at.odd) {
-    T::Store(region + 2 * at.up, x.qr, x.qi);
+    T::StoreUp(region + 2 * at.up, x.qr, x.qi);
     T::StoreDown(region + 2 * at.down, x.mr, x.mi);
     return;
   }
-  T::Store(region + 2 * at.up, T::Alternate(x.mr, x.qr), T::Alternate(x.mi, x.qi));
+  T::StoreUp(region + 2 * at.up, T::Alternate(x.mr, x.qr), T::Alternate(x.mi, x.qi));
   T::StoreDown(region + 2 * at.down, T::Alternate(x.qr, x.mr), T::Alternate(x.qi, x.mi));
 }
 
-// Calls step(at, wr, wi) for the flat pair indices f = first, first + W, ..
+// Calls step(at, wr, wi) for the flat pair indices f = first, first + kLanes, ..
 // of one block while a whole step fits before last, with the weights of its
 // pairs: wr = 0.5 - s.  Returns the index it stopped at.
 template <class T, class Step>
@@ -127,9 +141,9 @@ inline int ForEachReversedStep(const double* cr, int first, int last, Step step)
   const int half_block = static_cast<int>(std::bit_floor(static_cast<unsigned>(first + 1)));
   const int block = 2 * half_block;
   int f = first;
-  for (; f + T::W <= last; f += T::W) {
+  for (; f + T::kLanes <= last; f += T::kLanes) {
     const int i = f + 1 - half_block;
-    const ReversedPlace at = {block + i, 2 * block - 1 - i, T::W == 1 && (i & 1) != 0};
+    const ReversedPlace at = {block + i, 2 * block - 1 - i, T::kLanes == 1 && (i & 1) != 0};
     typename T::V wi, s;
     T::ReversedCosines(cr + (at.up >> 1), cr + (at.down >> 1), wi, s);
     if (at.odd) {
@@ -137,7 +151,7 @@ inline int ForEachReversedStep(const double* cr, int first, int last, Step step)
       wi = s;
       s = t;
     }
-    step(at, T::Splat(0.5) - s, wi);
+    step(at, T::Set1(0.5) - s, wi);
   }
   return f;
 }
@@ -229,7 +243,7 @@ int SplitMulMergeSquareReversed(const double* cr, int first, int last, double* a
 }
 
 // The table of the passes over lane set T.
-template <class T>
+template <PairLane T>
 struct PairSet {
   static constexpr PairKernels kTable = {
       SplitMulMergeReversed<T>,

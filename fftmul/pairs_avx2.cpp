@@ -2,6 +2,7 @@
 // without fused multiply-add).
 #include <immintrin.h>
 
+#include "fft/lanes_avx2.h"
 #include "fftmul/pair_kernels.h"
 #include "fftmul/pair_passes.h"
 
@@ -9,23 +10,18 @@ namespace tesmora {
 
 namespace {
 
-struct Avx2 {
-  using V = __m256d;
-  static constexpr int W = 4;
-
-  static V Splat(double x) { return _mm256_set1_pd(x); }
-
+struct Avx2 : Avx2Lane {
   // The four elements of a step sit in the lanes in the order 0, 2, 1, 3:
   // the order that unpacking two loads leaves them in, so no value crosses
   // the halves of a register.  Every load, store and weight keeps it.
   // (r0 i0 r1 i1) (r2 i2 r3 i3) -> (r0 r2 r1 r3) (i0 i2 i1 i3).
-  static void Load(const double* z, V& re, V& im) {
+  static void LoadUp(const double* z, V& re, V& im) {
     const V v0 = _mm256_loadu_pd(z);
     const V v1 = _mm256_loadu_pd(z + 4);
     re = _mm256_unpacklo_pd(v0, v1);
     im = _mm256_unpackhi_pd(v0, v1);
   }
-  static void Store(double* z, V re, V im) {
+  static void StoreUp(double* z, V re, V im) {
     _mm256_storeu_pd(z, _mm256_unpacklo_pd(re, im));
     _mm256_storeu_pd(z + 4, _mm256_unpackhi_pd(re, im));
   }

@@ -2,6 +2,7 @@
 // -mavx512f; fused multiply-add stays off, as everywhere).
 #include <immintrin.h>
 
+#include "fft/lanes_avx512.h"
 #include "fftmul/pair_kernels.h"
 #include "fftmul/pair_passes.h"
 
@@ -9,20 +10,15 @@ namespace tesmora {
 
 namespace {
 
-struct Avx512 {
-  using V = __m512d;
-  static constexpr int W = 8;
-
-  static V Splat(double x) { return _mm512_set1_pd(x); }
-
+struct Avx512 : Avx512Lane {
   // (r0 i0 .. r3 i3) (r4 i4 .. r7 i7) -> (r0 .. r7) (i0 .. i7).
-  static void Load(const double* z, V& re, V& im) {
+  static void LoadUp(const double* z, V& re, V& im) {
     const V v0 = _mm512_loadu_pd(z);
     const V v1 = _mm512_loadu_pd(z + 8);
     re = _mm512_permutex2var_pd(v0, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), v1);
     im = _mm512_permutex2var_pd(v0, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), v1);
   }
-  static void Store(double* z, V re, V im) {
+  static void StoreUp(double* z, V re, V im) {
     _mm512_storeu_pd(z,
                      _mm512_permutex2var_pd(re, _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11), im));
     _mm512_storeu_pd(z + 8,

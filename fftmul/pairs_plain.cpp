@@ -1,5 +1,6 @@
 // The plain pair passes: the lane of one double, the reference every vector
 // lane rounds exactly as.
+#include "fft/lanes.h"
 #include "fftmul/pair_kernels.h"
 #include "fftmul/pair_passes.h"
 
@@ -7,20 +8,17 @@ namespace tesmora {
 
 namespace {
 
-struct Plain {
-  using V = double;
-  static constexpr int W = 1;
-  static V Splat(double x) { return x; }
-  static void Load(const double* z, V& re, V& im) {
+struct Plain : PlainLane {
+  static void LoadUp(const double* z, V& re, V& im) {
     re = z[0];
     im = z[1];
   }
-  static void Store(double* z, V re, V im) {
+  static void StoreUp(double* z, V re, V im) {
     z[0] = re;
     z[1] = im;
   }
-  static void LoadDown(const double* z, V& re, V& im) { Load(z, re, im); }
-  static void StoreDown(double* z, V re, V im) { Store(z, re, im); }
+  static void LoadDown(const double* z, V& re, V& im) { LoadUp(z, re, im); }
+  static void StoreDown(double* z, V re, V im) { StoreUp(z, re, im); }
   static V Alternate(V x, V) { return x; }
   static void ReversedCosines(const double* up, const double* down, V& wi, V& s) {
     wi = up[0];
