@@ -56,17 +56,12 @@ void BigHalve(int n, int R, const BigWord* x, BigWord* out) {
   const BigWord exponent = ExponentWord(static_cast<std::int64_t>(x[1]) - s);
   const BigWord* xd = x + 2 + s;
   BigWord* od = out + 2;
-  // Since R is even, the remainder carried into word j is the parity of the
-  // word before it, and v / 2 splits into that word's half plus R/2.
+  // The remainder carried into a word is the parity of the word before it.
   const BigWord half = R / 2;
   BigWord r = s;
   const int last = n - s;
-  int j = WordKernelsFor(CurrentContext().level).halve_groups(half, last, xd, od, &r);
-  for (; j < last; ++j) {
-    const BigWord v = xd[j];
-    od[j] = (v >> 1) + (r ? half : 0);
-    r = v & 1;
-  }
+  const int j = WordKernelsFor(CurrentContext().level).halve_groups(half, last, xd, od, &r);
+  PlainWordKernels().halve_groups(half, last - j, xd + j, od + j, &r);  // the words after a group
   if (s == 1) od[n - 1] = r ? half : 0;
   out[0] = sign;
   out[1] = exponent;

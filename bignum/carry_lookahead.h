@@ -24,6 +24,9 @@ namespace tesmora {
 // inverse).  Greater and Equal give those masks; AddOnes adds 1 to the words
 // of the set bits (bits from kWidth up are ignored); Reduced takes R from the
 // words above t; StoreDoubles stores the words as doubles in position order.
+// For the halving (halve_groups.h), in position order: And; Half (each word
+// shifted right by one); Before (each word replaced by the one before it, the
+// first by a given word); Last (the last word).
 template <class L>
 concept WordLane = requires(typename L::Words x, const BigWord* p, BigWord* q, double* s,
                             std::uint32_t bits, int t) {
@@ -39,6 +42,10 @@ concept WordLane = requires(typename L::Words x, const BigWord* p, BigWord* q, d
   { L::Equal(x, t) } -> std::same_as<std::uint32_t>;
   { L::AddOnes(x, bits) } -> std::same_as<typename L::Words>;
   { L::Reduced(x, t, t) } -> std::same_as<typename L::Words>;
+  { L::And(x, x) } -> std::same_as<typename L::Words>;
+  { L::Half(x) } -> std::same_as<typename L::Words>;
+  { L::Before(x, t) } -> std::same_as<typename L::Words>;
+  { L::Last(x) } -> std::convertible_to<BigWord>;
 }
 &&L::kWidth <= 16;
 

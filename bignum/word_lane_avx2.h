@@ -62,6 +62,15 @@ struct Avx2Words {
     const __m256i over = _mm256_cmpgt_epi32(x, _mm256_set1_epi32(t));
     return _mm256_sub_epi32(x, _mm256_and_si256(_mm256_set1_epi32(R), over));
   }
+  static Words And(Words x, Words y) { return _mm256_and_si256(x, y); }
+  static Words Half(Words x) { return _mm256_srai_epi32(x, 1); }
+  // Lane k takes lane k - 1 across the halves (lane 0 takes 0 from the zeroed
+  // low half), then lane 0 takes first.
+  static Words Before(Words x, BigWord first) {
+    const __m256i up = _mm256_alignr_epi8(x, _mm256_permute2x128_si256(x, x, 0x08), 12);
+    return _mm256_blend_epi32(up, _mm256_set1_epi32(first), 0x01);
+  }
+  static BigWord Last(Words x) { return _mm256_extract_epi32(x, 7); }
 };
 
 }  // namespace

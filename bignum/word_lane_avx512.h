@@ -42,6 +42,12 @@ struct Avx512Words {
     return _mm512_mask_sub_epi32(x, _mm512_cmpgt_epi32_mask(x, _mm512_set1_epi32(t)), x,
                                  _mm512_set1_epi32(R));
   }
+  static Words And(Words x, Words y) { return _mm512_and_si512(x, y); }
+  static Words Half(Words x) { return _mm512_srai_epi32(x, 1); }
+  static Words Before(Words x, BigWord first) {
+    return _mm512_alignr_epi32(x, _mm512_set1_epi32(first), 15);
+  }
+  static BigWord Last(Words x) { return _mm_extract_epi32(_mm512_extracti32x4_epi32(x, 3), 3); }
 };
 
 }  // namespace

@@ -24,6 +24,10 @@ struct PlainWords {
   static std::uint32_t Equal(Words x, int t) { return x == t ? 1 : 0; }
   static Words AddOnes(Words x, std::uint32_t bits) { return x + static_cast<Words>(bits & 1); }
   static Words Reduced(Words x, int t, int R) { return x > t ? x - R : x; }
+  static Words And(Words x, Words y) { return x & y; }
+  static Words Half(Words x) { return x >> 1; }
+  static Words Before(Words, BigWord first) { return first; }
+  static BigWord Last(Words x) { return x; }
 };
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The word kernels with AVX2: sums and differences in groups of eight words
 // (carry_lookahead.h), the runs of a product by a small integer four to a
-// register, halving four words at a time.  Compiled with -mavx2; runs only
+// register, halving eight words at a time.  Compiled with -mavx2; runs only
 // where WordKernelsFor picks it.
 #include <immintrin.h>
 
 #include <cstdint>
 
 #include "bignum/carry_lookahead.h"
+#include "bignum/halve_groups.h"
 #include "bignum/mul_runs.h"
 #include "bignum/word_kernels.h"
 #include "bignum/word_lane_avx2.h"
@@ -63,27 +64,8 @@ struct Avx2 : Avx2Lane {
   }
 };
 
-// Four words at a time; the remainders come from the words one place to the
-// left, the first of them from the group before.
-int HalveGroups(BigWord half, int last, const BigWord* xd, BigWord* od, BigWord* r) {
-  const __m128i halves = _mm_set1_epi32(half);
-  const __m128i ones = _mm_set1_epi32(1);
-  __m128i before = _mm_cvtsi32_si128(*r);  // in lane 0, as the group before's lane 3
-  int j = 0;
-  for (; j + 4 <= last; j += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xd + j));
-    const __m128i left = _mm_or_si128(_mm_slli_si128(v, 4), before);
-    const __m128i odd = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(left, ones));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(od + j),
-                     _mm_add_epi32(_mm_srai_epi32(v, 1), _mm_and_si128(halves, odd)));
-    before = _mm_srli_si128(v, 12);
-  }
-  *r = _mm_cvtsi128_si32(before) & 1;
-  return j;
-}
-
 constexpr WordKernels kAvx2 = {SumGroups<Avx2Words, false>, SumGroups<Avx2Words, true>,
-                               MulRuns<Avx2>, HalveGroups};
+                               MulRuns<Avx2>, HalveGroups<Avx2Words>};
 
 }  // namespace
 

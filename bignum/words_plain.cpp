@@ -1,6 +1,7 @@
 // The plain word kernels: sums and differences a word at a time, the single
 // chain of carries, and the runs of a product one run to a lane.
 #include "bignum/carry_lookahead.h"
+#include "bignum/halve_groups.h"
 #include "bignum/mul_runs.h"
 #include "bignum/word_kernels.h"
 #include "bignum/word_lane_plain.h"
@@ -27,10 +28,8 @@ struct Plain : PlainLane {
   }
 };
 
-int NoHalveGroups(BigWord, int, const BigWord*, BigWord*, BigWord*) { return 0; }
-
 constexpr WordKernels kPlain = {SumGroups<PlainWords, false>, SumGroups<PlainWords, true>,
-                                MulRuns<Plain>, NoHalveGroups};
+                                MulRuns<Plain>, HalveGroups<PlainWords>};
 
 }  // namespace
 
