@@ -46,14 +46,14 @@ concept WordLane = requires(typename L::Words x, const BigWord* p, BigWord* q, d
   { L::Half(x) } -> std::same_as<typename L::Words>;
   { L::Before(x, t) } -> std::same_as<typename L::Words>;
   { L::Last(x) } -> std::convertible_to<BigWord>;
-}
-&&L::kWidth <= 16;
+} && L::kWidth < 32;  // the masks and the carry out of a group fit in 32 bits
 
 namespace {
 
 // The turned words s, each at most 2t + 1, with the carries taken in: a word
-// above t gives R back and makes a carry, a word of t passes one on.  *carry
-// is the carry into the top word before and out of the bottom one after.
+// above t (after its carry) has R taken off and makes a carry, a word of t
+// passes one on.  *carry is the carry into the top word before and out of the
+// bottom one after.
 template <WordLane L>
 typename L::Words CarryGroup(typename L::Words s, int t, int R, std::uint32_t* carry) {
   const std::uint32_t g = L::Greater(s, t);
