@@ -4,8 +4,6 @@
 // where WordKernelsFor picks it.
 #include <immintrin.h>
 
-#include <cstdint>
-
 #include "bignum/carry_lookahead.h"
 #include "bignum/halve_groups.h"
 #include "bignum/mul_runs.h"

@@ -3,8 +3,6 @@
 // runs only where CarryKernelsFor picks it.
 #include <immintrin.h>
 
-#include <cstdint>
-
 #include "bignum/word_lane_avx2.h"
 #include "fft/lanes_avx2.h"
 #include "fftmul/balance_groups.h"

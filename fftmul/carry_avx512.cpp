@@ -1,8 +1,6 @@
 // The load and carry kernels with AVX-512: eight runs to a vector, sixteen
 // words to a balanced group.  Compiled with -mavx512f -mavx512dq; runs only
 // where CarryKernelsFor picks it.
-#include <cstdint>
-
 #include "bignum/word_lane_avx512.h"
 #include "fft/lanes_avx512.h"
 #include "fftmul/balance_groups.h"
