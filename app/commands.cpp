@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/records.h"
 #include "app/run_report.h"
 #include "app/views.h"
 #include "fft/parallel.h"
+#include "host/files.h"
 #include "host/platform.h"
 #include "host/texts.h"
 #include "host/window.h"
@@ -39,19 +41,11 @@ void Button1Click(Window& window, const Platform& platform, int threads) {
   RunCompute(window, platform, threads, IterationHooks{});
 }
 
-void RunCompute(Window& window, const Platform& platform, int threads,
-                const IterationHooks& hooks, SimdLevel level, RunReport* report) {
-  // The run holds its directory from here to its end; a directory that
-  // another run holds, or that cannot be written, ends the command before
-  // anything is touched.  The records are then loaded (only read) before the
-  // choice is looked at.  Each stage releases the
-  // buffers when it ends early.
-  DirectoryLock lock;
-  std::string problem;
-  if (!lock.Acquire(&problem) || !PrepareResultFiles(&problem)) {
-    window.ShowMessageBox(problem, BoxKind::kWarning);
-    return;
-  }
+namespace {
+
+// The run once its directory is held.
+void ComputeHoldingDirectory(Window& window, const Platform& platform, int threads,
+                             const IterationHooks& hooks, SimdLevel level, RunReport* report) {
   BestTimes best = LoadBestTimes(window);
   RunState state;
   if (!PlanRun(window, platform, &state)) return;
@@ -83,6 +77,32 @@ void RunCompute(Window& window, const Platform& platform, int threads,
         state.roundoff_stage.empty() ? CheckVerdict::kPassed : CheckVerdict::kFailed;
     report->known_digits = state.known_digits;
     report->roundoff_peak = state.roundoff_peak;
+  }
+}
+
+}  // namespace
+
+void RunCompute(Window& window, const Platform& platform, int threads,
+                const IterationHooks& hooks, SimdLevel level, RunReport* report) {
+  // The run holds its directory from here to its end; a directory that
+  // another run holds, or that cannot be written, ends the command before
+  // anything is touched.  The records are then loaded (only read) before the
+  // choice is looked at.  Each stage releases the
+  // buffers when it ends early.
+  // Memory that cannot be had at any step ends the run with the warning;
+  // its buffers, its workers, its temporaries and then its lock go, and
+  // nothing it did not finish is left.
+  DirectoryLock lock;
+  try {
+    std::string problem;
+    if (!lock.Acquire(&problem) || !PrepareResultFiles(&problem)) {
+      window.ShowMessageBox(problem, BoxKind::kWarning);
+      return;
+    }
+    ComputeHoldingDirectory(window, platform, threads, hooks, level, report);
+  } catch (const std::bad_alloc&) {
+    RemoveMarkedTemporaries();
+    window.ShowMessageBox(Tr("メモリが不足です。"), BoxKind::kWarning);
   }
 }
 

@@ -235,12 +235,14 @@ bool WriteRecords(const RecordsText& file, const BestTimes& best, std::string* p
   const bool owner_lost = error != 0;
   if (error == 0 && !WriteAll(fd, text)) {
     error = errno;
-  } else if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
-    error = errno;  // a file system that cannot sync at all is no failure
+  } else if (error == 0 && !SyncFile(fd)) {
+    error = errno;
   }
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(temp, kFileName) != 0) error = errno;
   if (error != 0) ::unlink(temp);
+  // The rename itself reaches the disk before the run calls the file saved.
+  if (error == 0 && !SyncDirectory()) error = errno;
   ForgetOnSignal(SignalSlot::kRecords);
   if (error != 0) {
     *problem = owner_lost ? OtherUsersFile(kFileName) : WriteProblem(Reason(error));

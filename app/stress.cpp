@@ -60,12 +60,15 @@ std::string Seconds(std::int64_t ms) {
 
 }  // namespace
 
-StressEnd RunStress(Window& window, const Platform& platform, const StressOptions& options,
-                    const StressHooks& hooks, StressSummary* summary) {
+namespace {
+
+StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOptions& options,
+                        const StressHooks& hooks, StressSummary* summary) {
   QuietWindow quiet(window, options.choice);
   RunState state;
+  state.holds_text = true;
   if (!PlanRun(quiet, platform, &state)) return StressEnd::kRefused;
-  std::unique_ptr<char[]> text(new (std::nothrow) char[4 * static_cast<std::size_t>(state.n) + 32]);
+  std::unique_ptr<char[]> text(new (std::nothrow) char[TextBytes(state.n)]);
   std::unique_ptr<RunTimes> times(new (std::nothrow) RunTimes);
   if (text == nullptr || times == nullptr) {
     state.ReleaseAll();
@@ -196,6 +199,20 @@ StressEnd RunStress(Window& window, const Platform& platform, const StressOption
                              Seconds(total_ms).c_str()));
   }
   return end;
+}
+
+}  // namespace
+
+StressEnd RunStress(Window& window, const Platform& platform, const StressOptions& options,
+                    const StressHooks& hooks, StressSummary* summary) {
+  // Memory that cannot be had at any step, with the buffers or later, ends
+  // the command with the warning; the unwinding gives back what it held.
+  try {
+    return RunStressRuns(window, platform, options, hooks, summary);
+  } catch (const std::bad_alloc&) {
+    window.ShowMessageBox(Tr("メモリが不足です。"), BoxKind::kWarning);
+    return StressEnd::kRefused;
+  }
 }
 
 }  // namespace tesmora

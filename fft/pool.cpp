@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <system_error>
 
 namespace tesmora {
@@ -67,6 +69,8 @@ WorkPool::WorkPool(int threads, Starter start)
       workers_.push_back(start(this, i));
     } catch (const std::system_error&) {
       break;  // no thread left: the workers so far share the calls
+    } catch (const std::bad_alloc&) {
+      break;  // no memory for one more: the same
     }
   }
   // Workers read sharing_ only once a call is published, after these stores.
@@ -87,7 +91,13 @@ WorkPool::~WorkPool() {
 // Runs one part with the call's context bound to this thread.
 void WorkPool::RunPart(int part) {
   const ArithmeticContext* outer = SwapBoundContext(&part_context_);
-  task_(context_, part);
+  // What a part throws (no memory) must not end the process from a worker:
+  // the first is kept and thrown again by the caller once every part is done.
+  try {
+    task_(context_, part);
+  } catch (...) {
+    if (!failed_.exchange(true, std::memory_order_acq_rel)) failure_ = std::current_exception();
+  }
   SwapBoundContext(outer);
   done_.fetch_add(1, std::memory_order_release);
 }
@@ -168,6 +178,12 @@ void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
     }
   }
   busy_.store(false, std::memory_order_release);
+  if (failed_.load(std::memory_order_acquire)) {
+    std::exception_ptr failure = std::move(failure_);
+    failure_ = nullptr;
+    failed_.store(false, std::memory_order_relaxed);
+    std::rethrow_exception(failure);
+  }
 }
 
 }  // namespace tesmora

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,7 +50,8 @@ class WorkPool {
   // a thread out of work then takes parts from the back of the others'
   // runs.  A part runs with the caller's level and no pool.  One call at a
   // time: a call from a second thread while one runs, or from inside a part,
-  // runs its parts in order on the calling thread.
+  // runs its parts in order on the calling thread.  An exception a part
+  // throws, on any thread, is thrown again here once all parts are done.
   void Run(int parts, void (*task)(void*, int), void* context);
 
   // The body of worker index (1 .. created() - 1).
@@ -89,6 +91,9 @@ class WorkPool {
   void (*task_)(void*, int) = nullptr;
   void* context_ = nullptr;
   ArithmeticContext part_context_;  // the context of the current call's parts
+  // The first exception a part of the current call threw.
+  std::atomic<bool> failed_{false};
+  std::exception_ptr failure_;
   std::vector<Share> shares_;       // one per thread, the caller's first
 };
 

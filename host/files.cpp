@@ -50,6 +50,42 @@ void RandomLetters(char* out, int count) {
 char signal_names[static_cast<int>(SignalSlot::kCount)][kTempNameSize];
 volatile std::sig_atomic_t signal_marks[static_cast<int>(SignalSlot::kCount)];
 
+// The file that keeps the temporaries' names for the next run, and the
+// slots whose line holds a name.
+int kept_names_fd = -1;
+bool kept[static_cast<int>(SignalSlot::kCount)];
+
+// Writes name (nullptr: none) into the slot's line of the names file; a
+// name is on the disk before the call returns.  A name that cannot be kept
+// costs only its removal after a kill.
+void KeepName(SignalSlot slot, const char* name) {
+  const int i = static_cast<int>(slot);
+  if (kept_names_fd < 0 || (name == nullptr && !kept[i])) return;
+  char line[kTempNameSize];
+  std::memset(line, ' ', sizeof line);
+  line[kTempNameSize - 1] = '\n';
+  if (name != nullptr) std::memcpy(line, name, std::strlen(name));
+  const bool written =
+      ::pwrite(kept_names_fd, line, sizeof line, static_cast<off_t>(i) * kTempNameSize) ==
+      static_cast<ssize_t>(sizeof line);
+  if (written && name != nullptr) ::fdatasync(kept_names_fd);
+  kept[i] = written && name != nullptr;
+}
+
+// Whether name is "<prefix>.", then twelve letters or digits: a name that
+// CreateTemporaryFile makes.
+bool IsTemporaryName(const char* name, const char* prefix) {
+  const std::size_t length = std::strlen(prefix);
+  if (std::strncmp(name, prefix, length) != 0 || name[length] != '.') return false;
+  const char* letters = name + length + 1;
+  int count = 0;
+  for (; letters[count] != '\0'; ++count) {
+    const char c = letters[count];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return count == 12;
+}
+
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction saved_actions[3];
 bool installed[3];
@@ -142,7 +178,8 @@ std::string OpenProblem(const char* name, const char* sentence, const OpenedFile
 int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempNameSize]) {
   const std::size_t length = std::strlen(prefix);
   constexpr int kRandom = 12;
-  if (length + 1 + kRandom >= kTempNameSize) {
+  // The name and a line end fill at most one line of the names file.
+  if (length + 1 + kRandom >= kTempNameSize - 1) {
     errno = ENAMETOOLONG;
     return -1;
   }
@@ -152,6 +189,7 @@ int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempN
   for (int attempt = 0; attempt < 100; ++attempt) {
     RandomLetters(name + length + 1, kRandom);
     RemoveOnSignal(slot, name);
+    KeepName(slot, name);
     const int fd = open(name, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
     if (fd >= 0) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -223,6 +261,18 @@ std::string OtherUsersFile(const char* name) {
   return Format(Tr("%sは別のユーザーのファイルのため置き換えられません。"), name);
 }
 
+bool SyncFile(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; }
+
+bool SyncDirectory() {
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = SyncFile(fd);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return synced;
+}
+
 void RemoveOnSignal(SignalSlot slot, const char* name) {
   const int i = static_cast<int>(slot);
   signal_marks[i] = 0;
@@ -233,7 +283,41 @@ void RemoveOnSignal(SignalSlot slot, const char* name) {
   signal_marks[i] = 1;
 }
 
-void ForgetOnSignal(SignalSlot slot) { signal_marks[static_cast<int>(slot)] = 0; }
+void ForgetOnSignal(SignalSlot slot) {
+  signal_marks[static_cast<int>(slot)] = 0;
+  KeepName(slot, nullptr);
+}
+
+void KeepTemporaryNamesIn(int fd) {
+  kept_names_fd = fd;
+  for (bool& k : kept) k = false;
+}
+
+void RemoveKeptTemporaries(int fd, std::initializer_list<const char*> prefixes) {
+  char lines[static_cast<int>(SignalSlot::kCount) * kTempNameSize];
+  const ssize_t got = ::pread(fd, lines, sizeof lines, 0);
+  for (ssize_t start = 0; start + kTempNameSize <= got; start += kTempNameSize) {
+    char name[kTempNameSize];
+    std::memcpy(name, lines + start, kTempNameSize);
+    int end = kTempNameSize - 1;
+    while (end > 0 && name[end - 1] == ' ') --end;
+    name[end] = '\0';
+    bool ours = false;
+    for (const char* prefix : prefixes) ours = ours || IsTemporaryName(name, prefix);
+    struct stat st {};
+    if (ours && ::lstat(name, &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+      ::unlink(name);
+    }
+  }
+}
+
+void RemoveMarkedTemporaries() {
+  for (int i = 0; i < static_cast<int>(SignalSlot::kCount); ++i) {
+    if (i == static_cast<int>(SignalSlot::kLock) || !signal_marks[i]) continue;
+    ::unlink(signal_names[i]);
+    ForgetOnSignal(static_cast<SignalSlot>(i));
+  }
+}
 
 bool PrepareProcess() {
   bool ok = true;
@@ -249,6 +333,7 @@ bool PrepareProcess() {
     }
   }
   signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   return ok;
 }
 

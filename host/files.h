@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace tesmora {
@@ -50,9 +51,29 @@ enum class SignalSlot { kLock, kRaw, kDigits, kRecords, kCount };
 // one can guess the name beforehand) exclusively and without following a
 // symbolic link, for reading and writing with permissions 0666 less the
 // umask.  The name is marked for removal on a signal in slot before the file
-// exists, so that no signal can leave it behind.  Returns the descriptor and
-// the name in name, or -1 with errno set and the mark taken back.
+// exists, so that no signal can leave it behind, and kept in the names file
+// (KeepTemporaryNamesIn) when there is one.  Returns the descriptor and the
+// name in name, or -1 with errno set and the mark taken back.
 int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempNameSize]);
+
+// From now on, writes the name of every temporary file that
+// CreateTemporaryFile makes into the file open on fd (the lock file of the
+// run's directory): one line of kTempNameSize bytes per slot, the name
+// padded with spaces, flushed to the disk before the temporary exists, and
+// blanked when the slot's mark is taken back.  A run that follows one that
+// was killed (SIGKILL, a power cut) so removes exactly the files that run
+// made, and no file of the user's that only looks like one.  -1 stops it.
+void KeepTemporaryNamesIn(int fd);
+
+// Removes the temporaries named in the file open on fd, as
+// KeepTemporaryNamesIn wrote them: only names "<prefix>.XXXXXXXXXXXX" of one
+// of prefixes, and only when they are regular files or symbolic links (a
+// link itself, never its target).
+void RemoveKeptTemporaries(int fd, std::initializer_list<const char*> prefixes);
+
+// Removes now the files marked in every slot but the lock's and takes their
+// marks back: what a run that ends by an exception (no memory) leaves.
+void RemoveMarkedTemporaries();
 
 // Creates name exclusively for reading and writing, without following a
 // symbolic link, marked for removal on a signal in slot as above.  A regular
@@ -77,6 +98,15 @@ bool MayKeepOwner(const char* prefix, SignalSlot slot, const struct stat& old);
 // "<name>は別のユーザーのファイルのため置き換えられません。"
 std::string OtherUsersFile(const char* name);
 
+// Flushes the entries of the current directory to the disk, so that a
+// rename done in it survives a power cut.  False with errno set when the
+// disk refused; a file system that cannot flush a directory is no failure.
+bool SyncDirectory();
+
+// Flushes the data of the file open on fd to the disk; as SyncDirectory,
+// a file system that cannot is no failure.
+bool SyncFile(int fd);
+
 // Marks name (shorter than kTempNameSize) for removal on a terminating
 // signal; ForgetOnSignal takes the mark back.  Cheap; safe to call when no
 // handler is installed.
@@ -88,7 +118,9 @@ void ForgetOnSignal(SignalSlot slot);
 // that no file the program opens later takes its number and receives its
 // output), and SIGXFSZ is ignored (a write beyond the file-size limit then
 // fails with EFBIG and is reported like a full disk, instead of ending the
-// process in the middle of its output).  False when /dev/null cannot be
+// process in the middle of its output).  SIGPIPE is ignored too: output to
+// a reader that went away fails with EPIPE, and the run still finishes its
+// files before it reports the failed write.  False when /dev/null cannot be
 // opened for a closed descriptor.
 bool PrepareProcess();
 

@@ -3,7 +3,7 @@
 // be written; it is removed while still locked when the run ends, and a run
 // that locked a file which is no longer the one under the name tries again.
 // A lock file left by a run that was killed is found unlocked, removed and
-// created afresh.
+// created afresh, after the temporaries whose names it keeps.
 #include "run/directory.h"
 
 #include <fcntl.h>
@@ -101,8 +101,10 @@ bool DirectoryLock::Acquire(std::string* problem) {
       continue;
     }
     if (!created) {
-      // Left behind by a run that was killed.  Removing and creating it again
-      // shows that the directory can be written.
+      // Left behind by a run that was killed.  The temporaries it names are
+      // that run's; removing the file and creating it again shows that the
+      // directory can be written.
+      RemoveKeptTemporaries(fd, {kDigitFileName, kRecordsFileName});
       const int error = unlink(kLockFile) == 0 ? 0 : errno;
       close(fd);
       if (error != 0) {
@@ -119,6 +121,7 @@ bool DirectoryLock::Acquire(std::string* problem) {
     }
     fd_ = fd;
     RemoveOnSignal(SignalSlot::kLock, kLockFile);
+    KeepTemporaryNamesIn(fd);
     InstallSignalCleanup();
     return true;
   }
@@ -130,6 +133,7 @@ DirectoryLock::~DirectoryLock() {
   if (fd_ < 0) return;
   // The mark goes first: once the name is gone, another run may create it.
   ForgetOnSignal(SignalSlot::kLock);
+  KeepTemporaryNamesIn(-1);
   unlink(kLockFile);
   close(fd_);
   RestoreSignals();

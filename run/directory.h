@@ -8,8 +8,15 @@
 
 namespace tesmora {
 
-// The lock file, present while a run holds the directory.
+// The lock file, present while a run holds the directory.  It keeps the
+// names of the run's temporary files, so that a run after one that was
+// killed removes them.
 constexpr char kLockFile[] = ".tesmora.lock";
+
+// The files whose temporaries the lock file names: the digits and the
+// records.
+constexpr char kDigitFileName[] = "pi.dat";
+constexpr char kRecordsFileName[] = "kiroku.dat";
 
 class DirectoryLock {
  public:
@@ -20,7 +27,8 @@ class DirectoryLock {
   ~DirectoryLock();
 
   // Creates the lock file afresh and locks it (the kernel lets the lock go
-  // if the process dies), makes sure a few more files can be opened, and
+  // if the process dies), removes the temporaries named in a lock file left
+  // by a killed run, makes sure a few more files can be opened, and
   // installs the signal handler that removes the run's temporaries.  False
   // with the text of the warning box in *problem when another run holds the
   // directory or nothing can be created in it; nothing is changed then.

@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "host/files.h"
 #include "run/test_support.h"
 
 namespace tesmora {
@@ -76,6 +80,80 @@ TEST_F(DirectoryLockTest, ALockFileLeftByAKilledRunIsTakenOver) {
   struct stat after {};
   ASSERT_EQ(lstat(kLockFile, &after), 0);
   EXPECT_EQ(after.st_size, 0);  // created afresh, which proves the directory writable
+}
+
+// A run killed while its temporaries exist: the next run removes exactly
+// those, and a user's backups whose names look the same stay.
+TEST_F(DirectoryLockTest, TheNextRunRemovesOnlyTheKilledRunsTemporaries) {
+  for (const char* backup : {"pi.dat.202612180143", "kiroku.dat.202612180143", "pi.dat.Backup000001"}) {
+    std::ofstream(backup) << "backup\n";
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string problem;
+    DirectoryLock lock;
+    if (!lock.Acquire(&problem)) _exit(1);
+    char digits[kTempNameSize], records[kTempNameSize], probe[kTempNameSize];
+    if (CreateTemporaryFile("pi.dat", SignalSlot::kDigits, digits) < 0 ||
+        CreateTemporaryFile("kiroku.dat", SignalSlot::kRecords, records) < 0) {
+      _exit(1);
+    }
+    // A slot whose temporary is gone is blanked, and a name never kept
+    // (made without the lock's record) is no one's to remove.
+    const int fd = CreateTemporaryFile("pi.dat", SignalSlot::kRaw, probe);
+    if (fd < 0) _exit(1);
+    close(fd);
+    unlink(probe);
+    ForgetOnSignal(SignalSlot::kRaw);
+    std::ofstream("names") << digits << "\n" << records << "\n";
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  std::ifstream names("names");
+  std::string digits, records;
+  names >> digits >> records;
+  ASSERT_TRUE(fs::exists(digits) && fs::exists(records)) << digits << " " << records;
+  fs::remove("names");
+  std::string problem;
+  {
+    DirectoryLock lock;
+    ASSERT_TRUE(lock.Acquire(&problem)) << problem;
+    EXPECT_FALSE(fs::exists(digits));
+    EXPECT_FALSE(fs::exists(records));
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"kiroku.dat.202612180143", "pi.dat.202612180143",
+                                            "pi.dat.Backup000001"}));
+}
+
+// Names in a lock file that no run of this program makes are never removed,
+// whatever the file says.
+TEST_F(DirectoryLockTest, ALockFileNamesOnlyTemporariesOfTheRun) {
+  std::ofstream("../outside") << "precious\n";
+  for (const char* name : {"notes.txt", "pi.dat.AAAAAAAAAAA", "pi.log.AAAAAAAAAAAA"}) {
+    std::ofstream(name) << "mine\n";
+  }
+  {
+    std::ofstream lock(kLockFile);
+    for (const char* name : {"../outside", "notes.txt", "pi.dat.AAAAAAAAAAA", "pi.log.AAAAAAAAAAAA"}) {
+      lock << std::string(name) + std::string(63 - std::strlen(name), ' ') << "\n";
+    }
+  }
+  std::string problem;
+  {
+    DirectoryLock lock;
+    ASSERT_TRUE(lock.Acquire(&problem)) << problem;
+  }
+  EXPECT_TRUE(fs::exists("../outside"));
+  for (const char* name : {"notes.txt", "pi.dat.AAAAAAAAAAA", "pi.log.AAAAAAAAAAAA"}) {
+    EXPECT_TRUE(fs::exists(name)) << name;
+  }
+  fs::remove("../outside");
 }
 
 TEST_F(DirectoryLockTest, WhatCannotBeALockIsReportedAndLeftAlone) {

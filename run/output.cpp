@@ -14,7 +14,6 @@
 // warning says which check failed.
 #include "run/output.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <utility>
@@ -32,6 +32,7 @@
 #include "host/texts.h"
 #include "host/window.h"
 #include "run/digest.h"
+#include "run/directory.h"
 #include "run/digit_layout.h"
 #include "run/log_line.h"
 #include "run/output_internal.h"
@@ -44,7 +45,7 @@ namespace tesmora {
 namespace {
 
 constexpr char kRawFile[] = "pai.dat";
-constexpr char kDigitFile[] = "pi.dat";
+constexpr const char* kDigitFile = kDigitFileName;
 constexpr char kLogFile[] = "pi.log";
 
 // sentence (a format taking the file's name and the system's reason) filled
@@ -77,39 +78,7 @@ void RemoveRawFile() {
 
 namespace {
 
-constexpr char kRecordsFile[] = "kiroku.dat";
-
-// "<prefix>." and twelve letters or digits: a temporary file of this program.
-bool IsTemporaryOf(const char* name, const char* prefix) {
-  const std::size_t length = std::strlen(prefix);
-  if (std::strncmp(name, prefix, length) != 0 || name[length] != '.') return false;
-  const char* letters = name + length + 1;
-  int count = 0;
-  for (; letters[count] != '\0'; ++count) {
-    const char c = letters[count];
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return count == 12;
-}
-
-// Removes the temporary files that a run killed by SIGKILL (or by a power
-// cut) could not remove.  Only a run holding the lock calls this, so no
-// other run is writing them.  A file that cannot be removed (another user's
-// in a directory with the sticky bit) is left; it is in no one's way.
-void RemoveLeftTemporaries() {
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!IsTemporaryOf(entry->d_name, kDigitFile) && !IsTemporaryOf(entry->d_name, kRecordsFile)) {
-      continue;
-    }
-    struct stat st {};
-    if (::lstat(entry->d_name, &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
-      ::unlink(entry->d_name);
-    }
-  }
-  ::closedir(dir);
-}
+constexpr const char* kRecordsFile = kRecordsFileName;
 
 // A file to be replaced by rename: only a regular file or a symbolic link.
 bool CheckReplaceable(const char* name, std::string* problem) {
@@ -150,7 +119,6 @@ bool PrepareResultFiles(std::string* problem) {
       return false;
     }
   }
-  RemoveLeftTemporaries();
   if (!CheckReplaceable(kDigitFile, problem) || !CheckReplaceable(kRejectedDigitFile, problem)) {
     return false;
   }
@@ -199,8 +167,41 @@ int WriteRawFile(const char* text, std::string* problem) {
   return fd;
 }
 
+namespace {
+
+// Feeds the SHA-256 with what the file open on fd holds, read back from its
+// start in pieces through buffer; false with errno set when it cannot be read.
+bool HashFileContents(int fd, char* buffer, std::size_t size, Sha256* sha) {
+  off_t at = 0;
+  for (;;) {
+    const ssize_t got = ::pread(fd, buffer, size, at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    sha->Update(buffer, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+}  // namespace
+
 bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
-                     std::string* problem, DigitFileResult* result) {
+                     std::string* problem, DigitFileResult* result,
+                     const std::function<void()>& before_placing) {
+  // The scratch comes first: a run short of memory stops before any file is
+  // made.  A laid-out piece is at most twice the raw one.
+  constexpr std::size_t kPiece = 1 << 16;
+  std::string laid_out;
+  try {
+    laid_out.reserve(2 * kPiece);
+  } catch (const std::bad_alloc&) {
+    *problem = Tr("メモリが不足です。");
+    ::close(raw_fd);
+    RemoveRawFile();
+    return false;
+  }
   std::FILE* in = Stream(raw_fd, "rb");
   if (in == nullptr) {
     *problem = Problem(kRawFile, Tr("%sを読み込めませんでした。（%s）"), errno);
@@ -225,19 +226,14 @@ bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
     RemoveRawFile();
     return false;
   }
-  // The raw text in pieces, each laid out, hashed and written as it comes.
-  constexpr std::size_t kPiece = 1 << 16;
+  // The raw text in pieces, each laid out and written as it comes.
   char piece[kPiece];
-  std::string laid_out;
-  laid_out.reserve(2 * kPiece);
   DigitLayout layout;
-  Sha256 sha;
   bool written = true;
   std::size_t got;
   while (!layout.ended() && (got = std::fread(piece, 1, kPiece, in)) > 0) {
     laid_out.clear();
     layout.Feed(piece, got, &laid_out);
-    sha.Update(laid_out.data(), laid_out.size());
     if (std::fwrite(laid_out.data(), 1, laid_out.size(), out) != laid_out.size()) {
       written = false;
       break;
@@ -256,11 +252,20 @@ bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
     ok = false;
   }
   std::fclose(in);
-  if (ok && std::fflush(out) != 0) {
+  // On the disk before anything is renamed, so that a power cut never
+  // leaves an empty "pi.dat" where a good one was.
+  if (ok && (std::fflush(out) != 0 || !SyncFile(fileno(out)))) {
     *problem = Problem(kDigitFile, Tr("%sに書き込めませんでした。（%s）"), errno);
     ok = false;
   }
-  // Every digit is in the file: the digest now says whether they are right.
+  // The digest is of what the file holds, read back: a bit that flipped in
+  // memory between the layout and the write shows as a wrong digest, never
+  // as a wrong file that passed.
+  Sha256 sha;
+  if (ok && !HashFileContents(fileno(out), piece, kPiece, &sha)) {
+    *problem = Problem(kDigitFile, Tr("%sを読み込めませんでした。（%s）"), errno);
+    ok = false;
+  }
   result->digest = HexText(sha.Finish());
   result->checked = ok;
   result->placed = ok && trusted && result->digest == known_digest;
@@ -297,12 +302,17 @@ bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
     ok = false;
   }
   ForgetOnSignal(SignalSlot::kRaw);
+  if (ok && result->placed && before_placing) before_placing();
   if (ok && std::rename(temp, destination) != 0) {
     *problem = Problem(destination, Tr("%sを置き換えられませんでした。（%s）"), errno);
     ok = false;
   }
   if (!ok) ::unlink(temp);
   ForgetOnSignal(SignalSlot::kDigits);
+  if (ok && !SyncDirectory()) {
+    *problem = Problem(destination, Tr("%sに書き込めませんでした。（%s）"), errno);
+    ok = false;
+  }
   return ok;
 }
 
@@ -354,6 +364,8 @@ bool AppendLogLine(const std::string& line, std::string* problem) {
     }
     done += static_cast<std::size_t>(got);
   }
+  // The line is on the disk before the run calls itself logged.
+  if (err == 0 && !SyncFile(fd)) err = errno;
   // Take back a part of the line that reached the file.
   if (err != 0 && done > 0) {
     [[maybe_unused]] const int taken_back = ::ftruncate(fd, before.st_size);
@@ -379,7 +391,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state,
   bool ok = true;
   int raw_fd = -1;
   {
-    std::unique_ptr<char[]> text(new (std::nothrow) char[4 * static_cast<std::size_t>(s.n) + 32]);
+    std::unique_ptr<char[]> text(new (std::nothrow) char[TextBytes(s.n)]);
     if (text == nullptr) {
       problem = Tr("メモリが不足です。");
       ok = false;
@@ -401,10 +413,26 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state,
   s.trig_table.reset();
   s.index_table.reset();
 
-  // The digits replace "pi.dat" only when both checks pass.
+  // The digits replace "pi.dat" only when both checks pass.  Their log line
+  // is appended just before the rename, so that a kill or a power cut in
+  // between leaves a line without its digits, never digits without their
+  // line; a log that cannot be written still lets the digits in.
   const std::string known = KnownPiDatDigest(s.choice);
   DigitFileResult digits;
-  if (ok) ok = CopyToDigitFile(raw_fd, known, s.roundoff_stage.empty(), &problem, &digits);
+  bool logged = false;
+  std::string log_problem;
+  const auto append_log = [&] {
+    const std::string date = platform.date_text(platform.now());
+    std::string line;
+    if (!Utf8ToCp932(LogLine(s.digits, e, date), &line)) {
+      log_problem = Problem(kLogFile, Tr("%sに書き込めませんでした。（%s）"), errno);
+    } else {
+      logged = AppendLogLine(line, &log_problem);
+    }
+  };
+  if (ok) {
+    ok = CopyToDigitFile(raw_fd, known, s.roundoff_stage.empty(), &problem, &digits, append_log);
+  }
   if (digits.checked) {
     s.known_digits = digits.digest == known ? CheckVerdict::kPassed : CheckVerdict::kFailed;
   }
@@ -417,6 +445,8 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state,
     return false;
   }
   if (!ok) {
+    // A line logged for digits that then could not be placed stays: the
+    // log only ever has a line too many, never one too few.
     window.ShowMessageBox(problem, BoxKind::kWarning);
     return false;
   }
@@ -425,16 +455,8 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state,
   window.AppendLine(Format(Tr("%4d時間 %s分 %s秒  %s"), t.hours, t.minutes.c_str(),
                            t.seconds.c_str(), Tr("計算結果をpi.datに出力しました。")));
   window.AppendLine(VerdictLine(elapsed_ms));
-
-  const std::string date = platform.date_text(platform.now());
-  std::string line;
-  if (!Utf8ToCp932(LogLine(s.digits, e, date), &line)) {
-    window.ShowMessageBox(Problem(kLogFile, Tr("%sに書き込めませんでした。（%s）"), errno),
-                          BoxKind::kWarning);
-    return false;
-  }
-  if (!AppendLogLine(line, &problem)) {
-    window.ShowMessageBox(problem, BoxKind::kWarning);
+  if (!logged) {
+    window.ShowMessageBox(log_problem, BoxKind::kWarning);
     return false;
   }
   if (offer_time && !offer_time(s.choice, e, &problem)) {

@@ -16,9 +16,8 @@ class Window;
 struct Platform;
 struct RunState;
 
-// Before the first arithmetic, with the directory's lock held: removes what
-// an earlier run that was killed left ("pai.dat" and the temporary files of
-// "pi.dat" and "kiroku.dat"), then returns false, with the text of the
+// Before the first arithmetic, with the directory's lock held: removes the
+// "pai.dat" that an earlier run that was killed left, then returns false, with the text of the
 // warning box in *problem, when a name the output will write holds
 // something it cannot write: anything but a regular file or a symbolic link
 // under "pi.dat" and "pi_ng.dat" (a link is replaced, never followed),

@@ -4,6 +4,7 @@
 #define TESMORA_RUN_OUTPUT_INTERNAL_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tesmora {
@@ -27,16 +28,18 @@ struct DigitFileResult {
 };
 
 // Copies "pai.dat", read through raw_fd (closed here), into a digit file in
-// groups of ten digits through a temporary file of a random name, computing
-// the SHA-256 of the bytes as they are written, and removes "pai.dat" in
-// every case.  Only when everything succeeded is the file renamed: over
-// "pi.dat" when trusted and its digest is known_digest, else over
+// groups of ten digits through a temporary file of a random name, flushed to
+// the disk and then read back for its SHA-256, and removes "pai.dat" in
+// every case.  Only when everything succeeded is the file renamed (and the
+// directory flushed): over "pi.dat" when trusted and its digest is
+// known_digest, just after before_placing has run, else over
 // kRejectedDigitFile, leaving "pi.dat" as it was; the file it replaces keeps
 // its owner and its read and write bits, and only a regular file or a
 // symbolic link is replaced.  Returns false with the warning text in
 // *problem when a file step failed.
 bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
-                     std::string* problem, DigitFileResult* result);
+                     std::string* problem, DigitFileResult* result,
+                     const std::function<void()>& before_placing = {});
 
 // Appends a line already in code page 932 to "pi.log", created when missing
 // and otherwise written only when it is a regular file with no other name

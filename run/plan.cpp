@@ -110,10 +110,10 @@ void RunState::ReleaseAll() {
   index_table.reset();
 }
 
-std::uint64_t MemoryNeed(int L) {
+std::uint64_t MemoryNeed(int L, bool with_text) {
   const std::uint64_t l = static_cast<std::uint64_t>(L);
   return 4 * IndexTableWords(L) + 8 * (3 * (l / 4)) + 8 * (4 * (l + 4)) + 3 * (8 * (l + 2)) +
-         kProcessBytes;
+         (with_text ? TextBytes(L + 2) : 0) + kProcessBytes;
 }
 
 bool PlanRun(Window& window, const Platform& platform, RunState* state) {
@@ -129,7 +129,7 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   state->n = state->L + 2;
   state->digits = std::int64_t{4} * state->L;
   state->loops_shown = state->b / 2 + 1;
-  state->estimate = MemoryNeed(state->L);
+  state->estimate = MemoryNeed(state->L, state->holds_text);
 
   // The need is known before anything is obtained, so a run that cannot fit
   // is refused without reserving gigabytes first.

@@ -49,7 +49,8 @@ struct RunState {
   int n = 0;                   // L + 2, the working precision in digit words
   std::int64_t digits = 0;     // 4L
   int loops_shown = 0;         // b / 2 + 1
-  std::uint64_t estimate = 0;  // MemoryNeed(L) bytes
+  bool holds_text = false;     // the decimal text is obtained beside every buffer
+  std::uint64_t estimate = 0;  // MemoryNeed(L, holds_text) bytes
   std::int64_t start_time = 0;
   std::int64_t start_ms = 0;  // the monotonic clock at the start time
 
@@ -76,10 +77,16 @@ struct RunState {
   void ReleaseAll();
 };
 
+// Bytes of the decimal text of a result of n words (BigToText's "3.", the
+// digits and "e0", a line end and a terminating zero).
+inline std::size_t TextBytes(int n) { return 4 * static_cast<std::size_t>(n) + 32; }
+
 // Bytes a run of transform length L needs: its buffers, as obtained below
-// (about 62 per word of L), and the process around them.  This is what the
-// memory line shows and what is tested against the free memory.
-std::uint64_t MemoryNeed(int L);
+// (about 62 per word of L), and the process around them; with_text, also
+// the decimal text held beside all of them (stress, which checks its digits
+// without writing them).  This is what the memory line shows and what is
+// tested against the free memory.
+std::uint64_t MemoryNeed(int L, bool with_text = false);
 
 // Steps from the choice check to the start time.  Returns false when the run
 // ended with a message box (no choice, no memory); all buffers are then

@@ -530,10 +530,16 @@ TEST_F(ConsoleTest, HostileDirectories) {
        "! " + finished + " && cmp -s pi.log kept && " + no_temporaries, "ulimit -f 200; "},
       {"a log whose last line has no line end", "printf cut >pi.log", "compute 0", false, false, 0,
        "", finished + " && [ \"$(head -n 1 pi.log)\" = \"$(printf 'cut\\r')\" ] && [ $(wc -l <pi.log) -eq 2 ]"},
+      // The lock file of a killed run names its temporaries, one line of 64
+      // bytes per slot; a user's backups with names of the same shape stay.
       {"temporaries left by a killed run",
-       ": >pai.dat && : >pi.dat.AAAAAAAAAAAA && : >kiroku.dat.BBBBBBBBBBBB && : >.tesmora.lock &&"
-       " : >pi.dat.tmp",
-       "compute 0", false, false, 0, "", finished + " && [ -e pi.dat.tmp ] && rm pi.dat.tmp && " + no_temporaries},
+       ": >pai.dat && : >pi.dat.AAAAAAAAAAAA && : >kiroku.dat.BBBBBBBBBBBB &&"
+       " printf '%-63s\\n' '' '' pi.dat.AAAAAAAAAAAA kiroku.dat.BBBBBBBBBBBB >.tesmora.lock &&"
+       " : >pi.dat.tmp && : >pi.dat.202612180143 && : >kiroku.dat.202612180143 &&"
+       " : >pi.dat.CCCCCCCCCCCC",
+       "compute 0", false, false, 0, "",
+       finished + " && rm pi.dat.tmp pi.dat.202612180143 kiroku.dat.202612180143 pi.dat.CCCCCCCCCCCC && " +
+           no_temporaries},
       {"a hard link named pi.log",
        "printf 'outside\\r\\n' >../outside.log && ln ../outside.log pi.log", "compute 0", false, false, 1,
        "pi.logには別の名前（ハードリンク）もあるため、書き込みません。",
