@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <libintl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdarg>
@@ -61,7 +60,8 @@ std::string ProgramDirectory() {
 
 std::string CatalogueDirectory(const std::string& program_dir) {
   if (!program_dir.empty()) {
-    for (const char* relative : {TESMORA_LOCALEDIR_FROM_PROGRAM, TESMORA_BUILD_LOCALEDIR_FROM_PROGRAM}) {
+    for (const char* relative :
+         {TESMORA_LOCALEDIR_FROM_PROGRAM, TESMORA_BUILD_LOCALEDIR_FROM_PROGRAM}) {
       const std::string dir =
           (std::filesystem::path(program_dir) / relative).lexically_normal().string();
       if (HoldsCatalogue(dir)) return dir;

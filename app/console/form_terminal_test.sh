@@ -48,6 +48,7 @@ for case in $cases; do
   mkdir "$work/$name"
   (
     IFS=$old_ifs
+    # shellcheck disable=SC2086
     cd "$work/$name" &&
       type_lines | env $settings script -qec "'$tesmora'" /dev/null >"$work/$name.out" 2>&1
     echo $? >"$work/$name.status"
