@@ -11,11 +11,25 @@
 
 namespace tesmora {
 
-// Selects the language of the user's locale (LC_ALL, LC_MESSAGES, LANG,
-// LANGUAGE) for the catalogue only; numbers and everything else stay in the
-// C locale.  The catalogue is read from $TEXTDOMAINDIR when it is set, else
-// from the installed locale directory.  Call once at the start of main.
+// Takes the language (LC_MESSAGES) and the character set (LC_CTYPE) of the
+// user's locale (LC_ALL, LC_MESSAGES, LC_CTYPE, LANG; LANGUAGE for the
+// language); numbers and everything else stay in the C locale.  The character
+// set lets the C library give its own texts (the reasons of system errors) in
+// the user's language instead of question marks.  The catalogue is read from
+// CatalogueDirectory of the running executable.  Call once at the start of
+// main, after anything (a toolkit) that sets the whole locale.
 void OpenCatalogue();
+
+// Where a program whose executable lies in the directory program_dir finds
+// its catalogue: the first directory that holds a catalogue of this program
+// (LANG/LC_MESSAGES/tesmora.mo for some LANG) of
+//   program_dir/../share/locale  an installed or unpacked tree (bin/ beside
+//                                share/, as the install prefix lays them out),
+//   program_dir/../../locale     a program in the build tree (app/console/ or
+//                                app/qt/ beside the build's locale/),
+// else the locale directory of the install prefix the program was built for.
+// The two relative paths come from the build's layout.
+std::string CatalogueDirectory(const std::string& program_dir);
 
 // The translation of a whole sentence or label; the message id itself when
 // the catalogue has none.  The result lives as long as the process.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace tesmora {
@@ -41,6 +44,62 @@ TEST(TextsTest, PaddingFillsToTheWidthAndNeverCuts) {
   EXPECT_EQ(PadLeft("    1.6万桁", 12), "     1.6万桁");
   EXPECT_EQ(PadRight("万", 4), "万  ");
   EXPECT_EQ(PadRight("too wide", 3), "too wide");
+}
+
+// A scratch tree: the program's directory two levels down, and the places
+// where an installed and a built program keep their catalogue.
+class CatalogueDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tesmora-texts-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    program_dir_ = root_ / "prefix" / "bin";
+    std::filesystem::create_directories(program_dir_);
+    installed_ = (program_dir_ / TESMORA_LOCALEDIR_FROM_PROGRAM).lexically_normal();
+    built_ = (program_dir_ / TESMORA_BUILD_LOCALEDIR_FROM_PROGRAM).lexically_normal();
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  // Makes dir/LANG/LC_MESSAGES/NAME, a file or a directory.
+  static void Make(const std::filesystem::path& dir, const char* lang, const char* name,
+                   bool as_directory = false) {
+    const std::filesystem::path messages = dir / lang / "LC_MESSAGES";
+    std::filesystem::create_directories(messages);
+    if (as_directory) {
+      std::filesystem::create_directories(messages / name);
+    } else {
+      std::ofstream(messages / name) << "catalogue";
+    }
+  }
+
+  std::filesystem::path root_, program_dir_, installed_, built_;
+};
+
+TEST_F(CatalogueDirectoryTest, AnInstalledTreeComesFirst) {
+  Make(installed_, "en", "tesmora.mo");
+  Make(built_, "en", "tesmora.mo");
+  EXPECT_EQ(CatalogueDirectory(program_dir_.string()), installed_.string());
+}
+
+TEST_F(CatalogueDirectoryTest, TheBuildTreeServesAProgramBuiltThere) {
+  Make(built_, "en", "tesmora.mo");
+  EXPECT_EQ(CatalogueDirectory(program_dir_.string()), built_.string());
+}
+
+TEST_F(CatalogueDirectoryTest, ADirectoryWithoutThisProgramsCatalogueIsPassedOver) {
+  // Other programs' catalogues, and a directory under the catalogue's name.
+  Make(installed_, "en", "other.mo");
+  Make(installed_, "de", "tesmora.mo", true);
+  EXPECT_EQ(CatalogueDirectory(program_dir_.string()), TESMORA_LOCALEDIR);
+  Make(built_, "ja", "tesmora.mo");
+  EXPECT_EQ(CatalogueDirectory(program_dir_.string()), built_.string());
+}
+
+TEST_F(CatalogueDirectoryTest, WithoutACatalogueNearbyTheInstallPrefixsDirectoryServes) {
+  EXPECT_EQ(CatalogueDirectory(program_dir_.string()), TESMORA_LOCALEDIR);
+  EXPECT_EQ(CatalogueDirectory(""), TESMORA_LOCALEDIR);
 }
 
 }  // namespace

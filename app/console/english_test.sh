@@ -1,29 +1,20 @@
 #!/bin/sh
-# english_test.sh TESMORA LOCALEDIR: the texts follow the locale's language,
-# the files do not.  An English compute writes pi.dat, pi.log and kiroku.dat
-# byte for byte as a Japanese one (the date of the run aside); every line of
-# compute, records, explain, stress and the console form is English in an
-# English locale and Japanese in the C, POSIX and Japanese locales.
+# english_test.sh TESMORA: the texts follow the locale's language, the files
+# do not.  The build's program is run as a user runs it, with nothing set but
+# the locale: it finds the build's catalogue from its own place.  An English
+# compute writes pi.dat, pi.log and kiroku.dat byte for byte as a Japanese one
+# (the date of the run aside); every line of compute, records, explain, stress
+# and the console form is English in an English locale and Japanese in the C,
+# POSIX and Japanese locales.
 set -u
 tesmora=$1
-export TEXTDOMAINDIR=$2
 status=0
 fail() { echo "english_test: $*" >&2; status=1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-unset LC_ALL LC_MESSAGES LANGUAGE LANG
-
-# en_US.UTF-8 from the system, else made here from the locales package's
-# sources (tools/setup installs it); without it the test cannot say anything.
-if ! locale -a 2>/dev/null | grep -qix 'en_US\.utf-\{0,1\}8'; then
-  mkdir -p "$work/locales"
-  if ! localedef -i en_US -f UTF-8 "$work/locales/en_US.UTF-8" >/dev/null 2>&1; then
-    echo "english_test: the en_US.UTF-8 locale is missing and cannot be made (install the" \
-      "locales package: tools/setup)" >&2
-    exit 1
-  fi
-  export LOCPATH="$work/locales"
-fi
+unset LC_ALL LC_MESSAGES LC_CTYPE LANGUAGE LANG
+. "$(dirname -- "$0")/test_locales.sh"
+need_locales "$work" en_US.UTF-8 ja_JP.UTF-8 || exit 1
 
 # Runs the program in directory $1 with the environment settings $2 and
 # arguments $3...; standard output and error go to $1.out.
@@ -77,8 +68,9 @@ japanese "LANG=C compute" "$work/ja.out" "計算が終了しました。"
 grep -q 'Computation finished' "$work/en.out" || fail "the English compute did not finish: $(cat "$work/en.out")"
 
 # Every variable that names the language, and LANGUAGE before the others.
-for settings in "LC_ALL=en_US.UTF-8" "LC_MESSAGES=en_US.UTF-8" "LANG=C.UTF-8 LANGUAGE=en" \
-                "LANG=en_US.UTF-8 LANGUAGE=en_GB:en"; do
+for settings in "LANG=en_US.UTF-8" "LC_ALL=en_US.UTF-8" "LC_MESSAGES=en_US.UTF-8" \
+                "LANG=C.UTF-8 LANGUAGE=en" "LANG=en_US.UTF-8 LANGUAGE=en_GB:en" \
+                "LANG=ja_JP.UTF-8 LANGUAGE=en" "LC_ALL=en_US.UTF-8 LANG=ja_JP.UTF-8"; do
   run "$work/records" "$settings" records
   english "$settings records" "$work/records.out"
 done
@@ -112,6 +104,25 @@ run "$work/en" "LANG=en_US.UTF-8" compute 99
 english "a refused digit count" "$work/en.out"
 run "$work/en" "LANG=en_US.UTF-8" --level none compute 0
 english "a usage error" "$work/en.out"
+
+# The system's reason in a refusal comes in the locale's language too, never
+# as question marks: a directory under the lock file's name refuses a run, for
+# root as well.
+mkdir -p "$work/reason/.tesmora.lock"
+for case in "LANG=ja_JP.UTF-8|.tesmora.lockを開けませんでした。（ディレクトリです）" \
+            "LC_ALL=ja_JP.UTF-8 LANG=C|.tesmora.lockを開けませんでした。（ディレクトリです）" \
+            "LANG=C|.tesmora.lockを開けませんでした。（Is a directory）" \
+            "LANG=POSIX|.tesmora.lockを開けませんでした。（Is a directory）" \
+            "LANG=en_US.UTF-8|Cannot open .tesmora.lock: Is a directory"; do
+  settings=${case%%|*}
+  want=${case#*|}
+  run "$work/reason" "$settings" compute 0
+  grep -qxF "$want" "$work/reason.out" ||
+    fail "'$settings' does not give the reason '$want': $(cat "$work/reason.out")"
+  if LC_ALL=C grep -q '?' "$work/reason.out"; then
+    fail "'$settings' shows question marks: $(cat "$work/reason.out")"
+  fi
+done
 
 [ "$status" -eq 0 ] && echo "english_test: texts follow the locale, files do not"
 exit "$status"

@@ -1,9 +1,9 @@
 #include "app/console/form.h"
 
 #include <editline/readline.h>
+#include <langinfo.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,13 +43,20 @@ LineRead ReadLine(std::FILE* in, std::string* line) {
   return too_long ? LineRead::kTooLong : LineRead::kLine;
 }
 
+// Whether the character set of the locale (LC_CTYPE, taken from the
+// environment at start-up) is UTF-8, the encoding of every text shown.
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
 // Reads one line on a terminal through the line editor (libedit), which
 // shows the prompt, offers editing and keeps a history of the lines given.
+// The editor works in characters of the locale's character set, so it is
+// used only where that set is UTF-8, as the prompt is.
 LineRead EditLine(std::FILE* in, std::FILE* out, const std::string& prompt, std::string* line) {
   static bool started = false;
   if (!started) {
-    // The editor reads characters, not bytes, in the terminal's encoding.
-    std::setlocale(LC_CTYPE, "");
     rl_instream = in;
     rl_outstream = out;
     using_history();
@@ -92,6 +99,10 @@ void ShowForm(ConsoleWindow& window, std::FILE* out) {
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
             bool interactive, int threads) {
   ShowForm(window, out);
+  // In a locale whose character set is not UTF-8 (C, POSIX, a locale that
+  // is not installed) the editor cannot take the UTF-8 prompt and the
+  // Japanese command words: such a terminal reads plain lines.
+  const bool editing = interactive && LocaleIsUtf8();
   int choice = -1;
   std::string digits_text;  // the DIGITS line that made the selection
   int status = 0;
@@ -100,8 +111,17 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
     std::string prompt = "[";
     prompt += choice < 0 ? ChoiceBlank() : ChoiceItem(choice);
     prompt += "] > ";
-    std::fflush(out);
-    const LineRead read = interactive ? EditLine(in, out, prompt, &raw) : ReadLine(in, &raw);
+    LineRead read;
+    if (editing) {
+      std::fflush(out);
+      read = EditLine(in, out, prompt, &raw);
+    } else {
+      // Without the editor the terminal's own line editing serves; the
+      // prompt is written as every other text is, in UTF-8.
+      if (interactive) std::fputs(prompt.c_str(), out);
+      std::fflush(out);
+      read = ReadLine(in, &raw);
+    }
     if (read == LineRead::kEnd) break;
     if (read == LineRead::kError) {
       Complain(window, Format(Tr("標準入力を読めませんでした。（%s）"), std::strerror(errno)));

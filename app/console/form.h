@@ -21,7 +21,10 @@ struct Platform;
 // that succeeded; 1 after a command that ended with a warning, an unknown
 // command, a line too long, or a read error (reported on err).  The prompt
 // and the selection echo are shown only when interactive; then the lines are
-// read through a line editor with a history (arrow keys recall earlier lines).
+// read through a line editor with a history (arrow keys recall earlier lines)
+// where the locale's character set is UTF-8.  In any other locale (C, POSIX,
+// one that is not installed) the editor could not take the UTF-8 prompt: the
+// prompt is written as it is and the lines are read as the terminal gives them.
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
             bool interactive, int threads);
 

@@ -4,8 +4,8 @@
 # instead, presses "計算" (Compute) in a scratch directory, closes the box
 # that ends the run and then takes the picture.  With --records it then
 # presses "記録" (Records) before the picture.  The window speaks the
-# language of the environment, e.g. LANG=en_US.UTF-8 (the build's catalogue
-# when TEXTDOMAINDIR names it).
+# language of the environment, e.g. LANG=en_US.UTF-8 (the catalogue beside
+# the program, in the build tree or an installed one).
 #   app/qt/screenshot.sh [--compute CHOICE] [--records] OUTPUT.png [path/to/tesmora-gui]
 # Needs Xvfb (xvfb-run), xdotool and ImageMagick's import.
 set -eu

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -578,6 +580,53 @@ class Unit1Test : public QObject {
     QCOMPARE(file.readAll(), QByteArray("buffered before exit\n"));
   }
 
+  // The program as a user starts it, with nothing set but the locale: it
+  // finds the catalogue beside itself (this test lies in the build tree where
+  // the window program does), shows its captions in the locale's language and
+  // gives the C library's reasons in that language, not as question marks.
+  void TheWindowSpeaksTheLanguageOfTheLocale() {
+    const struct {
+      const char* settings[2];
+      const char* output;
+      bool needs_japanese_locale;
+    } cases[] = {
+        {{"LANG=C.UTF-8", "LANGUAGE=en"}, "Compute|Exit|Is a directory", false},
+        {{"LC_ALL=C.UTF-8", "LANGUAGE=en_GB:en"}, "Compute|Exit|Is a directory", false},
+        {{"LANG=C", "LANGUAGE=en"}, "計算|終了|Is a directory", false},
+        {{"LANG=ja_JP.UTF-8", nullptr}, "計算|終了|ディレクトリです", true},
+    };
+    for (const auto& c : cases) {
+      const QString name = QString::fromUtf8(c.settings[0]);
+      if (c.needs_japanese_locale) {
+        const locale_t japanese = newlocale(LC_ALL_MASK, "ja_JP.UTF-8", nullptr);
+        if (japanese == nullptr) {
+          qWarning("ja_JP.UTF-8 is not installed (tools/setup makes it): case %s left out",
+                   c.settings[0]);
+          continue;
+        }
+        freelocale(japanese);
+      }
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LC_NUMERIC", "LANG",
+                                   "LANGUAGE"}) {
+        env.remove(QString::fromLatin1(variable));
+      }
+      for (const char* setting : c.settings) {
+        if (setting == nullptr) continue;
+        const QString text = QString::fromUtf8(setting);
+        env.insert(text.section('=', 0, 0), text.section('=', 1));
+      }
+      QProcess child;
+      child.setProcessEnvironment(env);
+      child.start(QCoreApplication::applicationFilePath(), {"--language-child"});
+      QVERIFY2(child.waitForFinished(60000), qPrintable(name));
+      QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(child.exitCode(), 0);
+      QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
+               QString::fromUtf8(c.output));
+    }
+  }
+
   void ClosingTheWindowEndsWithStatusZero() {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--close-child"});
@@ -635,6 +684,16 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &form, [&form] { DestroyFromOutside(form.internalWinId()); });
         QTest::mouseClick(form.Button1, Qt::LeftButton);
       });
+    });
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--language-child") == 0) {
+    // Prints the captions of Compute and Exit and the reason of
+    // EISDIR as the window program has them, then closes the window.
+    return RunApplication(argc, argv, [](TForm1& form) {
+      std::printf("%s|%s|%s\n", form.Button1->text().toUtf8().constData(),
+                  form.Button2->text().toUtf8().constData(), std::strerror(EISDIR));
+      std::fflush(stdout);
+      QTimer::singleShot(0, &form, [&form] { form.close(); });
     });
   }
   if (argc == 2 && std::strcmp(argv[1], "--close-child") == 0) {
