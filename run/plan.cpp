@@ -29,7 +29,7 @@ std::string LimitRefusal(const MemoryLimit& limit, std::uint64_t need) {
   // TRANSLATORS: the control file of the limit, the limit, what is in use,
   // what the run needs, all in MB.
   return Format(Tr("メモリが不足です。%sの制限%lluMBのうち%lluMBが使用中で、計算に要る%lluMBが残っていません。"),
-                limit.file.c_str(), Megabytes(limit.limit_bytes), Megabytes(limit.used_bytes),
+                EscapeControls(limit.file).c_str(), Megabytes(limit.limit_bytes), Megabytes(limit.used_bytes),
                 Megabytes(need));
 }
 
