@@ -46,7 +46,25 @@ namespace {
 // The run once its directory is held.
 void ComputeHoldingDirectory(Window& window, const Platform& platform, int threads,
                              const IterationHooks& hooks, SimdLevel level, RunReport* report) {
-  BestTimes best = LoadBestTimes(window);
+  // An unreadable entry of the run's own choice is reported once: where the
+  // run refuses to save its time over it, or else when the run ends.
+  bool own_unknown = false;
+  BestTimes best = LoadBestTimesForRun(window, window.SelectedChoice(), &own_unknown);
+  bool own_reported = false;
+  struct ReportAtEnd {
+    Window& window;
+    int choice;
+    const bool& unknown;
+    const bool& reported;
+    ~ReportAtEnd() {
+      // Also while a run short of memory unwinds: a warning that cannot be
+      // had then is left out rather than ending the process.
+      try {
+        if (unknown && !reported) window.ReportProblem(UnknownEntryWarning(choice));
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  } report_at_end{window, window.SelectedChoice(), own_unknown, own_reported};
   RunState state;
   if (!PlanRun(window, platform, &state)) return;
   // The workers exist from the first arithmetic to the end of the run; with
@@ -58,8 +76,11 @@ void ComputeHoldingDirectory(Window& window, const Platform& platform, int threa
     // The output offers the time once the digits and the log line are
     // written; the records file is this command's.
     WriteResult(window, platform, &state,
-                [&best](int choice, std::int32_t seconds, std::string* problem) {
-                  return OfferBestTime(&best, choice, seconds, problem);
+                [&best, &own_reported](int choice, std::int32_t seconds, std::string* problem) {
+                  const bool saved = OfferBestTime(&best, choice, seconds, problem);
+                  // That refusal's box names the file and the line.
+                  if (!saved && *problem == UnknownEntryRefusal(choice)) own_reported = true;
+                  return saved;
                 });
   } else if (end == IterationEnd::kNoConvergence) {
     state.elapsed_ms = platform.monotonic_ms() - state.start_ms;

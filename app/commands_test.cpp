@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/choices.h"
+#include "host/platform.h"
 #include "host/test_window.h"
 #include "run/iteration_hook.h"
 #include "run/test_support.h"
@@ -69,6 +71,55 @@ TEST_F(ComputeCommandTest, RecordsThatAreNoRegularFileGiveTheLastWord) {
   EXPECT_TRUE(fs::is_symlink("kiroku.dat"));
   EXPECT_EQ(ReadFileBytes(outside.string()), "precious\n");
   fs::remove(outside);
+}
+
+// An unreadable records line is reported once per Compute: the run's own
+// choice's line where its time is refused (or at the end of a run that
+// never offers one), any other line when the records are loaded.
+TEST_F(ComputeCommandTest, AnUnreadableRecordsLineIsReportedOnce) {
+  const std::string line1 = "kiroku.dat の 1 行目は記録として読めません。未計算として扱い、その行はそのまま残します。";
+  const std::string line2 = "kiroku.dat の 2 行目は記録として読めません。未計算として扱い、その行はそのまま残します。";
+  const std::string refused = "kiroku.dat の 1 行目は記録として読めないため、その行も時間も書き込みません。";
+  struct Case {
+    const char* what;
+    int choice;
+    bool memory;  // false: the machine has no memory free, the run is refused
+    std::vector<std::string> problems;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {"the run's own line", 0, true, {}, {refused}},
+      {"another choice's line", 1, true, {line1}, {"計算が終了しました。"}},
+      {"the run's own line, the run refused", 0, false, {line1}, {"メモリが不足です。"}},
+      {"another choice's line, the run refused", 1, false, {line1}, {"メモリが不足です。"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("kiroku.dat", std::ios::binary) << "abc\r\n";
+    Platform platform = StillClock();
+    if (!c.memory) {
+      platform.memory_status = [](MemoryStatus* m) {
+        *m = MemoryStatus{std::uint64_t{1} << 30, std::uint64_t{1} << 29};
+        m->limit.file = "/sys/fs/cgroup/memory.max";  // a cgroup without room
+        m->limit.limit_bytes = m->limit.used_bytes = std::uint64_t{1} << 20;
+        return true;
+      };
+    }
+    TestWindow window(c.choice);
+    RunCompute(window, platform, 1, IterationHooks{});
+    EXPECT_EQ(window.problems, c.problems);
+    std::vector<std::string> boxes;
+    for (const auto& box : window.boxes) boxes.push_back(box.first.substr(0, c.boxes[0].size()));
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(ReadFileBytes("kiroku.dat").rfind("abc\r\n", 0), 0u);  // the line kept
+  }
+  // Two unreadable lines, one of them the run's: each named once.
+  std::ofstream("kiroku.dat", std::ios::binary) << "abc\r\n1.5\r\n";
+  TestWindow window(0);
+  RunCompute(window, StillClock(), 1, IterationHooks{});
+  EXPECT_EQ(window.problems, std::vector<std::string>{line2});
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_EQ(window.boxes[0].first, refused);
 }
 
 }  // namespace

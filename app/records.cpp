@@ -166,6 +166,15 @@ ReadOutcome ReadRecords(RecordsText* file, std::string* problem) {
   return ReadOutcome::kRead;
 }
 
+}  // namespace
+
+std::string UnknownEntryRefusal(int choice) {
+  return Format(Tr("%s の %d 行目は記録として読めないため、その行も時間も書き込みません。"),
+                kFileName, choice + 1);
+}
+
+namespace {
+
 std::string UnknownEntries(const RecordsText& file) {
   return Format(Tr("%s の %s 行目は記録として読めません。未計算として扱い、その行はそのまま残します。"),
                 kFileName, LineNumbers(file.unknown).c_str());
@@ -179,8 +188,7 @@ std::string UnknownEntries(const RecordsText& file) {
 bool WriteRecords(const RecordsText& file, const BestTimes& best, std::string* problem) {
   for (int i : file.unknown) {
     if (best[static_cast<std::size_t>(i)] != -1) {
-      *problem = Format(Tr("%s の %d 行目は記録として読めないため、その行も時間も書き込みません。"),
-                        kFileName, i + 1);
+      *problem = UnknownEntryRefusal(i);
       return false;
     }
   }
@@ -254,8 +262,14 @@ bool WriteRecords(const RecordsText& file, const BestTimes& best, std::string* p
 }  // namespace
 
 BestTimes LoadBestTimes(Window& window) {
+  bool ignored = false;
+  return LoadBestTimesForRun(window, -1, &ignored);
+}
+
+BestTimes LoadBestTimesForRun(Window& window, int choice, bool* own_unknown) {
   RecordsText file;
   std::string problem;
+  *own_unknown = false;
   // Only read: a file that is missing stays missing, a short file and an
   // unknown entry stay as they are.
   switch (ReadRecords(&file, &problem)) {
@@ -265,10 +279,20 @@ BestTimes LoadBestTimes(Window& window) {
     case ReadOutcome::kMissing:
       break;
     case ReadOutcome::kRead:
+      if (file.Unknown(choice)) {
+        *own_unknown = true;
+        file.unknown.erase(std::find(file.unknown.begin(), file.unknown.end(), choice));
+      }
       if (!file.unknown.empty()) window.ReportProblem(UnknownEntries(file));
       break;
   }
   return file.best;
+}
+
+std::string UnknownEntryWarning(int choice) {
+  RecordsText file;
+  file.unknown.push_back(choice);
+  return UnknownEntries(file);
 }
 
 bool SaveBestTimes(const BestTimes& best, Window& window) {

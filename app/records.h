@@ -27,6 +27,18 @@ using BestTimes = std::array<std::int32_t, kChoiceCount>;
 // window.ReportProblem; such a file is never replaced.
 BestTimes LoadBestTimes(Window& window);
 
+// The same for a Compute run of choice: the unknown entry of that choice
+// alone is not reported but left to the run, which reports it once, either
+// where it refuses to save its time over it or at its end; *own_unknown
+// says whether there is one.
+BestTimes LoadBestTimesForRun(Window& window, int choice, bool* own_unknown);
+
+// The refusal to save a time over the unknown entry of choice.
+std::string UnknownEntryRefusal(int choice);
+
+// The warning about the unknown entry of choice ("kiroku.dat の 1 行目は…").
+std::string UnknownEntryWarning(int choice);
+
 // Replaces the file (a temporary file beside it, renamed over it) with the
 // entries of best, keeping the unknown entries and the lines after the last
 // choice's as they are; a file that is read-only, no regular file or another

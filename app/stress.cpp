@@ -172,6 +172,7 @@ StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOp
   result.threads = threads;
   result.level = level;
   result.total_ms = total_ms;
+  result.failure = failure;
   if (result.runs > 0) {
     result.fastest_ms = times->fastest();
     result.median_ms = times->median();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/run_report.h"
 #include "fft/simd_level.h"
@@ -37,6 +39,10 @@ struct StressSummary {
   std::int64_t fastest_ms = 0, median_ms = 0, slowest_ms = 0, mean_ms = 0;
   double spread = 0.0;         // slowest / fastest - 1 (0 when fastest is 0)
   std::int64_t total_ms = 0;   // from the start of the first run to the end of the last
+  // After a failure, the lines that say which run failed which check (for
+  // the round-off watch with the stage and the distance), as shown before
+  // the summary line; empty otherwise.
+  std::vector<std::string> failure;
 };
 
 struct StressHooks {

@@ -123,7 +123,9 @@ Platform SystemPlatform() {
     return FormatDateText(local);
   };
   platform.memory_status = [](MemoryStatus* status) {
-    return ReadMeminfo(status) || ReadSysinfo(status);
+    if (!ReadMeminfo(status) && !ReadSysinfo(status)) return false;
+    status->limit = ReadMemoryLimit("/");
+    return true;
   };
   platform.monotonic_ms = Platform::SteadyMilliseconds;
   platform.cpu_model = ReadCpuModel;

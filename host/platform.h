@@ -8,11 +8,26 @@
 #include <functional>
 #include <string>
 
+#include "host/memory_limit.h"
+
 namespace tesmora {
 
 struct MemoryStatus {
+  MemoryStatus() = default;
+  MemoryStatus(std::uint64_t total, std::uint64_t available)
+      : total_bytes(total), available_bytes(available) {}
+
   std::uint64_t total_bytes = 0;      // total physical memory
   std::uint64_t available_bytes = 0;  // physical memory available now
+  MemoryLimit limit;                  // the tightest limit of the process's cgroups, if any
+
+  // What the process may still obtain: the smaller of the machine's
+  // available memory and the room its cgroups' limit leaves.
+  std::uint64_t usable_bytes() const {
+    return limit.found() && limit.room() < available_bytes ? limit.room() : available_bytes;
+  }
+  // Whether that limit, not the machine, sets usable_bytes().
+  bool limited() const { return limit.found() && limit.room() < available_bytes; }
 };
 
 struct Platform {
@@ -32,7 +47,7 @@ struct Platform {
 };
 
 // The real machine: time(), localtime_r, /proc/meminfo (MemTotal,
-// MemAvailable), the steady clock and /proc/cpuinfo (model name).
+// MemAvailable) with the limits of the process's cgroups, the steady clock and /proc/cpuinfo (model name).
 Platform SystemPlatform();
 
 }  // namespace tesmora

@@ -46,6 +46,12 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // forms), 1 for the others.
 std::size_t DisplayWidth(std::string_view text);
 
+// A user's text as it may be echoed to a terminal: control characters (C0,
+// DEL and C1, which could move the cursor or set the terminal's title) and
+// bytes that are no UTF-8 each written as \xHH ("\x1b]0;T\x07"); the rest
+// is kept as it is.
+std::string EscapeControls(std::string_view text);
+
 // text with spaces before it up to width cells (right-aligned), or after it
 // (left-aligned); text wider than width is returned unchanged.
 std::string PadLeft(std::string_view text, std::size_t width);

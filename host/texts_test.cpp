@@ -102,5 +102,26 @@ TEST_F(CatalogueDirectoryTest, WithoutACatalogueNearbyTheInstallPrefixsDirectory
   EXPECT_EQ(CatalogueDirectory(""), TESMORA_LOCALEDIR);
 }
 
+TEST(TextsTest, ControlCharactersAreEscapedForTheTerminal) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"compute", "compute"},
+      {"計算 1M", "計算 1M"},
+      {"\x1b]0;TITLE\x07", "\\x1b]0;TITLE\\x07"},  // sets a terminal's title
+      {"a\tb\rc\x7f", "a\\x09b\\x0dc\\x7f"},
+      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},       // U+009B, the one-character CSI
+      {"\xff\xfe", "\\xff\\xfe"},               // no UTF-8
+      {"\xe8\xa8", "\\xe8\\xa8"},               // a character cut short
+      {"\xc0\xaf", "\\xc0\\xaf"},               // an overlong form
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},   // a surrogate
+      {"\xf0\x9f\x98\x80!", "\xf0\x9f\x98\x80!"},  // U+1F600 stays
+      {"back\\slash", "back\\slash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControls(c.text), c.shown) << c.shown;
+  EXPECT_EQ(EscapeControls(std::string("a\0b", 3)), "a\\x00b");
+}
+
 }  // namespace
 }  // namespace tesmora

@@ -25,6 +25,9 @@ namespace {
 // Files the output stage holds open at once, beyond the lock itself.
 constexpr int kSpareDescriptors = 3;
 
+// The directory locks this process holds now.
+int locks_held = 0;
+
 // The full name of the current directory, however long (the C library
 // finds names beyond the system's page-sized limit too); "." with the reason
 // where even that fails.
@@ -70,33 +73,58 @@ int SpareDescriptorsError(int fd) {
 
 }  // namespace
 
+DirectoryLock::DirectoryLock() : lock_(flock) {}
+
 bool DirectoryLock::Acquire(std::string* problem) {
   if (fd_ >= 0) return true;
+  // The handler is in place before any lock file exists, and the name is
+  // marked before the file is made, so no signal can leave it behind.  The
+  // mark is taken back as soon as the name turns out to be another run's
+  // (or a leftover, removed below by this code itself).  The signal slot
+  // and the handler belong to the first lock this process holds; a second
+  // one (tests take two) leaves them alone.
+  owns_slot_ = locks_held == 0;
+  const auto mark = [this] {
+    if (owns_slot_) RemoveOnSignal(SignalSlot::kLock, kLockFile);
+  };
+  const auto unmark = [this] {
+    if (owns_slot_) ForgetOnSignal(SignalSlot::kLock);
+  };
+  if (owns_slot_) InstallSignalCleanup();
+  const auto fail = [this, problem, &unmark](const std::string& text) {
+    unmark();
+    if (owns_slot_) RestoreSignals();
+    *problem = text;
+    return false;
+  };
   for (int attempt = 0; attempt < 100; ++attempt) {
     bool created = true;
+    mark();
     int fd = open(kLockFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
-      if (errno != EEXIST) {
-        *problem = CannotCreate(errno);
-        return false;
-      }
+      const int error = errno;
+      unmark();
+      if (error != EEXIST) return fail(CannotCreate(error));
       created = false;
       const OpenedFile opened = OpenRegularFile(kLockFile, O_RDONLY);
       if (!opened.ok()) {
         if (opened.other == 0 && opened.error == ENOENT) continue;  // removed meanwhile
-        *problem = OpenProblem(kLockFile, Tr("%sを開けませんでした。（%s）"), opened);
-        return false;
+        return fail(OpenProblem(kLockFile, Tr("%sを開けませんでした。（%s）"), opened));
       }
       fd = opened.fd;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (lock_(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
+      // A file this run made goes again, unless another run has already
+      // taken it over and removed it.
+      if (created && StillNamed(fd, kLockFile)) unlink(kLockFile);
+      unmark();
       close(fd);
       if (error == EINTR) continue;
-      *problem = error == EWOULDBLOCK ? Busy() : CannotCreate(error);
-      return false;
+      return fail(error == EWOULDBLOCK ? Busy() : CannotCreate(error));
     }
     if (!StillNamed(fd, kLockFile)) {
+      unmark();
       close(fd);  // the run that held it has removed it: start over
       continue;
     }
@@ -107,36 +135,33 @@ bool DirectoryLock::Acquire(std::string* problem) {
       RemoveKeptTemporaries(fd, {kDigitFileName, kRecordsFileName});
       const int error = unlink(kLockFile) == 0 ? 0 : errno;
       close(fd);
-      if (error != 0) {
-        *problem = CannotCreate(error);
-        return false;
-      }
+      if (error != 0) return fail(CannotCreate(error));
       continue;
     }
     if (const int error = SpareDescriptorsError(fd); error != 0) {
       unlink(kLockFile);
       close(fd);
-      *problem = CannotCreate(error);
-      return false;
+      return fail(CannotCreate(error));
     }
     fd_ = fd;
-    RemoveOnSignal(SignalSlot::kLock, kLockFile);
-    KeepTemporaryNamesIn(fd);
-    InstallSignalCleanup();
+    ++locks_held;
+    if (owns_slot_) KeepTemporaryNamesIn(fd);
     return true;
   }
-  *problem = Busy();
-  return false;
+  return fail(Busy());
 }
 
 DirectoryLock::~DirectoryLock() {
   if (fd_ < 0) return;
+  --locks_held;
   // The mark goes first: once the name is gone, another run may create it.
-  ForgetOnSignal(SignalSlot::kLock);
-  KeepTemporaryNamesIn(-1);
+  if (owns_slot_) {
+    ForgetOnSignal(SignalSlot::kLock);
+    KeepTemporaryNamesIn(-1);
+  }
   unlink(kLockFile);
   close(fd_);
-  RestoreSignals();
+  if (owns_slot_) RestoreSignals();
 }
 
 }  // namespace tesmora

@@ -20,7 +20,12 @@ constexpr char kRecordsFileName[] = "kiroku.dat";
 
 class DirectoryLock {
  public:
-  DirectoryLock() = default;
+  // The call that locks the lock file, flock(2); tests give one that fails
+  // or is interrupted.
+  using LockCall = int (*)(int fd, int operation);
+
+  DirectoryLock();
+  explicit DirectoryLock(LockCall lock) : lock_(lock) {}
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
   // Removes the lock file and lets the directory go.
@@ -31,13 +36,17 @@ class DirectoryLock {
   // by a killed run, makes sure a few more files can be opened, and
   // installs the signal handler that removes the run's temporaries.  False
   // with the text of the warning box in *problem when another run holds the
-  // directory or nothing can be created in it; nothing is changed then.
+  // directory or nothing can be created in it; nothing is changed then: a
+  // lock file made on the way is removed again, also when a terminating
+  // signal comes at any moment after it is made.
   bool Acquire(std::string* problem);
 
   bool held() const { return fd_ >= 0; }
 
  private:
+  LockCall lock_;
   int fd_ = -1;
+  bool owns_slot_ = false;  // whether the signal slot and handler are this lock's
 };
 
 }  // namespace tesmora

@@ -1,6 +1,7 @@
 #include "run/directory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -223,6 +225,79 @@ TEST_F(DirectoryLockTest, ASignalDuringTheRunRemovesTheLockFile) {
     DirectoryLock lock;
     if (!lock.Acquire(&problem)) _exit(1);
     raise(SIGTERM);
+    _exit(2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(DirectoryEmpty());
+}
+
+// Lock calls that stand in for flock(2): each fails the way a system can,
+// once, and then locks.
+int failures_left = 0;
+int failure_errno = 0;
+int FailingLock(int fd, int operation) {
+  if (failures_left > 0) {
+    --failures_left;
+    errno = failure_errno;
+    return -1;
+  }
+  return flock(fd, operation);
+}
+
+// A lock that fails is reported and leaves no lock file and no handler;
+// an interrupted one is tried again.
+TEST_F(DirectoryLockTest, ALockThatFailsLeavesNoLockFile) {
+  const std::string cannot = "ディレクトリ「" + fs::current_path().string() + "」にファイルを作成できません。";
+  struct Case {
+    int error;
+    int failures;
+    bool acquired;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {ENOLCK, 1, false, cannot + "（No locks available）"},
+      {EIO, 1, false, cannot + "（Input/output error）"},
+      {EWOULDBLOCK, 1, false, "ディレクトリ「" + fs::current_path().string() + "」では別の計算が実行中です。"},
+      {EINTR, 3, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    failures_left = c.failures;
+    failure_errno = c.error;
+    std::string problem;
+    {
+      DirectoryLock lock(FailingLock);
+      EXPECT_EQ(lock.Acquire(&problem), c.acquired);
+      EXPECT_EQ(lock.held(), c.acquired);
+      EXPECT_EQ(failures_left, 0);
+      EXPECT_EQ(fs::exists(fs::symlink_status(kLockFile)), c.acquired);
+      if (!c.acquired) {
+        EXPECT_EQ(problem, c.problem);
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);  // the cleanup handler is gone again
+      }
+    }
+    EXPECT_TRUE(DirectoryEmpty());
+  }
+}
+
+// A signal that comes as soon as the lock file exists, before it is locked,
+// still removes it.
+int SignalledLock(int, int) {
+  raise(SIGTERM);
+  return -1;
+}
+
+TEST_F(DirectoryLockTest, ASignalRightAfterTheLockFileIsMadeRemovesIt) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::string problem;
+    DirectoryLock lock(SignalledLock);
+    lock.Acquire(&problem);
     _exit(2);
   }
   int status = 0;

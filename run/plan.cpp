@@ -19,6 +19,20 @@ namespace {
 constexpr std::uint64_t kMemoryMargin = 20971520;  // 20 MiB
 const char* NoMemory() { return Tr("メモリが不足です。"); }
 
+// Megabytes, rounded up, for the texts.
+unsigned long long Megabytes(std::uint64_t bytes) {
+  return static_cast<unsigned long long>(bytes / 1048576 + (bytes % 1048576 != 0 ? 1 : 0));
+}
+
+// The refusal of a run that a cgroup's memory limit does not leave room for.
+std::string LimitRefusal(const MemoryLimit& limit, std::uint64_t need) {
+  // TRANSLATORS: the control file of the limit, the limit, what is in use,
+  // what the run needs, all in MB.
+  return Format(Tr("メモリが不足です。%sの制限%lluMBのうち%lluMBが使用中で、計算に要る%lluMBが残っていません。"),
+                EscapeControls(limit.file).c_str(), Megabytes(limit.limit_bytes), Megabytes(limit.used_bytes),
+                Megabytes(need));
+}
+
 // An uninitialised array of count elements, or nullptr when the memory is
 // not there.
 template <typename T>
@@ -137,6 +151,11 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   if (!platform.memory_status(&memory)) {
     window.ReportProblem(Tr("空きメモリを調べられません。メモリの検査を省きます。"));
     memory = MemoryStatus{};
+  } else if (memory.limited() && state->estimate > memory.limit.room()) {
+    // A cgroup's limit is a wall: the kernel kills the process that goes
+    // beyond it, so it gets no margin, and the box names it.
+    window.ShowMessageBox(LimitRefusal(memory.limit, state->estimate), BoxKind::kWarning);
+    return false;
   } else if (state->estimate >= kMemoryMargin &&
              state->estimate - kMemoryMargin >= memory.available_bytes) {
     // estimate >= available + 20 MiB, formed so that nothing can wrap
@@ -160,7 +179,7 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   }
 
   const std::uint64_t total_mb = memory.total_bytes / 1048576 + 1;
-  const std::uint64_t free_mb = memory.available_bytes / 1048576 + 1;
+  const std::uint64_t free_mb = memory.usable_bytes() / 1048576 + 1;
   const std::uint64_t kb = state->estimate / 1024 + 1;
   const std::string memory_line =
       kb >= 10240

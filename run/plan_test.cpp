@@ -223,6 +223,62 @@ TEST(PlanRunTest, LargestChoicesAreRefusedByTheirRealNeedBeforeAnythingIsObtaine
   }
 }
 
+// A cgroup's limit is tested without the margin and, when it refuses, the
+// box names its file; a limit with more room than the machine has free
+// leaves the machine's test and figure as they are.
+TEST(PlanRunTest, ACgroupLimitRefusesWhatDoesNotFitAndSaysWhich) {
+  const std::uint64_t estimate = 69209100;  // choice 8
+  const char* const kFile = "/sys/fs/cgroup/memory/box/memory.limit_in_bytes";
+  struct Case {
+    std::uint64_t available, limit, used;
+    bool accepted;
+    const char* box;
+    const char* memory_line;
+  };
+  const Case cases[] = {
+      {8 * kGiB, 64 * kMiB, 0, false,
+       "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限64MBのうち0MBが"
+       "使用中で、計算に要る67MBが残っていません。",
+       nullptr},
+      {8 * kGiB, 512 * kMiB, 512 * kMiB - estimate + 1, false,
+       "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限512MBのうち446MBが"
+       "使用中で、計算に要る67MBが残っていません。",
+       nullptr},
+      {8 * kGiB, 600 * kMiB, 700 * kMiB, false,
+       "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限600MBのうち700MBが"
+       "使用中で、計算に要る67MBが残っていません。",
+       nullptr},
+      {8 * kGiB, 512 * kMiB, 512 * kMiB - estimate, true, nullptr,
+       "物理メモリ=8193MB 空きメモリ=67MB 使用メモリ=67MB"},
+      {8 * kGiB, 1024 * kMiB, 24 * kMiB, true, nullptr,
+       "物理メモリ=8193MB 空きメモリ=1001MB 使用メモリ=67MB"},
+      // The machine has less free than the limit leaves: its own test and text.
+      {estimate - 20971520, 1024 * kMiB, 0, false, "メモリが不足です。", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit - c.used);
+    FixedMachine machine;
+    machine.memory = {8 * kGiB, c.available};
+    machine.memory.limit.file = kFile;
+    machine.memory.limit.limit_bytes = c.limit;
+    machine.memory.limit.used_bytes = c.used;
+    TestWindow window(8);
+    RunState state;
+    EXPECT_EQ(PlanRun(window, machine.platform(), &state), c.accepted);
+    if (c.accepted) {
+      EXPECT_TRUE(window.boxes.empty());
+      ASSERT_EQ(window.lines.size(), 3u);
+      EXPECT_EQ(window.lines[1], c.memory_line);
+    } else {
+      ASSERT_EQ(window.boxes.size(), 1u);
+      EXPECT_EQ(window.boxes[0].first, c.box);
+      EXPECT_EQ(window.boxes[0].second, BoxKind::kWarning);
+      EXPECT_TRUE(window.lines.empty());
+      EXPECT_EQ(state.A, nullptr);
+    }
+  }
+}
+
 TEST(PlanRunTest, AnUnknownMemoryStatusIsReportedAndTheRunGoesOn) {
   FixedMachine machine;
   machine.memory_known = false;

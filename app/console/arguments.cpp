@@ -21,12 +21,13 @@ bool IsAllDigits(std::string_view text) {
   return true;
 }
 
-// The value of a run of decimal digits, or -1 when it is beyond 2^40.
-std::int64_t DecimalValue(std::string_view text) {
+// The value of a run of decimal digits, or -1 when it is beyond most
+// (at most 10^17, so that nothing can overflow).
+std::int64_t DecimalValue(std::string_view text, std::int64_t most = std::int64_t{1} << 40) {
   std::int64_t value = 0;
   for (char c : text) {
     value = value * 10 + (c - '0');
-    if (value > (std::int64_t{1} << 40)) return -1;
+    if (value > most) return -1;
   }
   return value;
 }
@@ -105,7 +106,7 @@ std::string DigitsHint(std::string_view text) {
                   kLastChoice, static_cast<long long>(digits_of(0)),
                   static_cast<long long>(digits_of(1)),
                   static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str(),
-                  std::string(text).c_str(), ChoiceShorthand(nearest).c_str(),
+                  EscapeControls(text).c_str(), ChoiceShorthand(nearest).c_str(),
                   static_cast<long long>(digits_of(nearest)), nearest);
   }
   return Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
@@ -137,16 +138,21 @@ const ValueOption* FindValueOption(const std::string& arg) {
   return nullptr;
 }
 
-// A positive decimal with at most one point ("0.5", "2", ".25"), or -1.
+// The most decimals a number of minutes may have.
+constexpr std::size_t kMostDecimals = 12;
+
+// A positive decimal with at most one point ("0.5", "2", ".25"); -1 for
+// anything else, -2 for such a number with more than kMostDecimals decimals.
 double DecimalFraction(const std::string& text) {
   const std::size_t point = text.find('.');
   const std::string whole = text.substr(0, point);
   const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
   if (whole.empty() && part.empty()) return -1;
   if ((!whole.empty() && !IsAllDigits(whole)) || (!part.empty() && !IsAllDigits(part)) ||
-      whole.size() > 12 || part.size() > 12) {
+      whole.size() > 12) {
     return -1;
   }
+  if (part.size() > kMostDecimals) return -2;
   return std::strtod(text.c_str(), nullptr);
 }
 
@@ -170,10 +176,10 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
     case OptionKind::kThreads:
     case OptionKind::kRuns: {
       const std::int64_t most = option.kind == OptionKind::kThreads ? 4096 : 1000000000000000;
-      const std::int64_t number = IsAllDigits(value) && value.size() <= 16 ? DecimalValue(value) : -1;
+      const std::int64_t number = IsAllDigits(value) ? DecimalValue(value, most) : -1;
       if (number < 1 || number > most) {
         *error = Format(Tr("%s needs a number from 1 to %lld, not '%s'"), name.c_str(),
-                        static_cast<long long>(most), value.c_str());
+                        static_cast<long long>(most), EscapeControls(value).c_str());
         return false;
       }
       if (option.kind == OptionKind::kThreads) {
@@ -185,10 +191,15 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
     }
     case OptionKind::kMinutes: {
       const double minutes = DecimalFraction(value);
+      if (minutes == -2) {
+        *error = Format(Tr("%s takes a number of minutes with at most %zu decimals, not '%s'"),
+                        name.c_str(), kMostDecimals, EscapeControls(value).c_str());
+        return false;
+      }
       if (!(minutes > 0) || minutes > 1000000) {
         *error = Format(Tr("%s needs a number of minutes above 0 and up to 1000000 (a fraction "
                            "such as 0.5 allowed), not '%s'"),
-                        name.c_str(), value.c_str());
+                        name.c_str(), EscapeControls(value).c_str());
         return false;
       }
       result->minutes = minutes;
@@ -205,7 +216,7 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
         result->level = level;
         return true;
       }
-      *error = Format(Tr("--level takes plain, avx2 or avx512, not '%s'"), value.c_str());
+      *error = Format(Tr("--level takes plain, avx2 or avx512, not '%s'"), EscapeControls(value).c_str());
       return false;
   }
   return false;
@@ -257,7 +268,7 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
           compute_only = name;
         }
       } else {
-        return usage_error(Format(Tr("unknown option '%s'"), arg.c_str()));
+        return usage_error(Format(Tr("unknown option '%s'"), EscapeControls(arg).c_str()));
       }
       continue;
     }
@@ -299,7 +310,7 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
         command == "records" ? Invocation::Action::kRecords : Invocation::Action::kExplain;
     return result;
   }
-  return usage_error(Format(Tr("unknown command '%s'"), command.c_str()));
+  return usage_error(Format(Tr("unknown command '%s'"), EscapeControls(command).c_str()));
 }
 
 }  // namespace tesmora

@@ -226,6 +226,13 @@ TEST(ParseArgumentsTest, StressAndItsOptions) {
       {{"--minutes=.25", "stress", "0"}, 0, 0.25},
       {{"--minutes", "2.", "stress", "0"}, 0, 2},
       {{"--runs", "1000000000000", "stress", "0"}, 1000000000000, 0},
+      {{"--runs", "1099511627777", "stress", "0"}, 1099511627777, 0},  // 2^40 + 1
+      {{"--runs", "1000000000000000", "stress", "0"}, 1000000000000000, 0},
+      {{"--runs", "0001000000000000000", "stress", "0"}, 1000000000000000, 0},
+      {{"--runs", "1000000000000001", "stress", "0"}, -1, -1},
+      {{"--runs", "99999999999999999999999", "stress", "0"}, -1, -1},
+      {{"--minutes", "0.000000000001", "stress", "0"}, 0, 0.000000000001},
+      {{"--minutes", "0.0000000000001", "stress", "0"}, -1, -1},
       {{"--minutes", "0", "stress", "0"}, -1, -1},
       {{"--minutes", "0.0", "stress", "0"}, -1, -1},
       {{"--minutes", ".", "stress", "0"}, -1, -1},
@@ -254,6 +261,57 @@ TEST(ParseArgumentsTest, StressAndItsOptions) {
       EXPECT_EQ(got.runs, c.runs);
       EXPECT_EQ(got.minutes, c.minutes);
     }
+  }
+}
+
+// A refused value is refused for what is wrong with it, in the terms of
+// the manual page.
+TEST(ParseArgumentsTest, StressValuesAreRefusedForTheirRealFault) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {{"--runs", "1000000000000001", "stress", "0"},
+       "--runs needs a number from 1 to 1000000000000000, not '1000000000000001'"},
+      {{"--runs=0", "stress", "0"}, "--runs needs a number from 1 to 1000000000000000, not '0'"},
+      {{"--minutes", "0.0000000000001", "stress", "0"},
+       "--minutes takes a number of minutes with at most 12 decimals, not '0.0000000000001'"},
+      {{"--minutes=5.1234567890123", "stress", "0"},
+       "--minutes takes a number of minutes with at most 12 decimals, not '5.1234567890123'"},
+      {{"--minutes", "0.000000000000", "stress", "0"},
+       "--minutes needs a number of minutes above 0 and up to 1000000 (a fraction such as 0.5 "
+       "allowed), not '0.000000000000'"},
+      {{"--minutes", "1000000.5", "stress", "0"},
+       "--minutes needs a number of minutes above 0 and up to 1000000 (a fraction such as 0.5 "
+       "allowed), not '1000000.5'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const Invocation got = Parse(c.args);
+    EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+    EXPECT_EQ(got.error, c.error);
+  }
+}
+
+// An argument echoed in a usage error shows its control characters escaped.
+TEST(ParseArgumentsTest, EchoedArgumentsAreEscaped) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {{"\x1b]0;TITLE\x07"}, "unknown command '\\x1b]0;TITLE\\x07'"},
+      {{"--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
+      {{"--threads", "4\x07", "compute", "0"}, "--threads needs a number from 1 to 4096, not '4\\x07'"},
+      {{"--runs=\x1b", "stress", "0"}, "--runs needs a number from 1 to 1000000000000000, not '\\x1b'"},
+      {{"--level", "\x9b" "1m", "compute", "0"}, "--level takes plain, avx2 or avx512, not '\\x9b1m'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const Invocation got = Parse(c.args);
+    EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+    EXPECT_EQ(got.error, c.error);
   }
 }
 

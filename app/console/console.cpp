@@ -71,6 +71,11 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
   StressSummary summary;
   const StressEnd end = RunStress(window, platform, options, hooks, &summary);
   window.ShowLines(true);
+  // The objects say that a check failed; which one, the stage and the
+  // distance go where a Compute run puts them, on standard error.
+  if (json) {
+    for (const std::string& line : summary.failure) window.PutLine(window.err(), line);
+  }
   if (json && end != StressEnd::kRefused) window.PutLine(window.out(), SummaryJson(choice, summary));
   switch (end) {
     case StressEnd::kPassed: return 0;

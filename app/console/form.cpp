@@ -151,7 +151,7 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
       digits_text = line;
     } else {
       Complain(window, Format(Tr("「%s」という命令はありません。選んだ桁数はそのままです。"),
-                                    std::string(line).c_str()));
+                                    EscapeControls(line).c_str()));
       status = 1;
     }
   }

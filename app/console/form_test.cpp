@@ -41,6 +41,33 @@ TEST_F(FormTest, FormKeepsTheSelectionBetweenCommands) {
   EXPECT_NE(lines[2 + kChoiceCount].find("まだ未計算です。"), std::string::npos);
 }
 
+// A line typed as a command is echoed with its control characters escaped,
+// so that it cannot move the cursor or set the terminal's title.
+TEST_F(FormTest, AnUnknownCommandIsEchoedEscaped) {
+  struct Case {
+    const char* line;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"\x1b]0;TITLE\x07", "\\x1b]0;TITLE\\x07"},
+      {"beep\x07\x07", "beep\\x07\\x07"},
+      {"\x1b[2Jclear", "\\x1b[2Jclear"},
+      {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
+    std::FILE* in = std::tmpfile();
+    std::fputs((std::string(c.line) + "\n").c_str(), in);
+    std::rewind(in);
+    ConsoleWindow window(out_, err_);
+    EXPECT_EQ(RunForm(in, out_, window, NoFreeMemory(), false, 1), 1);
+    std::fclose(in);
+    EXPECT_EQ(Contents(err_), std::string("tesmora: 「") + c.shown +
+                                  "」という命令はありません。選んだ桁数はそのままです。\n");
+  }
+}
+
 }  // namespace
 
 }  // namespace tesmora

@@ -54,9 +54,17 @@ std::string IsoLocalTime(std::int64_t seconds) {
   std::tm local {};
   if (localtime_r(&t, &local) == nullptr) return "";
   char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   const long offset = local.tm_gmtoff;
   const long magnitude = offset < 0 ? -offset : offset;
+  // An offset ISO 8601 (RFC 3339) cannot write, with seconds or beyond
+  // 23:59, would name another instant: the time is then given in UTC.
+  if (offset % 60 != 0 || magnitude > 23 * 3600 + 59 * 60) {
+    std::tm utc {};
+    if (gmtime_r(&t, &utc) == nullptr) return "";
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+  }
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   char zone[48];
   std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
                 magnitude % 3600 / 60);

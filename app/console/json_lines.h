@@ -30,7 +30,8 @@ MachineFacts ReadMachineFacts(const Platform& platform);
 std::uint64_t PeakMemoryBytes();
 
 // A wall-clock reading as local time in ISO 8601 with its offset from UTC,
-// "2026-12-17T05:01:02+09:00".
+// "2026-12-17T05:01:02+09:00"; in UTC with "Z" ("2026-12-16T20:01:02Z")
+// when the offset is not whole minutes or lies beyond ±23:59.
 std::string IsoLocalTime(std::int64_t seconds);
 
 // The run object of a finished run of command ("compute" or "stress"), one

@@ -198,7 +198,19 @@ TEST_F(SelfCheckTest, JsonNamesTheFailedCheck) {
     };
     const volatile std::sig_atomic_t never = 0;
     EXPECT_EQ(RunStressCommand(invocation, 0, 2, window, SystemPlatform(), &never, stress_hooks), 1);
-    EXPECT_EQ(Contents(err_), "");
+    // Which check failed goes to standard error, as for Compute: the run,
+    // the round-off watch's stage and distance when it tripped, the digits.
+    std::vector<std::string> said;
+    std::istringstream err_lines(Contents(err_));
+    for (std::string line; std::getline(err_lines, line);) said.push_back(line);
+    const bool roundoff = std::string(c.roundoff) == "failed";
+    ASSERT_EQ(said.size(), roundoff ? 3u : 2u) << Contents(err_);
+    EXPECT_EQ(said[0], "2回目の計算で異常が見つかりました。");
+    if (roundoff) {
+      EXPECT_EQ(said[1].rfind("丸め誤差の検査：", 0), 0u) << said[1];
+      EXPECT_NE(said[1].find("0.05"), std::string::npos) << said[1];
+    }
+    EXPECT_EQ(said.back(), DigestCheckLine(false));
     std::vector<nlohmann::json> objects;
     std::istringstream lines(Contents(out_));
     for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line));
