@@ -6,7 +6,6 @@
 // that they cannot be mistaken for their look-alikes.
 #include "app/views.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -62,14 +61,6 @@ void ShowExplanation(Window& window) {
 
 void ShowRecords(Window& window, const BestTimes& best) {
   window.ResetOutputArea();
-  // The hours are right-aligned in a column of four cells, or wider by what
-  // the longest figure needs, so that a space always parts them from the
-  // label and the times stay aligned.
-  std::size_t hours_width = 4;
-  for (int i = 0; i < kChoiceCount; ++i) {
-    if (best[i] < 0) continue;
-    hours_width = std::max(hours_width, DisplayWidth(std::to_string(FormatElapsed(best[i]).hours)) + 1);
-  }
   for (int i = 0; i < kChoiceCount; ++i) {
     // -1 marks a choice never computed; the records file holds no other
     // negative value, but a time that is no time is shown the same way.
@@ -77,10 +68,7 @@ void ShowRecords(Window& window, const BestTimes& best) {
       window.AppendLine(Format(Tr("%s  -- まだ未計算です。"), DigitLabel(i).c_str()));
     } else {
       const ElapsedText t = FormatElapsed(best[i]);
-      const std::string hours = PadLeft(std::to_string(t.hours), hours_width);
-      // TRANSLATORS: the label of the digit count, then the hours (padded by
-      // the program), minutes and seconds.
-      window.AppendLine(Format(Tr("%s%s時間 %s分 %s秒"), DigitLabel(i).c_str(), hours.c_str(),
+      window.AppendLine(Format(Tr("%s%4d時間 %s分 %s秒"), DigitLabel(i).c_str(), t.hours,
                                t.minutes.c_str(), t.seconds.c_str()));
     }
   }

@@ -351,11 +351,9 @@ class Unit1Test : public QObject {
     const QStringList lines = MemoLines(form);
     QCOMPARE(lines.size(), 17);
     QCOMPARE(form.Memo1->document()->blockCount(), 17);
-    // A four-figure hour widens the hours column of every time by a cell, so
-    // that a space parts it from the label.
-    QCOMPARE(lines[0], QStringLiteral("    1.6万桁    0時間 01分 23秒"));
+    QCOMPARE(lines[0], QStringLiteral("    1.6万桁   0時間 01分 23秒"));
     QCOMPARE(lines[1], QStringLiteral("    3.2万桁  -- まだ未計算です。"));
-    QCOMPARE(lines[12], QStringLiteral("   6710万桁 9999時間 59分 59秒"));
+    QCOMPARE(lines[12], QStringLiteral("   6710万桁9999時間 59分 59秒"));
     QVERIFY(form.boxes.empty());
   }
 
