@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -116,7 +117,7 @@ class FixedHeightDelegate : public QStyledItemDelegate {
 };
 
 // Output lines are exactly as high as the output font, so that the 30 lines
-// of the explanation fit into the area without scrolling.
+// of the explanation's original text fit into the area without scrolling.
 QTextBlockFormat LineFormat() {
   QTextBlockFormat format;
   format.setLineHeight(kOutputFontPixels, QTextBlockFormat::FixedHeight);
@@ -291,6 +292,11 @@ void TForm1::Button2Click() { tesmora::Button2Click(); }
 
 void TForm1::Button3Click() {
   RunCommand([this] { tesmora::Button3Click(*this); });
+  // The explanation is longer than the area's designed height: it is shown
+  // from its first line, and the rest below shows in a taller window or
+  // when the area is scrolled.
+  Memo1->moveCursor(QTextCursor::Start);
+  Memo1->verticalScrollBar()->setValue(0);
 }
 
 void TForm1::Button4Click() {

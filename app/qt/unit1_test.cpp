@@ -34,6 +34,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -303,7 +304,7 @@ class Unit1Test : public QObject {
     QVERIFY(cell > 0);
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     const QStringList lines = MemoLines(form);
-    QCOMPARE(lines.size(), 30);
+    QCOMPARE(lines.size(), 35);
     for (int i = 12; i < 25; ++i) {
       QVERIFY2(qFuzzyCompare(metrics.horizontalAdvance(lines[i]), 34 * cell),
                qPrintable(QStringLiteral("line %1 is %2 wide, font %3")
@@ -322,12 +323,16 @@ class Unit1Test : public QObject {
     form.AppendLine("an earlier line");
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     const QStringList lines = MemoLines(form);
-    QCOMPARE(lines.size(), 30);
-    QCOMPARE(form.Memo1->document()->blockCount(), 30);
+    QCOMPARE(lines.size(), 35);
+    QCOMPARE(form.Memo1->document()->blockCount(), 35);
     QCOMPARE(lines[0], QStringLiteral("１．プログラムについて"));
     QCOMPARE(lines[12], QStringLiteral("          1.6万桁              1秒"));
     QCOMPARE(lines[25], QString());
     QCOMPARE(lines[29], QStringLiteral("  責任を負いかねます。"));
+    QCOMPARE(lines[31], QStringLiteral("６．この版について"));
+    // More lines than the designed area holds: shown from the first one.
+    QVERIFY(form.Memo1->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(form.Memo1->verticalScrollBar()->value(), 0);
     QVERIFY(form.boxes.empty());
     QVERIFY(form.errors.isEmpty());
     QVERIFY(!QFile::exists("kiroku.dat"));  // the explanation never touches the records
@@ -378,7 +383,7 @@ class Unit1Test : public QObject {
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.parent, static_cast<QWidget*>(&form));
-    QCOMPARE(MemoLines(form).size(), 30);  // the output area is left as it was
+    QCOMPARE(MemoLines(form).size(), 35);  // the output area is left as it was
     QVERIFY(!QFile::exists("kiroku.dat"));
   }
 
