@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -124,8 +125,25 @@ QTextBlockFormat LineFormat() {
   return format;
 }
 
+// A push button that Return and Enter press as well as Space, when it has
+// the focus.
+class CommandButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && plain) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(e);
+  }
+};
+
 QPushButton* MakeButton(QWidget* parent, const char* text, int left) {
-  auto* button = new QPushButton(QString::fromUtf8(Tr(text)), parent);
+  auto* button = new CommandButton(QString::fromUtf8(Tr(text)), parent);
   button->setGeometry(left, 16, 73, 33);
   button->setFont(MinchoFont(12));
   button->setAutoDefault(false);

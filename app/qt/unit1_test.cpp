@@ -285,6 +285,22 @@ class Unit1Test : public QObject {
     }
   }
 
+  // Return and Enter press the focused button, as Space does.
+  void KeysPressTheFocusedButton() {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+      TestForm form;
+      form.show();
+      form.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&form));
+      form.Button4->setFocus();
+      QTest::keyClick(form.Button4, key);
+      QCOMPARE(MemoLines(form).size(), kChoiceCount);  // the records view
+      form.Button3->setFocus();
+      QTest::keyClick(form.Button3, key);
+      QCOMPARE(MemoLines(form).value(0), QStringLiteral("１．プログラムについて"));
+    }
+  }
+
   void FontsAndColumnsLineUp() {
     TestForm form;
     QCOMPARE(form.font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
