@@ -268,11 +268,28 @@ void TForm1::AppendLine(const std::string& text) {
   });
 }
 
+namespace {
+
+// The text of a message box: a reason in full-width brackets at its end (the
+// system's reason for a refusal, the kind of a file) starts a line of its
+// own, so that the box never wraps it in the middle of a word.
+QString BoxText(const std::string& text) {
+  QString box = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QString open = QStringLiteral("（");
+  if (box.endsWith(QStringLiteral("）"))) {
+    const qsizetype at = box.lastIndexOf(open);
+    if (at > 0 && box[at - 1] != QLatin1Char('\n')) box.insert(at, QLatin1Char('\n'));
+  }
+  return box;
+}
+
+}  // namespace
+
 void TForm1::ShowMessageBox(const std::string& text, BoxKind kind) {
   OnThreadOf(this, [this, &text, kind] {
     QMessageBox box(this);
     box.setWindowTitle(QString::fromUtf8(Tr("円周率")));
-    box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    box.setText(BoxText(text));
     box.setIcon(kind == BoxKind::kWarning ? QMessageBox::Warning : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     ExecMessageBox(box);

@@ -554,7 +554,8 @@ class Unit1Test : public QObject {
     TestForm form;
     form.ComboBox1->setCurrentIndex(0);
     QTest::mouseClick(form.Button1, Qt::LeftButton);
-    const QString problem = QStringLiteral("kiroku.dat は通常のファイルではありません。（ディレクトリ）");
+    // The bracketed reason starts a line of its own: never split by the box.
+    const QString problem = QStringLiteral("kiroku.dat は通常のファイルではありません。\n（ディレクトリ）");
     QCOMPARE(form.boxes.size(), size_t{2});  // on loading and on saving; no success
     QCOMPARE(form.boxes[0].text, problem);
     QCOMPARE(form.boxes[1].text, problem);
@@ -568,7 +569,7 @@ class Unit1Test : public QObject {
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     QCOMPARE(form.boxes.size(), size_t{1});
     QCOMPARE(form.boxes[0].text,
-             QStringLiteral("kiroku.dat は通常のファイルではありません。（名前付きパイプ）"));
+             QStringLiteral("kiroku.dat は通常のファイルではありません。\n（名前付きパイプ）"));
     QCOMPARE(MemoLines(form).size(), 17);
     QFile::remove("kiroku.dat");
   }
