@@ -134,6 +134,7 @@ class FactsTest : public ::testing::TestWithParam<const char*> {
   void TearDown() override {
     unsetenv("LANGUAGE");
     std::setlocale(LC_MESSAGES, "C");
+    textdomain(textdomain(nullptr));  // the catalogue's cache forgets the language
   }
 };
 

@@ -68,10 +68,12 @@ string(CONCAT CPACK_DEBIAN_CONSOLE_DESCRIPTION
     "machine with checked runs; the window is in tesmora-gui.")
 
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME tesmora-gui)
-# The fonts and the SVG plugins that draw the window's icon are loaded at run
+# The fonts (IPA for the Japanese texts, DejaVu Sans Mono for the English
+# ones) and the SVG plugins that draw the window's icon are loaded at run
 # time, where dpkg-shlibdeps does not see them.
-set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS
-    "libqt6svg6, fonts-ipafont-gothic, fonts-ipafont-mincho, tesmora (= ${PROJECT_VERSION})")
+string(CONCAT CPACK_DEBIAN_GUI_PACKAGE_DEPENDS
+    "libqt6svg6, fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-dejavu-core, "
+    "tesmora (= ${PROJECT_VERSION})")
 string(CONCAT CPACK_DEBIAN_GUI_DESCRIPTION
     "compute the decimal digits of pi in a window\n"
     "Tesmora computes pi to 16384 up to 1073741824 decimal digits (17 digit\n"

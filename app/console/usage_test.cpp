@@ -31,6 +31,7 @@ class UsageLanguageTest : public ::testing::TestWithParam<const char*> {
   void TearDown() override {
     unsetenv("LANGUAGE");
     std::setlocale(LC_MESSAGES, "C");
+    textdomain(textdomain(nullptr));  // the catalogue's cache forgets the language
   }
 };
 

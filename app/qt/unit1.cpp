@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <type_traits>
@@ -105,6 +106,26 @@ QFont MinchoFont(int pixels) {
   return font;
 }
 
+// The fixed-pitch font of the controls for translated texts: a sans-serif
+// one, in which Latin letters and digits read clearly (in the Mincho font
+// "1" looks like "l"); full-width characters still take two cells.
+QFont LatinFixedFont(int pixels) {
+  QFont font;
+  font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                    QStringLiteral("IPAGothic")});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// The fixed-pitch font of the controls: the Mincho font for the Japanese
+// texts (the catalogue gives the Japanese message ids back when it has no
+// translation), the Latin one for a translation.
+QFont ControlFont(int pixels) {
+  return std::strcmp(Tr("計算"), "計算") == 0 ? MinchoFont(pixels) : LatinFixedFont(pixels);
+}
+
 // List items of a fixed height.
 class FixedHeightDelegate : public QStyledItemDelegate {
  public:
@@ -145,7 +166,7 @@ class CommandButton : public QPushButton {
 QPushButton* MakeButton(QWidget* parent, const char* text, int left) {
   auto* button = new CommandButton(QString::fromUtf8(Tr(text)), parent);
   button->setGeometry(left, 16, 73, 33);
-  button->setFont(MinchoFont(12));
+  button->setFont(ControlFont(12));
   button->setAutoDefault(false);
   return button;
 }
@@ -180,7 +201,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   ComboBox1 = new QComboBox(this);
   ComboBox1->setGeometry(24, 24, 97, 20);
-  ComboBox1->setFont(MinchoFont(12));
+  ComboBox1->setFont(ControlFont(12));
   ComboBox1->setEditable(true);
   // Typed text never becomes an item of the list.
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
@@ -191,7 +212,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   Memo1 = new QTextEdit(this);
   Memo1->setGeometry(24, 64, kMemoSide, kMemoSide);
-  Memo1->setFont(MinchoFont(kOutputFontPixels));
+  Memo1->setFont(ControlFont(kOutputFontPixels));
   Memo1->setReadOnly(true);
   Memo1->setAcceptRichText(false);
   Memo1->setUndoRedoEnabled(false);

@@ -4,14 +4,17 @@
 #include "app/qt/unit1.h"
 
 #include <fcntl.h>
+#include <libintl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,9 +35,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -299,6 +302,35 @@ class Unit1Test : public QObject {
       QTest::keyClick(form.Button3, key);
       QCOMPARE(MemoLines(form).value(0), QStringLiteral("１．プログラムについて"));
     }
+  }
+
+  // With the English catalogue (LANGUAGE=en in a locale that is not C) the
+  // controls use a fixed-pitch sans-serif font, where "1" and "l" differ;
+  // the Japanese texts keep the Mincho font (FontsAndColumnsLineUp).
+  void EnglishTextsUseALatinFont() {
+    const std::string kept = std::setlocale(LC_MESSAGES, nullptr);
+    qputenv("LANGUAGE", "en");
+    QVERIFY(std::setlocale(LC_MESSAGES, "C.UTF-8") != nullptr);
+    bindtextdomain("tesmora", TESMORA_BUILD_LOCALEDIR);
+    bind_textdomain_codeset("tesmora", "UTF-8");
+    {
+      TestForm form;
+      QCOMPARE(form.Button3->text(), QStringLiteral("Explain"));
+      for (QWidget* control : std::vector<QWidget*>{form.Memo1, form.ComboBox1, form.Button1}) {
+        const QFontInfo info(control->font());
+        QVERIFY2(!control->font().families().contains(QStringLiteral("ＭＳ 明朝")),
+                 qPrintable(info.family()));
+        QVERIFY2(!info.family().contains(QStringLiteral("Mincho")), qPrintable(info.family()));
+        // Fixed pitch: the columns of the explanation and records line up.
+        const QFontMetricsF metrics(control->font());
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('1')), metrics.horizontalAdvance(QLatin1Char('W')));
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('l')), metrics.horizontalAdvance(QLatin1Char(' ')));
+      }
+      QCOMPARE(form.Memo1->font().pixelSize(), 16);
+    }
+    qunsetenv("LANGUAGE");
+    std::setlocale(LC_MESSAGES, kept.c_str());
+    textdomain(textdomain(nullptr));  // the catalogue's cache forgets English
   }
 
   void FontsAndColumnsLineUp() {
