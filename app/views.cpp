@@ -6,12 +6,15 @@
 // that they cannot be mistaken for their look-alikes.
 #include "app/views.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "app/choices.h"
 #include "host/texts.h"
 #include "host/window.h"
+#include "run/plan.h"
 
 namespace tesmora {
 
@@ -54,9 +57,33 @@ constexpr const char* kExplanation[] = {
 
 }  // namespace
 
+std::string CurrentFacts() {
+  const std::uint64_t bytes = MemoryNeed(int{1} << (kLastChoice + 12));
+  const std::uint64_t tenth = (std::uint64_t{1} << 30) / 10;  // a tenth of a GB
+  const std::uint64_t tenths = (bytes + tenth - 1) / tenth;
+  const std::string gigabytes = Format("%llu.%llu", static_cast<unsigned long long>(tenths / 10),
+                                       static_cast<unsigned long long>(tenths % 10));
+  // TRANSLATORS: the facts of this version after the explanation: the largest
+  // digit count, the memory it needs in GB (2^30 bytes), where the program
+  // runs and where to read more.  At most four lines of at most 44 columns
+  // (a full-width character takes two).
+  return Format(Tr("６．この版について\n"
+                   "    最大の桁数は%lld桁で、約%sGBの\n"
+                   "    メモリが必要です。Linuxで動作します。\n"
+                   "    tesmora --help と man tesmora を参照。"),
+                static_cast<long long>(std::int64_t{1} << (kLastChoice + 14)), gigabytes.c_str());
+}
+
 void ShowExplanation(Window& window) {
   window.ResetOutputArea();
   for (const char* line : kExplanation) window.AppendLine(line[0] != '\0' ? Tr(line) : line);
+  window.AppendLine("");
+  const std::string facts = CurrentFacts();
+  for (std::size_t start = 0; start <= facts.size();) {
+    const std::size_t end = std::min(facts.find('\n', start), facts.size());
+    window.AppendLine(facts.substr(start, end - start));
+    start = end + 1;
+  }
 }
 
 void ShowRecords(Window& window, const BestTimes& best) {

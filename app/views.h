@@ -10,8 +10,14 @@ namespace tesmora {
 
 class Window;
 
-// Resets the output area and writes the 30 lines of the explanation.
+// Resets the output area and writes the 30 lines of the explanation, an
+// empty line and the facts of this version (CurrentFacts).
 void ShowExplanation(Window& window);
+
+// The paragraph on this version that follows the explanation, its lines
+// separated by line feeds: the largest digit count with the memory it needs,
+// the system the program runs on, and where to read more.
+std::string CurrentFacts();
 
 // Resets the output area and writes one line per digit choice from best.
 void ShowRecords(Window& window, const BestTimes& best);

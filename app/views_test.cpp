@@ -1,13 +1,22 @@
 #include "app/views.h"
 
+#include <libintl.h>
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "app/choices.h"
 #include "host/test_window.h"
+#include "host/texts.h"
+#include "run/plan.h"
 
 namespace tesmora {
 
@@ -55,23 +64,25 @@ int LeadingSpaces(const std::string& s) {
   return n;
 }
 
-TEST(ExplanationTest, ResetsTheAreaAndLeavesExactlyItsThirtyLines) {
+TEST(ExplanationTest, ResetsTheAreaAndLeavesItsThirtyLinesAndTheFacts) {
   TestWindow w;
   w.AppendLine("left over from an earlier command");
   ShowExplanation(w);
-  ASSERT_EQ(w.lines.size(), 30u);
+  ASSERT_EQ(w.lines.size(), 35u);  // as many as the reset prepares
   EXPECT_EQ(w.clears, 2);  // the reset clears before and after its space lines
   EXPECT_EQ(w.lines.front(), "１．プログラムについて");
-  EXPECT_EQ(w.lines.back(), "  責任を負いかねます。");
+  EXPECT_EQ(w.lines[29], "  責任を負いかねます。");
   EXPECT_EQ(w.lines[25], "");
   EXPECT_EQ(w.lines[27], "");
+  EXPECT_EQ(w.lines[30], "");
+  EXPECT_EQ(w.lines[31], "６．この版について");
   EXPECT_TRUE(w.boxes.empty());
 }
 
 TEST(ExplanationTest, LeadingSpacesAndLookAlikeCharacters) {
   TestWindow w;
   ShowExplanation(w);
-  ASSERT_EQ(w.lines.size(), 30u);
+  ASSERT_EQ(w.lines.size(), 35u);
   // ASCII spaces at the start of each line (the columns depend on them).
   const int leading[30] = {0, 4, 4, 0, 0, 0, 0, 0, 4, 4, 0, 4, 10, 10, 10, 11, 11, 11, 10, 10,
                            10, 10, 9, 9, 9, 0, 4, 0, 0, 2};
@@ -95,7 +106,7 @@ TEST(ExplanationTest, LeadingSpacesAndLookAlikeCharacters) {
 TEST(ExplanationTest, SpeedTableLinesAreTwoRightAlignedColumnsOfSeventeenCells) {
   TestWindow w;
   ShowExplanation(w);
-  ASSERT_EQ(w.lines.size(), 30u);
+  ASSERT_EQ(w.lines.size(), 35u);
   const std::regex time(" *([1-9][0-9]*時間)?([0-9]+分)?[0-9]+秒");
   // The table of the explanation names the times of its day: the choices of
   // the first records files.
@@ -109,6 +120,55 @@ TEST(ExplanationTest, SpeedTableLinesAreTwoRightAlignedColumnsOfSeventeenCells) 
     EXPECT_TRUE(std::regex_match(elapsed, time)) << line;
   }
 }
+
+// The facts after the explanation, in each language of the build's
+// catalogue (LANGUAGE=language in a locale that is not C).
+class FactsTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    setenv("LANGUAGE", GetParam(), 1);
+    ASSERT_NE(std::setlocale(LC_MESSAGES, "C.UTF-8"), nullptr);
+    bindtextdomain("tesmora", TESMORA_BUILD_LOCALEDIR);
+    bind_textdomain_codeset("tesmora", "UTF-8");
+  }
+  void TearDown() override {
+    unsetenv("LANGUAGE");
+    std::setlocale(LC_MESSAGES, "C");
+    textdomain(textdomain(nullptr));  // the catalogue's cache forgets the language
+  }
+};
+
+TEST_P(FactsTest, FourLinesOfTheOutputAreaWithTheLargestChoiceAndItsMemory) {
+  TestWindow w;
+  ShowExplanation(w);
+  ASSERT_EQ(w.lines.size(), 35u);
+  EXPECT_EQ(w.lines[30], "");
+  const std::vector<std::string> facts(w.lines.begin() + 31, w.lines.end());
+  std::string all;
+  for (const std::string& line : facts) {
+    EXPECT_FALSE(line.empty());
+    EXPECT_LE(DisplayWidth(line), 44u) << line;  // the width of the reset's lines
+    all += line + "\n";
+  }
+  EXPECT_EQ(all, CurrentFacts() + "\n");
+  // The memory of the largest choice in GB (2^30 bytes), rounded up to a tenth.
+  const double gigabytes = static_cast<double>(MemoryNeed(1 << (kLastChoice + 12))) / (1 << 30);
+  char memory[32];
+  std::snprintf(memory, sizeof memory, "%.1f", std::ceil(gigabytes * 10) / 10);
+  EXPECT_GT(gigabytes, 10.0);
+  for (const std::string& part :
+       {std::to_string(std::int64_t{1} << (kLastChoice + 14)), std::string(memory),
+        std::string("Linux"), std::string("tesmora --help")}) {
+    EXPECT_NE(all.find(part), std::string::npos) << part << " not in\n" << all;
+  }
+  if (std::string(GetParam()) == "en") {
+    for (char c : all) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << all;
+  } else {
+    EXPECT_EQ(facts[0], "６．この版について");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FactsTest, ::testing::Values("ja", "en"));
 
 TEST(DigitLabelsTest, ElevenCellsNamingTheDigitCount) {
   for (int i = 0; i < kChoiceCount; ++i) {

@@ -12,7 +12,7 @@
 include(GNUInstallDirs)
 
 set(TESMORA_PACKAGE_MAINTAINER
-    "Tesmora maintainers <maintainers@users.noreply.c-seed-42739b50.example>"
+    "Tesmora developers <tesmora@example.org>"
     CACHE STRING "Maintainer field of the Debian packages")
 
 set(tesmora_packages console)
@@ -57,27 +57,29 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME tesmora)
 string(CONCAT CPACK_DEBIAN_CONSOLE_DESCRIPTION
     "compute the decimal digits of pi\n"
-    "Tesmora computes pi to 16384 up to 67108864 decimal digits with the quartic\n"
-    "iteration of Borwein on radix-10000 numbers multiplied through a\n"
-    "double-precision fast Fourier transform.  The digits go to pi.dat in the\n"
-    "current directory; each run is logged in pi.log and the best time of each\n"
-    "digit count is kept in kiroku.dat.  Its texts are Japanese, or English in\n"
-    "an English locale.\n"
+    "Tesmora computes pi to 16384 up to 1073741824 decimal digits (17 digit\n"
+    "counts) with the quartic iteration of Borwein on radix-10000 numbers\n"
+    "multiplied through a double-precision fast Fourier transform.  The digits\n"
+    "go to pi.dat in the current directory; each run is logged in pi.log and\n"
+    "the best time of each digit count is kept in kiroku.dat.  Its texts are\n"
+    "Japanese, or English in an English locale.\n"
     "\n"
     "This package holds the console program tesmora, which also stresses a\n"
     "machine with checked runs; the window is in tesmora-gui.")
 
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME tesmora-gui)
-# The fonts and the SVG plugins that draw the window's icon are loaded at run
+# The fonts (IPA for the Japanese texts, DejaVu Sans Mono for the English
+# ones) and the SVG plugins that draw the window's icon are loaded at run
 # time, where dpkg-shlibdeps does not see them.
-set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS
-    "libqt6svg6, fonts-ipafont-gothic, fonts-ipafont-mincho, tesmora (= ${PROJECT_VERSION})")
+string(CONCAT CPACK_DEBIAN_GUI_PACKAGE_DEPENDS
+    "libqt6svg6, fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-dejavu-core, "
+    "tesmora (= ${PROJECT_VERSION})")
 string(CONCAT CPACK_DEBIAN_GUI_DESCRIPTION
     "compute the decimal digits of pi in a window\n"
-    "Tesmora computes pi to 16384 up to 67108864 decimal digits with the quartic\n"
-    "iteration of Borwein on radix-10000 numbers multiplied through a\n"
-    "double-precision fast Fourier transform.  Its texts are Japanese, or\n"
-    "English in an English locale.\n"
+    "Tesmora computes pi to 16384 up to 1073741824 decimal digits (17 digit\n"
+    "counts) with the quartic iteration of Borwein on radix-10000 numbers\n"
+    "multiplied through a double-precision fast Fourier transform.  Its texts\n"
+    "are Japanese, or English in an English locale.\n"
     "\n"
     "This package holds the Qt window tesmora-gui: a digit-count list, four\n"
     "buttons and an output area.")

@@ -172,11 +172,7 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   state->index_table[0] = 0;  // the FFT tables are not built yet
 
   std::string date = platform.date_text(platform.now());
-  if (!date.empty() && date.back() == '\n') {
-    date.back() = ' ';
-  } else {
-    date += ' ';
-  }
+  if (!date.empty() && date.back() == '\n') date.pop_back();
 
   const std::uint64_t total_mb = memory.total_bytes / 1048576 + 1;
   const std::uint64_t free_mb = memory.usable_bytes() / 1048576 + 1;
@@ -196,7 +192,9 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   window.ResetOutputArea();
   window.AppendLine(plan_line);
   window.AppendLine(memory_line);
-  window.AppendLine(Format(Tr("計算開始日時：%s"), date.c_str()));
+  // TRANSLATORS: the date of the start; the Japanese line keeps a space after
+  // it, as it has always been shown.
+  window.AppendLine(Format(Tr("計算開始日時：%s "), date.c_str()));
 
   state->start_time = platform.now();
   state->start_ms = platform.monotonic_ms();

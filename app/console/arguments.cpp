@@ -99,15 +99,24 @@ std::string DigitsHint(std::string_view text) {
       const double best = std::fabs(std::log2(static_cast<double>(wanted)) - (nearest + 14));
       if (here < best) nearest = choice;
     }
-    // TRANSLATORS: the item numbers, three digit counts, the shorthands, then
-    // what was given and the choice nearest to it.
-    return Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"
-                     "%sに最も近いのは%s（%lld桁、番号%d）です。"),
-                  kLastChoice, static_cast<long long>(digits_of(0)),
-                  static_cast<long long>(digits_of(1)),
-                  static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str(),
+    // TRANSLATORS: what was given, the choice nearest to it (shorthand,
+    // digits, item number), then the item numbers, three digit counts and the
+    // shorthands.
+    return Format(Tr("「%s」で選べる桁数はありません。最も近いのは%s（%lld桁、番号%d）です。"
+                     "桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
                   EscapeControls(text).c_str(), ChoiceShorthand(nearest).c_str(),
-                  static_cast<long long>(digits_of(nearest)), nearest);
+                  static_cast<long long>(digits_of(nearest)), nearest, kLastChoice,
+                  static_cast<long long>(digits_of(0)), static_cast<long long>(digits_of(1)),
+                  static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str());
+  }
+  if (!text.empty()) {
+    // TRANSLATORS: what was given, then the item numbers, three digit counts
+    // and the shorthands.
+    return Format(Tr("「%s」で選べる桁数はありません。"
+                     "桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
+                  EscapeControls(text).c_str(), kLastChoice, static_cast<long long>(digits_of(0)),
+                  static_cast<long long>(digits_of(1)),
+                  static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str());
   }
   return Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
                 kLastChoice, static_cast<long long>(digits_of(0)),
@@ -178,7 +187,7 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
       const std::int64_t most = option.kind == OptionKind::kThreads ? 4096 : 1000000000000000;
       const std::int64_t number = IsAllDigits(value) ? DecimalValue(value, most) : -1;
       if (number < 1 || number > most) {
-        *error = Format(Tr("%s needs a number from 1 to %lld, not '%s'"), name.c_str(),
+        *error = Format(Tr("%s には 1〜%lld の数を指定します。「%s」は使えません。"), name.c_str(),
                         static_cast<long long>(most), EscapeControls(value).c_str());
         return false;
       }
@@ -192,13 +201,13 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
     case OptionKind::kMinutes: {
       const double minutes = DecimalFraction(value);
       if (minutes == -2) {
-        *error = Format(Tr("%s takes a number of minutes with at most %zu decimals, not '%s'"),
+        *error = Format(Tr("%s には小数点以下 %zu 桁までの分数を指定します。「%s」は使えません。"),
                         name.c_str(), kMostDecimals, EscapeControls(value).c_str());
         return false;
       }
       if (!(minutes > 0) || minutes > 1000000) {
-        *error = Format(Tr("%s needs a number of minutes above 0 and up to 1000000 (a fraction "
-                           "such as 0.5 allowed), not '%s'"),
+        *error = Format(Tr("%s には 0 より大きく 1000000 以下の分数を指定します（0.5 のような"
+                           "小数も可）。「%s」は使えません。"),
                         name.c_str(), EscapeControls(value).c_str());
         return false;
       }
@@ -209,14 +218,14 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
       for (SimdLevel level : kSimdLevels) {
         if (value != SimdLevelName(level)) continue;
         if (static_cast<int>(level) > static_cast<int>(best)) {
-          *error = Format(Tr("--level %s: this processor runs only %s"), value.c_str(),
+          *error = Format(Tr("--level %s はこのプロセッサでは使えません。使えるのは %s です。"), value.c_str(),
                         LevelNamesUpTo(best).c_str());
           return false;
         }
         result->level = level;
         return true;
       }
-      *error = Format(Tr("--level takes plain, avx2 or avx512, not '%s'"), EscapeControls(value).c_str());
+      *error = Format(Tr("--level には plain、avx2、avx512 のどれかを指定します。「%s」は使えません。"), EscapeControls(value).c_str());
       return false;
   }
   return false;
@@ -255,7 +264,7 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
         const std::string name = option->name;
         std::string value;
         if (arg == name) {
-          if (i + 1 >= argc) return usage_error(Format(Tr("%s needs a value"), name.c_str()));
+          if (i + 1 >= argc) return usage_error(Format(Tr("%s には値が必要です。"), name.c_str()));
           value = argv[++i];
         } else {
           value = arg.substr(name.size() + 1);
@@ -268,11 +277,11 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
           compute_only = name;
         }
       } else {
-        return usage_error(Format(Tr("unknown option '%s'"), EscapeControls(arg).c_str()));
+        return usage_error(Format(Tr("「%s」というオプションはありません。"), EscapeControls(arg).c_str()));
       }
       continue;
     }
-    if (word_count == 3) return usage_error(Tr("too many arguments"));
+    if (word_count == 3) return usage_error(Tr("引数が多すぎます。"));
     words[word_count++] = arg;
   }
   if (help) {
@@ -284,10 +293,10 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
     return result;
   }
   if (!stress_only.empty() && (word_count == 0 || words[0] != "stress")) {
-    return usage_error(Format(Tr("%s goes only with stress"), stress_only.c_str()));
+    return usage_error(Format(Tr("%s は stress でだけ使えます。"), stress_only.c_str()));
   }
   if (!compute_only.empty() && (word_count == 0 || (words[0] != "stress" && words[0] != "compute"))) {
-    return usage_error(Format(Tr("%s goes only with compute and stress"), compute_only.c_str()));
+    return usage_error(Format(Tr("%s は compute と stress でだけ使えます。"), compute_only.c_str()));
   }
   if (word_count == 0) {
     result.action = Invocation::Action::kForm;
@@ -296,8 +305,8 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
   const std::string& command = words[0];
   if (command == "compute" || command == "stress") {
     if (word_count != 2) {
-      return usage_error(word_count < 2 ? Format(Tr("%s needs DIGITS"), command.c_str())
-                                          : std::string(Tr("too many arguments")));
+      return usage_error(word_count < 2 ? Format(Tr("%s には桁数が必要です。"), command.c_str())
+                                          : std::string(Tr("引数が多すぎます。")));
     }
     result.action =
         command == "compute" ? Invocation::Action::kCompute : Invocation::Action::kStress;
@@ -305,12 +314,12 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
     return result;
   }
   if (command == "records" || command == "explain") {
-    if (word_count != 1) return usage_error(Tr("too many arguments"));
+    if (word_count != 1) return usage_error(Tr("引数が多すぎます。"));
     result.action =
         command == "records" ? Invocation::Action::kRecords : Invocation::Action::kExplain;
     return result;
   }
-  return usage_error(Format(Tr("unknown command '%s'"), EscapeControls(command).c_str()));
+  return usage_error(Format(Tr("「%s」という命令はありません。"), EscapeControls(command).c_str()));
 }
 
 }  // namespace tesmora

@@ -54,38 +54,38 @@ TEST(ParseDigitsTest, EveryShorthandNamesItsChoice) {
   }
 }
 
-// The hint after a DIGITS value that selects nothing lists every choice and,
-// for a count of digits, names the nearest one.
+// The hint after a DIGITS value that selects nothing says that the value
+// selects nothing, lists every choice and, for a count of digits, names the
+// nearest one.
 TEST(DigitsHintTest, ListsTheChoicesAndTheNearest) {
   struct Case {
     const char* text;
-    const char* nearest;  // "" for none
+    const char* opening;  // what the hint starts with
   };
   const Case cases[] = {
-      {"1000000", "1000000に最も近いのは1M（1048576桁、番号6）です。"},
-      {"1000K", "1000Kに最も近いのは1M（1048576桁、番号6）です。"},
-      {"17K", "17Kに最も近いのは16K（16384桁、番号0）です。"},
-      {"20000", "20000に最も近いのは16K（16384桁、番号0）です。"},
-      {"100", "100に最も近いのは16K（16384桁、番号0）です。"},
-      {"3g", "3gに最も近いのは"},
-      {"nonsense", ""},
-      {"-1", ""},
-      {"", ""},
+      {"1000000", "「1000000」で選べる桁数はありません。最も近いのは1M（1048576桁、番号6）です。"},
+      {" 1000K ", "「1000K」で選べる桁数はありません。最も近いのは1M（1048576桁、番号6）です。"},
+      {"17K", "「17K」で選べる桁数はありません。最も近いのは16K（16384桁、番号0）です。"},
+      {"20000", "「20000」で選べる桁数はありません。最も近いのは16K（16384桁、番号0）です。"},
+      {"100", "「100」で選べる桁数はありません。最も近いのは16K（16384桁、番号0）です。"},
+      {"3g", "「3g」で選べる桁数はありません。最も近いのは1G（1073741824桁、番号16）です。"},
+      {"nonsense", "「nonsense」で選べる桁数はありません。桁数は番号"},
+      {"-1", "「-1」で選べる桁数はありません。桁数は番号"},
+      {"", "桁数は番号"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string hint = DigitsHint(c.text);
     EXPECT_EQ(hint.find('\n'), std::string::npos);
+    EXPECT_EQ(hint.rfind(c.opening, 0), 0u) << hint;
     EXPECT_NE(hint.find("番号（0〜" + std::to_string(kLastChoice) + "）"), std::string::npos) << hint;
     for (int choice = 0; choice < kChoiceCount; ++choice) {
       EXPECT_NE(hint.find(ChoiceShorthand(choice)), std::string::npos) << hint;
     }
-    const std::size_t at = hint.find("に最も近いのは");
-    if (*c.nearest == '\0') {
-      EXPECT_EQ(at, std::string::npos) << hint;
-    } else {
-      EXPECT_NE(hint.find(c.nearest), std::string::npos) << hint;
-    }
+    // The nearest choice is named only for a number of digits.
+    EXPECT_EQ(hint.find("最も近いのは") != std::string::npos,
+              std::string(c.opening).find("最も近いのは") != std::string::npos)
+        << hint;
   }
 }
 
@@ -138,7 +138,9 @@ TEST(ParseArgumentsTest, UnknownOptionsAreNoCommands) {
   for (const char* arg : {"-x", "--x", "-"}) {
     const Invocation got = Parse({arg});
     EXPECT_EQ(got.action, Invocation::Action::kUsageError);
-    EXPECT_EQ(got.error, std::string(arg) == "-" ? "unknown command '-'" : "unknown option '" + std::string(arg) + "'");
+    EXPECT_EQ(got.error, std::string(arg) == "-"
+                             ? std::string("「-」という命令はありません。")
+                             : "「" + std::string(arg) + "」というオプションはありません。");
   }
 }
 
@@ -157,10 +159,10 @@ TEST(ParseArgumentsTest, LevelOption) {
       {{"--level", "plain", "compute", "0"}, SimdLevel::kAvx512, 0, ""},
       {{"--level=avx2", "stress", "0"}, SimdLevel::kAvx512, 1, ""},
       {{"--level", "avx512", "compute", "0"}, SimdLevel::kAvx512, 2, ""},
-      {{"--level", "avx512", "compute", "0"}, SimdLevel::kAvx2, -1, "runs only plain, avx2"},
-      {{"--level", "avx2", "compute", "0"}, SimdLevel::kPlain, -1, "runs only plain"},
-      {{"--level", "AVX2", "compute", "0"}, SimdLevel::kAvx512, -1, "plain, avx2 or avx512"},
-      {{"--level", "sse", "compute", "0"}, SimdLevel::kAvx512, -1, "not 'sse'"},
+      {{"--level", "avx512", "compute", "0"}, SimdLevel::kAvx2, -1, "使えるのは plain, avx2 です"},
+      {{"--level", "avx2", "compute", "0"}, SimdLevel::kPlain, -1, "使えるのは plain です"},
+      {{"--level", "AVX2", "compute", "0"}, SimdLevel::kAvx512, -1, "plain、avx2、avx512"},
+      {{"--level", "sse", "compute", "0"}, SimdLevel::kAvx512, -1, "「sse」は使えません"},
       {{"--level"}, SimdLevel::kAvx512, -1, "--level"},
   };
   for (const Case& c : cases) {
@@ -273,18 +275,18 @@ TEST(ParseArgumentsTest, StressValuesAreRefusedForTheirRealFault) {
   };
   const std::vector<Case> cases = {
       {{"--runs", "1000000000000001", "stress", "0"},
-       "--runs needs a number from 1 to 1000000000000000, not '1000000000000001'"},
-      {{"--runs=0", "stress", "0"}, "--runs needs a number from 1 to 1000000000000000, not '0'"},
+       "--runs には 1〜1000000000000000 の数を指定します。「1000000000000001」は使えません。"},
+      {{"--runs=0", "stress", "0"}, "--runs には 1〜1000000000000000 の数を指定します。「0」は使えません。"},
       {{"--minutes", "0.0000000000001", "stress", "0"},
-       "--minutes takes a number of minutes with at most 12 decimals, not '0.0000000000001'"},
+       "--minutes には小数点以下 12 桁までの分数を指定します。「0.0000000000001」は使えません。"},
       {{"--minutes=5.1234567890123", "stress", "0"},
-       "--minutes takes a number of minutes with at most 12 decimals, not '5.1234567890123'"},
+       "--minutes には小数点以下 12 桁までの分数を指定します。「5.1234567890123」は使えません。"},
       {{"--minutes", "0.000000000000", "stress", "0"},
-       "--minutes needs a number of minutes above 0 and up to 1000000 (a fraction such as 0.5 "
-       "allowed), not '0.000000000000'"},
+       "--minutes には 0 より大きく 1000000 以下の分数を指定します（0.5 のような小数も可）。"
+       "「0.000000000000」は使えません。"},
       {{"--minutes", "1000000.5", "stress", "0"},
-       "--minutes needs a number of minutes above 0 and up to 1000000 (a fraction such as 0.5 "
-       "allowed), not '1000000.5'"},
+       "--minutes には 0 より大きく 1000000 以下の分数を指定します（0.5 のような小数も可）。"
+       "「1000000.5」は使えません。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.args));
@@ -301,11 +303,11 @@ TEST(ParseArgumentsTest, EchoedArgumentsAreEscaped) {
     const char* error;
   };
   const std::vector<Case> cases = {
-      {{"\x1b]0;TITLE\x07"}, "unknown command '\\x1b]0;TITLE\\x07'"},
-      {{"--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
-      {{"--threads", "4\x07", "compute", "0"}, "--threads needs a number from 1 to 4096, not '4\\x07'"},
-      {{"--runs=\x1b", "stress", "0"}, "--runs needs a number from 1 to 1000000000000000, not '\\x1b'"},
-      {{"--level", "\x9b" "1m", "compute", "0"}, "--level takes plain, avx2 or avx512, not '\\x9b1m'"},
+      {{"\x1b]0;TITLE\x07"}, "「\\x1b]0;TITLE\\x07」という命令はありません。"},
+      {{"--\x1b[2J"}, "「--\\x1b[2J」というオプションはありません。"},
+      {{"--threads", "4\x07", "compute", "0"}, "--threads には 1〜4096 の数を指定します。「4\\x07」は使えません。"},
+      {{"--runs=\x1b", "stress", "0"}, "--runs には 1〜1000000000000000 の数を指定します。「\\x1b」は使えません。"},
+      {{"--level", "\x9b" "1m", "compute", "0"}, "--level には plain、avx2、avx512 のどれかを指定します。「\\x9b1m」は使えません。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

@@ -55,7 +55,7 @@ CASES
 help=$("$tesmora" --help) || { echo "tesmora --help failed"; exit 1; }
 all=" $(offered 'tesmora ') "
 digits=" $(offered 'tesmora compute ') "
-for command in $(sed -n 's/^ *\(Usage:\)\? *tesmora \(\[[^]]*\] *\)*\([a-z]\+\).*/\3/p' <<<"$help" | sort -u); do
+for command in $(sed -n 's/^ *\([^ ]*:\)\? *tesmora \(\[[^]]*\] *\)*\([a-z]\+\).*/\3/p' <<<"$help" | sort -u); do
   [[ $all == *" $command "* ]] || { echo "--help names command '$command', not offered"; status=1; }
 done
 for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do

@@ -110,7 +110,7 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       break;
     case Action::kUsageError:
       std::fputs(("tesmora: " + invocation.error + "\n" +
-                  Tr("Try 'tesmora --help' for more information.") + "\n").c_str(), err);
+                  Tr("詳しくは tesmora --help を見てください。") + "\n").c_str(), err);
       std::fflush(err);
       status = 2;
       break;

@@ -69,15 +69,15 @@ TEST_F(ConsoleTest, RecordsPrintsALineAChoiceAndNoFiller) {
 
 TEST_F(ConsoleTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(Run({"--help"}, SystemPlatform()), 0);
-  EXPECT_EQ(Contents(out_).rfind("Usage: tesmora", 0), 0u);
+  EXPECT_EQ(Contents(out_).rfind("使い方: tesmora", 0), 0u);
   EXPECT_EQ(Contents(err_), "");
   // A usage error is one line and a pointer to --help, not the whole help.
   for (const auto& [arg, line] :
-       {std::pair{"frobnicate", "tesmora: unknown command 'frobnicate'"},
-        std::pair{"-x", "tesmora: unknown option '-x'"}}) {
+       {std::pair{"frobnicate", "tesmora: 「frobnicate」という命令はありません。"},
+        std::pair{"-x", "tesmora: 「-x」というオプションはありません。"}}) {
     ASSERT_NE(std::freopen(nullptr, "w+", err_), nullptr);
     EXPECT_EQ(Run({arg}, SystemPlatform()), 2);
-    EXPECT_EQ(Contents(err_), std::string(line) + "\nTry 'tesmora --help' for more information.\n");
+    EXPECT_EQ(Contents(err_), std::string(line) + "\n詳しくは tesmora --help を見てください。\n");
   }
   EXPECT_FALSE(fs::exists("kiroku.dat"));
 }
@@ -124,6 +124,50 @@ TEST_F(ConsoleTest, ExitStatusesOfTheProgram) {
   // Exit flushes what the form printed before it.
   ASSERT_EQ(Shell("printf 'records\\nexit\\n' | " + tesmora + " >out.txt 2>err.txt"), 1);
   EXPECT_EQ(SplitLines(Slurp("out.txt")).size(), 2u + 2u * kChoiceCount);
+}
+
+// Under a Japanese locale, as a user runs it: the help in Japanese on
+// standard output, and a usage error as one Japanese line and the pointer to
+// the help on standard error, with status 2 and no file written.
+TEST_F(ConsoleTest, HelpAndUsageErrorsOfTheProgramInJapanese) {
+  const std::string tesmora = "env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 '" +
+                              std::string(TESMORA_BINARY) + "'";
+  for (const char* help : {" --help", " -h", " records -h"}) {
+    ASSERT_EQ(Shell(tesmora + help + " >out.txt 2>err.txt"), 0) << help;
+    EXPECT_EQ(Slurp("out.txt").rfind("使い方: tesmora ", 0), 0u) << help;
+    EXPECT_EQ(Slurp("err.txt"), "") << help;
+  }
+  struct Case {
+    const char* args;
+    const char* line;  // the first line on standard error
+  };
+  const Case cases[] = {
+      {"compute", "tesmora: compute には桁数が必要です。"},
+      {"records 1", "tesmora: 引数が多すぎます。"},
+      {"frobnicate", "tesmora: 「frobnicate」という命令はありません。"},
+      {"--bogus records", "tesmora: 「--bogus」というオプションはありません。"},
+      {"--threads", "tesmora: --threads には値が必要です。"},
+      {"--threads 0 compute 0", "tesmora: --threads には 1〜4096 の数を指定します。「0」は使えません。"},
+      {"--runs 2 compute 0", "tesmora: --runs は stress でだけ使えます。"},
+      {"--minutes 0 stress 0",
+       "tesmora: --minutes には 0 より大きく 1000000 以下の分数を指定します（0.5 のような小数も"
+       "可）。「0」は使えません。"},
+      {"--json records", "tesmora: --json は compute と stress でだけ使えます。"},
+      {"--level sse compute 0",
+       "tesmora: --level には plain、avx2、avx512 のどれかを指定します。「sse」は使えません。"},
+      {"-- --version", "tesmora: 「--version」という命令はありません。"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Shell(tesmora + " " + c.args + " >out.txt 2>err.txt"), 2) << c.args;
+    EXPECT_EQ(Slurp("out.txt"), "") << c.args;
+    EXPECT_EQ(Slurp("err.txt"), std::string(c.line) + "\n詳しくは tesmora --help を見てください。\n")
+        << c.args;
+  }
+  // After "--" a word that starts with "-" is an operand: DIGITS that
+  // select nothing, a warning and not a usage error.
+  EXPECT_EQ(Shell(tesmora + " compute -- -x >out.txt 2>err.txt"), 1);
+  EXPECT_EQ(Slurp("err.txt").rfind("桁数を設定してください。\n", 0), 0u);
+  EXPECT_FALSE(fs::exists("kiroku.dat"));
 }
 
 TEST_F(ConsoleTest, ThreadCountLeavesTheDigitsAlone) {

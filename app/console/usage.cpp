@@ -9,63 +9,96 @@
 
 namespace tesmora {
 
-std::string UsageText() {
-  std::string shorthands;
-  std::string line;
+namespace {
+
+// The shorthands of every choice, as lines of at most width columns that
+// start with two spaces.
+std::string ShorthandLines(std::size_t width) {
+  std::string lines;
+  std::string line(1, ' ');
   for (int choice = 0; choice <= kLastChoice; ++choice) {
     const std::string word = ChoiceShorthand(choice);
-    if (line.size() + word.size() + 1 > 80) {
-      shorthands += line + "\n";
-      line.clear();
+    if (DisplayWidth(line) + 1 + DisplayWidth(word) > width) {
+      lines += line;
+      lines += '\n';
+      line.assign(1, ' ');
     }
-    line += (line.empty() ? "" : " ") + word;
+    line += ' ';
+    line += word;
   }
-  shorthands += line;
-  const std::string digits =
-      Format(Tr("DIGITS is the item number 0 to %d, the digit count %lld ... %lld, or one of\n"
-                "%s (K = 1024, M = 1048576, G = 1073741824 digits).\n"),
-             kLastChoice, static_cast<long long>(std::int64_t{1} << 14),
-             static_cast<long long>(std::int64_t{1} << (kLastChoice + 14)), shorthands.c_str());
-  return std::string(Tr("Usage: tesmora [--threads N] [--level L] [--json] compute DIGITS\n"
-         "       tesmora [--threads N] [--level L] [--json] [--runs N] [--minutes M] stress DIGITS\n"
-         "       tesmora records\n"
-         "       tesmora explain\n"
-         "       tesmora [--threads N]  (the console form: commands read line by line)\n"
-         "       tesmora --help | --version\n"
-         "\n"
-         "Computes the decimal digits of pi with the quartic Borwein iteration.\n"
-         "  compute DIGITS  computes pi into pi.dat in the current directory, logs the run\n"
-         "                  in pi.log and keeps the best time in kiroku.dat; every run\n"
-         "                  checks its digits (round-off of the products, the known\n"
-         "                  digest of pi.dat) and keeps failed digits as pi_ng.dat\n"
-         "  stress DIGITS   computes DIGITS again and again, checking every run, until\n"
-         "                  --runs N runs are done, --minutes M minutes have passed (a\n"
-         "                  fraction such as 0.5 allowed), a run fails or Ctrl-C; one line\n"
-         "                  per run, then a summary: runs, failures, the fastest, median\n"
-         "                  and slowest time, the spread (slowest / fastest - 1) and the\n"
-         "                  total time.  Writes no file\n"
-         "  records         shows the best time of each digit count (kiroku.dat)\n"
-         "  explain         shows the explanation of the program\n"
-         "  --threads N     computes with N threads (1 to 4096); the default is one per\n"
-         "                  core.  The digits are the same for every N.\n"
-         "  --level L       the vector instructions of the kernels: plain, avx2 or avx512,\n"
-         "                  up to what the processor runs; the default is the best.  The\n"
-         "                  digits are the same at every level.\n"
-         "  --json          prints JSON Lines instead of the screen's lines: one object per\n"
-         "                  finished run and, for stress, a summary object (fields in\n"
-         "                  tesmora(1)); warnings stay on standard error.\n")) +
-         "\n" + digits + "\n" +
-         Tr("In the console form, a DIGITS line selects an item, and compute (計算), records (記録),\n"
-         "explain (説明) and exit (終了) give the commands; other lines are reported.  Exit ends\n"
-         "with status 1, the end of the input with status 0 when every line was understood and\n"
-         "every command ended normally.\n"
-         "\n"
-         "Exit status: 0 when the command ended normally, 1 when it ended with a warning or the\n"
-         "input or output failed, 2 for a usage error.  stress: 0 when every run passed, 1 at\n"
-         "the first failure, 130 after Ctrl-C.\n"
-            "\n"
-            "The language follows the locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG): English for\n"
-            "an English locale, Japanese otherwise.\n");
+  lines += line;
+  lines += '\n';
+  return lines;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  // TRANSLATORS: --help, first part.  Keep every line within 80 columns (a
+  // full-width character takes two), the words "tesmora", the commands and
+  // the options as they are, and the commands and options in their columns.
+  std::string text = Tr(
+      "使い方: tesmora [オプション] compute 桁数\n"
+      "        tesmora [オプション] stress 桁数\n"
+      "        tesmora records\n"
+      "        tesmora explain\n"
+      "        tesmora [--threads N]    （コンソールフォーム：命令を1行ずつ読みます）\n"
+      "        tesmora --help | -h | --version\n"
+      "\n"
+      "ボールウェインの4次の反復公式で、円周率を10進数で計算します。\n"
+      "\n"
+      "命令:\n"
+      "  compute 桁数    円周率を現在のディレクトリの pi.dat に書き、計算を pi.log に\n"
+      "                  記録し、最速の時間を kiroku.dat に残します。計算のたびに結果を\n"
+      "                  検査し（積の丸め誤差、pi.dat の既知のダイジェスト）、検査に\n"
+      "                  通らなかった桁は pi_ng.dat に残します。\n"
+      "  stress 桁数     同じ計算を、毎回検査しながら、--runs の回数を終えるか、\n"
+      "                  --minutes の時間が過ぎるか、計算に異常が見つかるか、Ctrl-C\n"
+      "                  を押すまで繰り返します。1回ごとに1行、最後に集計（回数、失敗、\n"
+      "                  最速・中央値・最遅の時間、ばらつき（最遅 / 最速 - 1）、合計\n"
+      "                  時間）を表示します。ファイルは書きません。\n"
+      "  records         桁数ごとの最速の時間（kiroku.dat）を表示します。\n"
+      "  explain         プログラムの説明を表示します。\n"
+      "\n"
+      "オプション（命令の前にも後にも置けます）:\n"
+      "  --threads N     N 個のスレッドで計算します（1〜4096）。既定はコアごとに1個\n"
+      "                  です。N によらず同じ桁になります。\n"
+      "  --level L       compute と stress の演算に使うベクトル命令: plain、avx2、\n"
+      "                  avx512 のうちプロセッサが実行できるもの。既定は最も速いもの\n"
+      "                  です。どれでも同じ桁になります。\n"
+      "  --json          compute と stress で、画面の行の代わりに JSON Lines を出力\n"
+      "                  します。1回の計算ごとに1個、stress では最後に集計の1個\n"
+      "                  （項目は tesmora(1)）。警告は標準エラー出力に出ます。\n"
+      "  --runs N        stress を N 回の計算で終えます（1以上）。\n"
+      "  --minutes M     stress で M 分を過ぎたら次の計算を始めません（0より大きく\n"
+      "                  1000000以下、0.5 のような小数も可）。\n"
+      "  -h, --help      この説明を表示して終わります。\n"
+      "  --version       版を表示して終わります。\n"
+      "  --              オプションの終わり。後の引数はすべて命令か桁数です。\n"
+      "\n");
+  // TRANSLATORS: --help, the values of DIGITS: the last item number, the
+  // smallest and the largest digit count.  The shorthands follow, one line
+  // or more; keep every line within 80 columns.
+  text += Format(Tr("桁数は番号（0〜%d）、桁数そのもの（%lld … %lld）、または次の略記で\n"
+                    "指定します（K = 1024、M = 1048576、G = 1073741824 桁）:\n"),
+                 kLastChoice, static_cast<long long>(std::int64_t{1} << 14),
+                 static_cast<long long>(std::int64_t{1} << (kLastChoice + 14)));
+  text += ShorthandLines(80);
+  // TRANSLATORS: --help, last part; keep every line within 80 columns.
+  text += Tr(
+      "\n"
+      "コンソールフォームでは、桁数の行が項目を選び、compute（計算）、records\n"
+      "（記録）、explain（説明）、exit（終了）が命令です。ほかの行は報告されます。\n"
+      "exit は状態1で終わり、入力の終わりは、すべての行が命令として通じ、すべての\n"
+      "命令が正常に終わったとき状態0で終わります。\n"
+      "\n"
+      "終了状態: 0 は命令が正常に終わったとき、1 は警告で終わったときか入出力に\n"
+      "失敗したとき、2 は使い方の誤り。stress: 0 はすべての計算が正常なとき、1 は\n"
+      "最初の異常で、130 は Ctrl-C のあと。\n"
+      "\n"
+      "表示の言語はロケール（LANGUAGE、LC_ALL、LC_MESSAGES、LANG）に従います。\n"
+      "英語のロケールでは英語、それ以外では日本語です。\n");
+  return text;
 }
 
 }  // namespace tesmora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <type_traits>
@@ -14,10 +15,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -103,6 +106,26 @@ QFont MinchoFont(int pixels) {
   return font;
 }
 
+// The fixed-pitch font of the controls for translated texts: a sans-serif
+// one, in which Latin letters and digits read clearly (in the Mincho font
+// "1" looks like "l"); full-width characters still take two cells.
+QFont LatinFixedFont(int pixels) {
+  QFont font;
+  font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                    QStringLiteral("IPAGothic")});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// The fixed-pitch font of the controls: the Mincho font for the Japanese
+// texts (the catalogue gives the Japanese message ids back when it has no
+// translation), the Latin one for a translation.
+QFont ControlFont(int pixels) {
+  return std::strcmp(Tr("計算"), "計算") == 0 ? MinchoFont(pixels) : LatinFixedFont(pixels);
+}
+
 // List items of a fixed height.
 class FixedHeightDelegate : public QStyledItemDelegate {
  public:
@@ -116,17 +139,34 @@ class FixedHeightDelegate : public QStyledItemDelegate {
 };
 
 // Output lines are exactly as high as the output font, so that the 30 lines
-// of the explanation fit into the area without scrolling.
+// of the explanation's original text fit into the area without scrolling.
 QTextBlockFormat LineFormat() {
   QTextBlockFormat format;
   format.setLineHeight(kOutputFontPixels, QTextBlockFormat::FixedHeight);
   return format;
 }
 
+// A push button that Return and Enter press as well as Space, when it has
+// the focus.
+class CommandButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && plain) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(e);
+  }
+};
+
 QPushButton* MakeButton(QWidget* parent, const char* text, int left) {
-  auto* button = new QPushButton(QString::fromUtf8(Tr(text)), parent);
+  auto* button = new CommandButton(QString::fromUtf8(Tr(text)), parent);
   button->setGeometry(left, 16, 73, 33);
-  button->setFont(MinchoFont(12));
+  button->setFont(ControlFont(12));
   button->setAutoDefault(false);
   return button;
 }
@@ -161,7 +201,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   ComboBox1 = new QComboBox(this);
   ComboBox1->setGeometry(24, 24, 97, 20);
-  ComboBox1->setFont(MinchoFont(12));
+  ComboBox1->setFont(ControlFont(12));
   ComboBox1->setEditable(true);
   // Typed text never becomes an item of the list.
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
@@ -172,7 +212,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   Memo1 = new QTextEdit(this);
   Memo1->setGeometry(24, 64, kMemoSide, kMemoSide);
-  Memo1->setFont(MinchoFont(kOutputFontPixels));
+  Memo1->setFont(ControlFont(kOutputFontPixels));
   Memo1->setReadOnly(true);
   Memo1->setAcceptRichText(false);
   Memo1->setUndoRedoEnabled(false);
@@ -249,11 +289,28 @@ void TForm1::AppendLine(const std::string& text) {
   });
 }
 
+namespace {
+
+// The text of a message box: a reason in full-width brackets at its end (the
+// system's reason for a refusal, the kind of a file) starts a line of its
+// own, so that the box never wraps it in the middle of a word.
+QString BoxText(const std::string& text) {
+  QString box = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QString open = QStringLiteral("（");
+  if (box.endsWith(QStringLiteral("）"))) {
+    const qsizetype at = box.lastIndexOf(open);
+    if (at > 0 && box[at - 1] != QLatin1Char('\n')) box.insert(at, QLatin1Char('\n'));
+  }
+  return box;
+}
+
+}  // namespace
+
 void TForm1::ShowMessageBox(const std::string& text, BoxKind kind) {
   OnThreadOf(this, [this, &text, kind] {
     QMessageBox box(this);
     box.setWindowTitle(QString::fromUtf8(Tr("円周率")));
-    box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    box.setText(BoxText(text));
     box.setIcon(kind == BoxKind::kWarning ? QMessageBox::Warning : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     ExecMessageBox(box);
@@ -291,6 +348,11 @@ void TForm1::Button2Click() { tesmora::Button2Click(); }
 
 void TForm1::Button3Click() {
   RunCommand([this] { tesmora::Button3Click(*this); });
+  // The explanation is longer than the area's designed height: it is shown
+  // from its first line, and the rest below shows in a taller window or
+  // when the area is scrolled.
+  Memo1->moveCursor(QTextCursor::Start);
+  Memo1->verticalScrollBar()->setValue(0);
 }
 
 void TForm1::Button4Click() {

@@ -4,6 +4,7 @@
 #include "app/qt/unit1.h"
 
 #include <fcntl.h>
+#include <libintl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTest>
@@ -286,6 +289,51 @@ class Unit1Test : public QObject {
     }
   }
 
+  // Return and Enter press the focused button, as Space does.
+  void KeysPressTheFocusedButton() {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+      TestForm form;
+      form.show();
+      form.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&form));
+      form.Button4->setFocus();
+      QTest::keyClick(form.Button4, key);
+      QCOMPARE(MemoLines(form).size(), kChoiceCount);  // the records view
+      form.Button3->setFocus();
+      QTest::keyClick(form.Button3, key);
+      QCOMPARE(MemoLines(form).value(0), QStringLiteral("１．プログラムについて"));
+    }
+  }
+
+  // With the English catalogue (LANGUAGE=en in a locale that is not C) the
+  // controls use a fixed-pitch sans-serif font, where "1" and "l" differ;
+  // the Japanese texts keep the Mincho font (FontsAndColumnsLineUp).
+  void EnglishTextsUseALatinFont() {
+    const std::string kept = std::setlocale(LC_MESSAGES, nullptr);
+    qputenv("LANGUAGE", "en");
+    QVERIFY(std::setlocale(LC_MESSAGES, "C.UTF-8") != nullptr);
+    bindtextdomain("tesmora", TESMORA_BUILD_LOCALEDIR);
+    bind_textdomain_codeset("tesmora", "UTF-8");
+    {
+      TestForm form;
+      QCOMPARE(form.Button3->text(), QStringLiteral("Explain"));
+      for (QWidget* control : std::vector<QWidget*>{form.Memo1, form.ComboBox1, form.Button1}) {
+        const QFontInfo info(control->font());
+        QVERIFY2(!control->font().families().contains(QStringLiteral("ＭＳ 明朝")),
+                 qPrintable(info.family()));
+        QVERIFY2(!info.family().contains(QStringLiteral("Mincho")), qPrintable(info.family()));
+        // Fixed pitch: the columns of the explanation and records line up.
+        const QFontMetricsF metrics(control->font());
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('1')), metrics.horizontalAdvance(QLatin1Char('W')));
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('l')), metrics.horizontalAdvance(QLatin1Char(' ')));
+      }
+      QCOMPARE(form.Memo1->font().pixelSize(), 16);
+    }
+    qunsetenv("LANGUAGE");
+    std::setlocale(LC_MESSAGES, kept.c_str());
+    textdomain(textdomain(nullptr));  // the catalogue's cache forgets English
+  }
+
   void FontsAndColumnsLineUp() {
     TestForm form;
     QCOMPARE(form.font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
@@ -305,7 +353,7 @@ class Unit1Test : public QObject {
     QVERIFY(cell > 0);
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     const QStringList lines = MemoLines(form);
-    QCOMPARE(lines.size(), 30);
+    QCOMPARE(lines.size(), 35);
     for (int i = 12; i < 25; ++i) {
       QVERIFY2(qFuzzyCompare(metrics.horizontalAdvance(lines[i]), 34 * cell),
                qPrintable(QStringLiteral("line %1 is %2 wide, font %3")
@@ -324,12 +372,16 @@ class Unit1Test : public QObject {
     form.AppendLine("an earlier line");
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     const QStringList lines = MemoLines(form);
-    QCOMPARE(lines.size(), 30);
-    QCOMPARE(form.Memo1->document()->blockCount(), 30);
+    QCOMPARE(lines.size(), 35);
+    QCOMPARE(form.Memo1->document()->blockCount(), 35);
     QCOMPARE(lines[0], QStringLiteral("１．プログラムについて"));
     QCOMPARE(lines[12], QStringLiteral("          1.6万桁              1秒"));
     QCOMPARE(lines[25], QString());
     QCOMPARE(lines[29], QStringLiteral("  責任を負いかねます。"));
+    QCOMPARE(lines[31], QStringLiteral("６．この版について"));
+    // More lines than the designed area holds: shown from the first one.
+    QVERIFY(form.Memo1->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(form.Memo1->verticalScrollBar()->value(), 0);
     QVERIFY(form.boxes.empty());
     QVERIFY(form.errors.isEmpty());
     QVERIFY(!QFile::exists("kiroku.dat"));  // the explanation never touches the records
@@ -380,7 +432,7 @@ class Unit1Test : public QObject {
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.parent, static_cast<QWidget*>(&form));
-    QCOMPARE(MemoLines(form).size(), 30);  // the output area is left as it was
+    QCOMPARE(MemoLines(form).size(), 35);  // the output area is left as it was
     QVERIFY(!QFile::exists("kiroku.dat"));
   }
 
@@ -535,7 +587,8 @@ class Unit1Test : public QObject {
     TestForm form;
     form.ComboBox1->setCurrentIndex(0);
     QTest::mouseClick(form.Button1, Qt::LeftButton);
-    const QString problem = QStringLiteral("kiroku.dat は通常のファイルではありません。（ディレクトリ）");
+    // The bracketed reason starts a line of its own: never split by the box.
+    const QString problem = QStringLiteral("kiroku.dat は通常のファイルではありません。\n（ディレクトリ）");
     QCOMPARE(form.boxes.size(), size_t{2});  // on loading and on saving; no success
     QCOMPARE(form.boxes[0].text, problem);
     QCOMPARE(form.boxes[1].text, problem);
@@ -549,7 +602,7 @@ class Unit1Test : public QObject {
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     QCOMPARE(form.boxes.size(), size_t{1});
     QCOMPARE(form.boxes[0].text,
-             QStringLiteral("kiroku.dat は通常のファイルではありません。（名前付きパイプ）"));
+             QStringLiteral("kiroku.dat は通常のファイルではありません。\n（名前付きパイプ）"));
     QCOMPARE(MemoLines(form).size(), 17);
     QFile::remove("kiroku.dat");
   }
