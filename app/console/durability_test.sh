@@ -18,8 +18,10 @@ if ! command -v strace >/dev/null 2>&1 || ! strace -o /dev/null true 2>/dev/null
   echo "strace cannot trace here: the order of the flushes is not checked"
   skipped=1
 else
-  strace -qq -f -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o trace.txt \
-    "$tesmora" compute 0 >out.txt 2>err.txt || fail "compute 0: status $?"
+  # The leak checker of a sanitizer build cannot work under a tracer.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -qq -f -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o trace.txt \
+    "$tesmora" compute 0 >out.txt 2>err.txt || fail "compute 0: status $? ($(cat err.txt))"
   # One event per line: "sync NAME", "rename FROM TO", the names of the
   # descriptors taken from the openat that gave them.
   events=$(sed 's/^[0-9]* *//' trace.txt | awk '
