@@ -4,7 +4,6 @@
 #include "app/qt/unit1.h"
 
 #include <fcntl.h>
-#include <libintl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +46,7 @@
 #include "app/qt/application.h"
 #include "app/records.h"
 #include "app/views.h"
+#include "host/test_language.h"
 
 namespace tesmora {
 namespace {
@@ -305,15 +305,12 @@ class Unit1Test : public QObject {
     }
   }
 
-  // With the English catalogue (LANGUAGE=en in a locale that is not C) the
-  // controls use a fixed-pitch sans-serif font, where "1" and "l" differ;
-  // the Japanese texts keep the Mincho font (FontsAndColumnsLineUp).
+  // In English (LANGUAGE=en, the catalogue found from the test's place in
+  // the build tree as the window program finds it) the controls use a
+  // fixed-pitch sans-serif font, where "1" and "l" differ; the Japanese
+  // texts keep the Mincho font (FontsAndColumnsLineUp).
   void EnglishTextsUseALatinFont() {
-    const std::string kept = std::setlocale(LC_MESSAGES, nullptr);
-    qputenv("LANGUAGE", "en");
-    QVERIFY(std::setlocale(LC_MESSAGES, "C.UTF-8") != nullptr);
-    bindtextdomain("tesmora", TESMORA_BUILD_LOCALEDIR);
-    bind_textdomain_codeset("tesmora", "UTF-8");
+    ScopedLanguage english("en");
     {
       TestForm form;
       QCOMPARE(form.Button3->text(), QStringLiteral("Explain"));
@@ -329,9 +326,6 @@ class Unit1Test : public QObject {
       }
       QCOMPARE(form.Memo1->font().pixelSize(), 16);
     }
-    qunsetenv("LANGUAGE");
-    std::setlocale(LC_MESSAGES, kept.c_str());
-    textdomain(textdomain(nullptr));  // the catalogue's cache forgets English
   }
 
   void FontsAndColumnsLineUp() {
