@@ -49,6 +49,8 @@ if [ ! -x "$gui" ]; then
 fi
 
 export OUT="$out" GUI="$gui" CHOICE="$choice" RECORDS="$records" LIST="$list"
+# The script below is expanded by the shell that runs on the virtual server.
+# shellcheck disable=SC2016
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
   work=$(mktemp -d)
   cd "$work"
