@@ -1,11 +1,7 @@
 #include "app/views.h"
 
-#include <libintl.h>
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "app/choices.h"
+#include "host/test_language.h"
 #include "host/test_window.h"
 #include "host/texts.h"
 #include "run/plan.h"
@@ -121,21 +118,11 @@ TEST(ExplanationTest, SpeedTableLinesAreTwoRightAlignedColumnsOfSeventeenCells) 
   }
 }
 
-// The facts after the explanation, in each language of the build's
-// catalogue (LANGUAGE=language in a locale that is not C).
+// The facts after the explanation, in each language as the program shows
+// them with LANGUAGE=language: the test lies where the build tree's programs
+// lie and finds the build's catalogue as they do.
 class FactsTest : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    setenv("LANGUAGE", GetParam(), 1);
-    ASSERT_NE(std::setlocale(LC_MESSAGES, "C.UTF-8"), nullptr);
-    bindtextdomain("tesmora", TESMORA_BUILD_LOCALEDIR);
-    bind_textdomain_codeset("tesmora", "UTF-8");
-  }
-  void TearDown() override {
-    unsetenv("LANGUAGE");
-    std::setlocale(LC_MESSAGES, "C");
-    textdomain(textdomain(nullptr));  // the catalogue's cache forgets the language
-  }
+  ScopedLanguage language_{GetParam()};
 };
 
 TEST_P(FactsTest, FourLinesOfTheOutputAreaWithTheLargestChoiceAndItsMemory) {

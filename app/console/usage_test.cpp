@@ -2,37 +2,24 @@
 // and the options it lists.
 #include "app/console/usage.h"
 
-#include <libintl.h>
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/test_language.h"
 #include "host/texts.h"
 
 namespace tesmora {
 
 namespace {
 
-// Looks texts up in the build's catalogue in the given language, as
-// LANGUAGE=language does in a locale that is not C.
+// The texts in the given language, as the program shows them with
+// LANGUAGE=language: the test lies beside the program in the build tree and
+// finds the build's catalogue as the program does.
 class UsageLanguageTest : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    setenv("LANGUAGE", GetParam(), 1);
-    ASSERT_NE(std::setlocale(LC_MESSAGES, "C.UTF-8"), nullptr);
-    bindtextdomain("tesmora", TESMORA_BUILD_LOCALEDIR);
-    bind_textdomain_codeset("tesmora", "UTF-8");
-  }
-  void TearDown() override {
-    unsetenv("LANGUAGE");
-    std::setlocale(LC_MESSAGES, "C");
-    textdomain(textdomain(nullptr));  // the catalogue's cache forgets the language
-  }
+  ScopedLanguage language_{GetParam()};
 };
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -3,28 +3,35 @@
 # saves a picture of the window.  With --compute CHOICE it selects that item
 # instead, presses "計算" (Compute) in a scratch directory, closes the box
 # that ends the run and then takes the picture.  With --records it then
-# presses "記録" (Records) before the picture.  The window speaks the
-# language of the environment, e.g. LANG=en_US.UTF-8 (the catalogue beside
-# the program, in the build tree or an installed one).
-#   app/qt/screenshot.sh [--compute CHOICE] [--records] OUTPUT.png [path/to/tesmora-gui]
+# presses "記録" (Records) before the picture, and with --list it opens the
+# digit-count list last, so that the picture shows the list as a user sees
+# it.  The window speaks the language of the environment, e.g.
+# LANG=en_US.UTF-8 (the catalogue beside the program, in the build tree or an
+# installed one).
+#   app/qt/screenshot.sh [--compute CHOICE] [--records] [--list] OUTPUT.png [path/to/tesmora-gui]
 # Needs Xvfb (xvfb-run), xdotool and ImageMagick's import.
 set -eu
 
-choice=""
-if [ "${1:-}" = "--compute" ]; then
-  case ${2:-} in
-    [0-9] | 1[0-6]) choice=$2 ;;
-    *) echo "$0: --compute needs a choice from 0 to 16" >&2; exit 2 ;;
+usage="usage: $0 [--compute CHOICE] [--records] [--list] OUTPUT.png [path/to/tesmora-gui]"
+choice="" records="" list=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --compute)
+      case ${2:-} in
+        [0-9] | 1[0-6]) choice=$2 ;;
+        *) echo "$0: --compute needs a choice from 0 to 16" >&2; exit 2 ;;
+      esac
+      shift 2
+      ;;
+    --records) records=yes; shift ;;
+    --list) list=yes; shift ;;
+    --) shift; break ;;
+    -*) echo "$usage" >&2; exit 2 ;;
+    *) break ;;
   esac
-  shift 2
-fi
-records=""
-if [ "${1:-}" = "--records" ]; then
-  records=yes
-  shift
-fi
+done
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: $0 [--compute CHOICE] [--records] OUTPUT.png [path/to/tesmora-gui]" >&2
+  echo "$usage" >&2
   exit 2
 fi
 case $1 in
@@ -41,7 +48,9 @@ if [ ! -x "$gui" ]; then
   exit 1
 fi
 
-export OUT="$out" GUI="$gui" CHOICE="$choice" RECORDS="$records"
+export OUT="$out" GUI="$gui" CHOICE="$choice" RECORDS="$records" LIST="$list"
+# The script below is expanded by the shell that runs on the virtual server.
+# shellcheck disable=SC2016
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
   work=$(mktemp -d)
   cd "$work"
@@ -71,6 +80,15 @@ exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
     xdotool mousemove --window "$win" 281 32 click 1
     sleep 1
   fi
-  import -window "$win" "$OUT"
+  if [ -n "$LIST" ]; then
+    # The arrow at the right end of the list (24, 24, 97 x 20) opens it.
+    xdotool mousemove --window "$win" 112 34 click 1
+    sleep 1
+  fi
+  # The open list is a window of its own above the form: the picture is the
+  # screen where the form lies, so that it shows the list too.
+  import -window root -crop "$(xdotool getwindowgeometry --shell "$win" |
+    sed -n "s/^WIDTH=//p; s/^HEIGHT=//p; s/^X=//p; s/^Y=//p" |
+    { read -r x; read -r y; read -r w; read -r h; echo "${w}x${h}+${x}+${y}"; })" +repage "$OUT"
   echo "saved $OUT"
 '

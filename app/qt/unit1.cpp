@@ -15,12 +15,14 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -126,17 +128,48 @@ QFont ControlFont(int pixels) {
   return std::strcmp(Tr("計算"), "計算") == 0 ? MinchoFont(pixels) : LatinFixedFont(pixels);
 }
 
-// List items of a fixed height.
-class FixedHeightDelegate : public QStyledItemDelegate {
+// The room around each item of the opened digit-count list: above and below
+// the text, and between the widest item and the list's sides.
+constexpr int kListItemPadding = 2;
+constexpr int kListSidePadding = 6;
+
+// Rows of the opened list: a fixed height, the text in the middle.  The items
+// are padded to one width, so centred they still line up on the right.
+class ListItemDelegate : public QStyledItemDelegate {
  public:
-  FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  ListItemDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->displayAlignment = Qt::AlignCenter;
   }
 
  private:
   int height_;
 };
+
+// Gives the opened list of combo room: rows taller than the font, every item
+// at once (no scroll bar), and wide enough for the widest item with a margin
+// on both sides.  The closed control keeps its designed size.
+void GiveListRoom(QComboBox* combo) {
+  QAbstractItemView* view = combo->view();
+  view->setFont(combo->font());
+  const QFontMetrics metrics(combo->font());
+  view->setItemDelegate(new ListItemDelegate(metrics.height() + 2 * kListItemPadding, combo));
+  combo->setMaxVisibleItems(combo->count());
+  int widest = 0;
+  for (int i = 0; i < combo->count(); ++i) {
+    widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+  }
+  // The style's margin inside an item, on each side of the text.
+  const int item_margin =
+      view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  view->setMinimumWidth(widest + 2 * (item_margin + kListSidePadding + view->frameWidth()));
+}
 
 // Output lines are exactly as high as the output font, so that the 30 lines
 // of the explanation's original text fit into the area without scrolling.
@@ -205,8 +238,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ComboBox1->setEditable(true);
   // Typed text never becomes an item of the list.
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-  ComboBox1->view()->setItemDelegate(new FixedHeightDelegate(12, ComboBox1));
   for (int i = 0; i < kChoiceCount; ++i) ComboBox1->addItem(QString::fromUtf8(ChoiceItem(i)));
+  GiveListRoom(ComboBox1);
   ComboBox1->setCurrentIndex(-1);
   ComboBox1->setEditText(QString());
 

@@ -4,11 +4,11 @@
 #include "app/qt/unit1.h"
 
 #include <fcntl.h>
-#include <libintl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -20,12 +20,15 @@
 #include <vector>
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
@@ -47,6 +50,7 @@
 #include "app/qt/application.h"
 #include "app/records.h"
 #include "app/views.h"
+#include "host/test_language.h"
 
 namespace tesmora {
 namespace {
@@ -249,6 +253,72 @@ class Unit1Test : public QObject {
     for (int i = 0; i < 17; ++i) QCOMPARE(form.ComboBox1->itemText(i), items[i]);
   }
 
+  // The opened list shows every item at once, each row with room around its
+  // text: nothing of a glyph is cut at the top or bottom, and the widest item
+  // keeps clear of both sides.  The closed control keeps its designed size.
+  void TheOpenedListGivesEveryItemRoom() {
+    constexpr int kRowGap = 1;   // least blank pixel rows above and below the ink
+    constexpr int kSideGap = 4;  // least blank pixel columns left and right of it
+    for (const char* language : {"ja", "en"}) {
+      ScopedLanguage texts(language);
+      TestForm form;
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      form.ComboBox1->setCurrentIndex(6);  // one highlighted row, as after a choice
+      form.ComboBox1->showPopup();
+      QAbstractItemView* view = form.ComboBox1->view();
+      QTRY_VERIFY(view->isVisible());
+      QCOMPARE(form.ComboBox1->geometry(), QRect(24, 24, 97, 20));
+      QVERIFY(view->window()->width() >= form.ComboBox1->width());
+      const QImage image = view->viewport()->grab().toImage();
+      QCOMPARE(image.size(), view->viewport()->size());  // one pixel a pixel
+      int widest_ink = 0;
+      for (int row = 0; row < form.ComboBox1->count(); ++row) {
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        const QString where = QStringLiteral("%1: row %2 \"%3\" at %4,%5 %6x%7")
+                                  .arg(QString::fromLatin1(language))
+                                  .arg(row)
+                                  .arg(form.ComboBox1->itemText(row))
+                                  .arg(r.x())
+                                  .arg(r.y())
+                                  .arg(r.width())
+                                  .arg(r.height());
+        // Every row lies wholly inside the list: none hidden, none cut.
+        QVERIFY2(image.rect().contains(r), qPrintable(where));
+        // The ink of the text: the pixels that differ from the background,
+        // the most common colour of their line of pixels (a highlighted row is
+        // shaded from top to bottom), inside the outline that the style draws
+        // around a highlighted row.
+        const QRect inner = r.adjusted(1, 1, -1, -1);
+        QRect ink;
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+          QHash<QRgb, int> colours;
+          for (int x = inner.left(); x <= inner.right(); ++x) ++colours[image.pixel(x, y)];
+          QRgb background = image.pixel(inner.left(), y);
+          for (auto c = colours.cbegin(); c != colours.cend(); ++c) {
+            if (c.value() > colours.value(background)) background = c.key();
+          }
+          for (int x = inner.left(); x <= inner.right(); ++x) {
+            if (image.pixel(x, y) != background) ink |= QRect(x, y, 1, 1);
+          }
+        }
+        QVERIFY2(!ink.isEmpty(), qPrintable(where));
+        const QString rows = QStringLiteral(", ink rows %1 to %2").arg(ink.top()).arg(ink.bottom());
+        QVERIFY2(ink.top() - inner.top() >= kRowGap && inner.bottom() - ink.bottom() >= kRowGap,
+                 qPrintable(where + rows));
+        const QString columns =
+            QStringLiteral(", ink columns %1 to %2").arg(ink.left()).arg(ink.right());
+        QVERIFY2(ink.left() - inner.left() >= kSideGap && inner.right() - ink.right() >= kSideGap,
+                 qPrintable(where + columns));
+        widest_ink = std::max(widest_ink, ink.width());
+      }
+      // The items are not shrunk to fit: the widest is as wide as its text.
+      const QFontMetrics metrics(view->font());
+      QVERIFY(widest_ink >= metrics.horizontalAdvance(form.ComboBox1->itemText(10)) - 4);
+      form.ComboBox1->hidePopup();
+    }
+  }
+
   void SelectedChoiceFollowsTheEditField() {
     TestForm form;
     form.ComboBox1->setCurrentIndex(6);
@@ -305,15 +375,12 @@ class Unit1Test : public QObject {
     }
   }
 
-  // With the English catalogue (LANGUAGE=en in a locale that is not C) the
-  // controls use a fixed-pitch sans-serif font, where "1" and "l" differ;
-  // the Japanese texts keep the Mincho font (FontsAndColumnsLineUp).
+  // In English (LANGUAGE=en, the catalogue found from the test's place in
+  // the build tree as the window program finds it) the controls use a
+  // fixed-pitch sans-serif font, where "1" and "l" differ; the Japanese
+  // texts keep the Mincho font (FontsAndColumnsLineUp).
   void EnglishTextsUseALatinFont() {
-    const std::string kept = std::setlocale(LC_MESSAGES, nullptr);
-    qputenv("LANGUAGE", "en");
-    QVERIFY(std::setlocale(LC_MESSAGES, "C.UTF-8") != nullptr);
-    bindtextdomain("tesmora", TESMORA_BUILD_LOCALEDIR);
-    bind_textdomain_codeset("tesmora", "UTF-8");
+    ScopedLanguage english("en");
     {
       TestForm form;
       QCOMPARE(form.Button3->text(), QStringLiteral("Explain"));
@@ -329,9 +396,6 @@ class Unit1Test : public QObject {
       }
       QCOMPARE(form.Memo1->font().pixelSize(), 16);
     }
-    qunsetenv("LANGUAGE");
-    std::setlocale(LC_MESSAGES, kept.c_str());
-    textdomain(textdomain(nullptr));  // the catalogue's cache forgets English
   }
 
   void FontsAndColumnsLineUp() {
