@@ -10,22 +10,25 @@ namespace tesmora {
 
 namespace {
 
-// The cost of each step in loops, measured with the release build on this
-// project's two-core test machine at choices 4 to 8 (262,144 to 4,194,304
-// digits), one thread and two; the ratios hardly move with the choice:
-//   initial values (the square root of 2)           0.30 of a loop
-//   final reciprocal                                0.15 of a loop
-//   output: the decimal text, "pai.dat", "pi.dat"
-//     written, synced and read back for its digest   0.35 of a loop
-//   a stress run's check: decimal text and digest   0.10 of a loop
-// The output's part is the largest at small choices (file creation and the
-// syncs cost the same at every size) and shrinks towards the largest, where
-// the products grow as n log n and the files only as n; a run then finishes a
-// little sooner than predicted, never later by much.
-constexpr double kInitialWeight = 0.30;
-constexpr double kReciprocalWeight = 0.15;
-constexpr double kOutputWeight = 0.35;
-constexpr double kCheckWeight = 0.10;
+// The cost of each step in loops, measured on the release build (two cores,
+// shared with other work, so each figure varies by about a third from run to
+// run) at choices 4 to 8, with one and two threads:
+//   choice               4      5      6      7      8
+//   initial values     0.49   0.77   0.47   0.47   0.32-0.56
+//   final reciprocal   0.23   0.09   0.17   0.22   0.21-0.38
+//   output             1.36   1.19   0.44   0.26   0.24-0.32
+//   stress check         -      -    0.08     -    0.07
+// The initial values are one square root and the final reciprocal one
+// Newton iteration, both at full precision; the output (the decimal text,
+// "pai.dat" and "pi.dat" written, synced and read back for the digest) and
+// a stress run's check (the text and its digest in memory) grow as the digit
+// count, the loops as n log n.  The output's part is larger below choice 6,
+// where syncing the files costs the same at every size, but those runs take
+// under a second.  So the weights are those of the larger choices:
+constexpr double kInitialWeight = 0.45;
+constexpr double kReciprocalWeight = 0.25;
+constexpr double kOutputWeight = 0.30;
+constexpr double kCheckWeight = 0.08;
 
 // The most of the bar that a run still going on shows.
 constexpr double kMostBeforeEnd = 0.99;

@@ -16,8 +16,11 @@ namespace {
 
 // The parts of a Compute run with 10 loops, in loops: the initial values,
 // the loops, the final reciprocal and the output.
-constexpr double kInitial = 0.30, kReciprocal = 0.15, kOutput = 0.35;
+constexpr double kInitial = 0.45, kReciprocal = 0.25, kOutput = 0.30;
 constexpr double kTotal = kInitial + 10 + kReciprocal + kOutput;
+
+// Milliseconds rounded to the nearest.
+std::int64_t Ms(double ms) { return static_cast<std::int64_t>(ms + 0.5); }
 
 RunState PlannedRun(int loops, std::int64_t start_ms) {
   RunState state;
@@ -49,16 +52,17 @@ TEST(RunProgressTest, FractionAndTimeLeftAtEachStep) {
       {"initial values done", true, IterationStep::kInitialValues, 0, 1300, kInitial / kTotal,
        false, 0},
       {"during the first loop: still estimating", false, {}, 0, 2000, kInitial / kTotal, false, 0},
-      // The first loop took 1000 ms: 9.5 loops' worth are left.
+      // The first loop took 1000 ms: the rest is counted in it.
       {"first loop done", true, IterationStep::kLoop, 1, 2300, (kInitial + 1) / kTotal, true,
-       9500},
-      {"half of the second loop", false, {}, 0, 2800, (kInitial + 1.5) / kTotal, true, 9000},
+       Ms((kTotal - kInitial - 1) * 1000)},
+      {"half of the second loop", false, {}, 0, 2800, (kInitial + 1.5) / kTotal, true,
+       Ms((kTotal - kInitial - 1.5) * 1000)},
       // The mean loop is now 1100 ms.
       {"second loop done", true, IterationStep::kLoop, 2, 3500, (kInitial + 2) / kTotal, true,
-       static_cast<std::int64_t>((kTotal - kInitial - 2) * 1100 + 0.5)},
+       Ms((kTotal - kInitial - 2) * 1100)},
       // A loop that takes longer than predicted waits at its end.
       {"a slow third loop", false, {}, 0, 9500, (kInitial + 3) / kTotal, true,
-       static_cast<std::int64_t>((kTotal - kInitial - 3) * 1100 + 0.5)},
+       Ms((kTotal - kInitial - 3) * 1100)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,13 +90,13 @@ TEST(RunProgressTest, CountsTheReciprocalAndTheOutput) {
   // After the last loop the reciprocal and the output are left.
   ProgressView view = progress.At(10300);
   EXPECT_NEAR(view.fraction, (kInitial + 10) / kTotal, 1e-9);
-  EXPECT_EQ(view.left_ms, 500);
-  progress.StepDone(IterationStep::kReciprocal, 0, state, 10450);
-  view = progress.At(10450);
+  EXPECT_EQ(view.left_ms, Ms((kReciprocal + kOutput) * 1000));
+  progress.StepDone(IterationStep::kReciprocal, 0, state, 10550);
+  view = progress.At(10550);
   EXPECT_NEAR(view.fraction, (kTotal - kOutput) / kTotal, 1e-9);
-  EXPECT_EQ(view.left_ms, 350);
+  EXPECT_EQ(view.left_ms, Ms(kOutput * 1000));
   // The output: the bar moves on and never passes its end before the run does.
-  EXPECT_NEAR(progress.At(10550).fraction, (kTotal - 0.25) / kTotal, 1e-9);
+  EXPECT_NEAR(progress.At(10650).fraction, (kTotal - kOutput + 0.1) / kTotal, 1e-9);
   EXPECT_NEAR(progress.At(60000).fraction, 0.99, 1e-9);
   EXPECT_EQ(progress.At(60000).left_ms, 0);
   progress.End(61000, true);
