@@ -468,12 +468,14 @@ std::string ScreenOf(const std::string& raw) {
   return screen;
 }
 
-// text with every digit made 9: the times of two runs differ.
-std::string WithoutNumbers(std::string text) {
-  for (char& c : text) {
-    if (c >= '0' && c <= '9') c = '9';
+// text with every run of digits made one 9: the times of two runs differ.
+std::string WithoutNumbers(const std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit || kept.empty() || kept.back() != '9') kept.push_back(digit ? '9' : c);
   }
-  return text;
+  return kept;
 }
 
 // The program with args on a pseudo-terminal, as a user runs it in a terminal
