@@ -12,6 +12,7 @@
 
 #include "app/run_report.h"
 #include "fft/simd_level.h"
+#include "run/iteration_hook.h"
 
 namespace tesmora {
 
@@ -53,6 +54,8 @@ struct StressHooks {
   std::function<void(int run, int loop, RunState* state)> new_y;
   // Called after every finished run, with what it reports.
   std::function<void(const RunReport& report)> finished_run;
+  // Told when each step of a run's arithmetic ends (kStart: a run begins).
+  StepHook step_done;
 };
 
 enum class StressEnd {

@@ -58,6 +58,10 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
 
   // Each stage's round-off distance is noted before its line is shown.
   StartRoundoffWatch(state);
+  const auto step_done = [&hooks, &s](IterationStep step, int loop) {
+    if (hooks.step_done) hooks.step_done(step, loop, s);
+  };
+  step_done(IterationStep::kStart, 0);
 
   // Initial values: a0 = 6 - 4 sqrt2 in A, y0^4 = 3 a0 - 1 in T.
   BigFromText(n, kDigitsPerWord, "2", A);
@@ -71,6 +75,7 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
   // TRANSLATORS: a stage of the run, named in the round-off check's message.
   NoteRoundoffStage(state, Tr("初期値の計算"));
   window.AppendLine(ProgressLine(platform, s, Tr("初期値の計算を終了しました。")));
+  step_done(IterationStep::kInitialValues, 0);
 
   int k = 0;
   std::int64_t m = 2;
@@ -128,6 +133,7 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
     }
     previous_M = M;
     window.AppendLine(ProgressLine(platform, s, Format(Tr("%2d回目のル－プを終了しました。"), k)));
+    step_done(IterationStep::kLoop, k);
     if (hooks.stop && hooks.stop()) return IterationEnd::kStopped;
     if (!goes_on) break;
   }
@@ -135,12 +141,13 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
   BigInverse(n, R, A, T, W1, W2, L, SA, SB, index, trig);  // pi = 1 / a
   // TRANSLATORS: a stage of the run, named in the round-off check's message.
   NoteRoundoffStage(state, Tr("最後の逆数の計算"));
+  step_done(IterationStep::kReciprocal, 0);
   return IterationEnd::kPi;
 }
 
 bool RunIterationWithHook(Window& window, const Platform& platform, RunState* state,
                           const NewYHook& new_y) {
-  return RunIterationWithHooks(window, platform, state, IterationHooks{new_y, nullptr}) ==
+  return RunIterationWithHooks(window, platform, state, IterationHooks{new_y, nullptr, nullptr}) ==
          IterationEnd::kPi;
 }
 

@@ -45,6 +45,42 @@ class IterationTest : public InTempDirTest {
   RunState state_;
 };
 
+// The step hook hears of each step in order, after the step's progress line,
+// with the planned loop count and the start already in the state; a run that
+// is stopped ends at the loop where it stopped.
+TEST_F(IterationTest, TellsEachStepAfterItsLine) {
+  Plan(0);
+  std::vector<std::string> steps;
+  IterationHooks hooks;
+  hooks.step_done = [&](IterationStep step, int loop, const RunState& s) {
+    EXPECT_EQ(s.loops_shown, 7);
+    EXPECT_EQ(s.start_ms, state_.start_ms);
+    const char* names[] = {"start", "initial", "loop", "reciprocal"};
+    char text[64];
+    if (step == IterationStep::kLoop) {
+      std::snprintf(text, sizeof text, "loop %d after %zu lines", loop, window_.lines.size());
+    } else {
+      std::snprintf(text, sizeof text, "%s after %zu lines", names[static_cast<int>(step)],
+                    window_.lines.size());
+    }
+    steps.push_back(text);
+  };
+  ASSERT_EQ(RunIterationWithHooks(window_, platform_, &state_, hooks), IterationEnd::kPi);
+  std::vector<std::string> expected = {"start after 3 lines", "initial after 4 lines"};
+  for (int k = 1; k <= 7; ++k) {
+    expected.push_back("loop " + std::to_string(k) + " after " + std::to_string(4 + k) + " lines");
+  }
+  expected.push_back("reciprocal after 11 lines");
+  EXPECT_EQ(steps, expected);
+
+  steps.clear();
+  window_.lines.clear();
+  hooks.stop = [&] { return steps.size() == 3; };  // after the first loop
+  ASSERT_EQ(RunIterationWithHooks(window_, platform_, &state_, hooks), IterationEnd::kStopped);
+  EXPECT_EQ(steps, (std::vector<std::string>{"start after 0 lines", "initial after 1 lines",
+                                             "loop 1 after 2 lines"}));
+}
+
 TEST_F(IterationTest, ProgressLinesAndCorrectionExponentsOfChoiceZero) {
   Plan(0);
   std::vector<int> exponents;

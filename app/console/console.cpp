@@ -1,14 +1,22 @@
 #include "app/console/console.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/commands.h"
 #include "app/console/form.h"
 #include "app/console/json_lines.h"
+#include "app/console/status_ticker.h"
 #include "app/console/usage.h"
+#include "app/progress.h"
 #include "app/run_report.h"
 #include "fft/pool.h"
 #include "host/platform.h"
@@ -20,6 +28,28 @@ namespace tesmora {
 #define TESMORA_VERSION "unknown"
 #endif
 
+namespace {
+
+// The cells of the bar in a status line; stress has more to say beside it.
+constexpr int kBarCells = 20;
+constexpr int kStressBarCells = 12;
+
+// hooks with step_done also telling progress (and the status line) of each
+// step.
+IterationHooks WithProgress(const IterationHooks& hooks, RunProgress& progress,
+                            const Platform& platform, std::optional<StatusTicker>& ticker) {
+  IterationHooks with = hooks;
+  with.step_done = [inner = hooks.step_done, &progress, &platform, &ticker](
+                       IterationStep step, int loop, const RunState& state) {
+    if (inner) inner(step, loop, state);
+    progress.StepDone(step, loop, state, platform.monotonic_ms());
+    if (ticker) ticker->Redraw();
+  };
+  return with;
+}
+
+}  // namespace
+
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
                const Platform& platform, const IterationHooks& hooks, SimdLevel level, bool json) {
   window.Select(choice);
@@ -28,7 +58,19 @@ int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow
   switch (action) {
     case Invocation::Action::kCompute: {
       RunReport report;
-      RunCompute(window, platform, threads, hooks, level, &report);
+      if (window.StatusPossible()) {
+        // On a terminal a status line below the run's lines shows how far
+        // it is and the time left; it goes when the run is over.
+        RunProgress progress;
+        std::optional<StatusTicker> ticker;
+        const IterationHooks with = WithProgress(hooks, progress, platform, ticker);
+        ticker.emplace(window, [&progress, &platform] {
+          return ComputeStatus(progress.At(platform.monotonic_ms()), kBarCells);
+        }, platform.monotonic_ms);
+        RunCompute(window, platform, threads, with, level, &report);
+      } else {
+        RunCompute(window, platform, threads, hooks, level, &report);
+      }
       if (json && report.finished) {
         window.PutLine(window.out(), RunJson("compute", report, ReadMachineFacts(platform)));
       }
@@ -69,7 +111,51 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
   }
   window.ShowLines(!json);
   StressSummary summary;
-  const StressEnd end = RunStress(window, platform, options, hooks, &summary);
+  StressEnd end;
+  if (window.StatusPossible()) {
+    // On a terminal a status line shows the run under way, what is left of
+    // the runs or the minutes, and the fastest and latest time so far.
+    RunProgress progress(AfterArithmetic::kCheck);
+    std::mutex standing_mutex;
+    StressStanding standing;
+    standing.runs = options.runs;
+    const std::int64_t begin = platform.monotonic_ms();
+    const std::int64_t limit_ms =
+        options.minutes > 0 ? static_cast<std::int64_t>(std::ceil(options.minutes * 60000)) : 0;
+    std::optional<StatusTicker> ticker;
+    hooks.step_done = [inner = hooks.step_done, &progress, &platform, &ticker, &standing,
+                       &standing_mutex](IterationStep step, int loop, const RunState& state) {
+      if (inner) inner(step, loop, state);
+      if (step == IterationStep::kStart) {
+        const std::lock_guard<std::mutex> lock(standing_mutex);
+        if (progress.At(platform.monotonic_ms()).started) ++standing.run;
+      }
+      progress.StepDone(step, loop, state, platform.monotonic_ms());
+      if (ticker) ticker->Redraw();
+    };
+    hooks.finished_run = [inner = hooks.finished_run, &progress, &platform, &standing,
+                          &standing_mutex](const RunReport& report) {
+      progress.End(platform.monotonic_ms(), true);
+      {
+        const std::lock_guard<std::mutex> lock(standing_mutex);
+        standing.fastest_ms =
+            standing.timed ? std::min(standing.fastest_ms, report.elapsed_ms) : report.elapsed_ms;
+        standing.latest_ms = report.elapsed_ms;
+        standing.timed = true;
+      }
+      if (inner) inner(report);
+    };
+    ticker.emplace(window, [&] {
+      const std::int64_t now = platform.monotonic_ms();
+      const std::lock_guard<std::mutex> lock(standing_mutex);
+      StressStanding shown = standing;
+      if (limit_ms > 0) shown.left_ms = std::max<std::int64_t>(0, limit_ms - (now - begin));
+      return StressStatus(progress.At(now), shown, kStressBarCells);
+    }, platform.monotonic_ms);
+    end = RunStress(window, platform, options, hooks, &summary);
+  } else {
+    end = RunStress(window, platform, options, hooks, &summary);
+  }
   window.ShowLines(true);
   // The objects say that a check failed; which one, the stage and the
   // distance go where a Compute run puts them, on standard error.
@@ -100,6 +186,7 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
   const int threads = invocation.threads > 0 ? invocation.threads : UsableCores();
   // One window for the whole invocation: it keeps the first write error.
   ConsoleWindow window(out, err);
+  window.SetTerminal(isatty(fileno(out)) != 0);
   int status = 0;
   switch (invocation.action) {
     case Action::kHelp:

@@ -438,6 +438,104 @@ TEST_F(ConsoleTest, FormOnATerminalEditsLinesWithHistory) {
   EXPECT_EQ(Occurrences(seen, records), 2u * kChoiceCount) << seen;
 }
 
+// What a terminal shows of bytes written to it: a carriage return goes back
+// to the start of the line, an erase to the end of the line removes what is
+// right of the cursor, other bytes are written over the line.
+std::string ScreenOf(const std::string& raw) {
+  std::vector<std::string> lines(1);
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw.compare(i, 3, "\033[K") == 0) {
+      lines.back().resize(std::min(column, lines.back().size()));
+      i += 2;
+    } else if (raw[i] == '\r') {
+      column = 0;
+    } else if (raw[i] == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else {
+      std::string& line = lines.back();
+      if (column < line.size()) {
+        line[column] = raw[i];
+      } else {
+        line.push_back(raw[i]);
+      }
+      ++column;
+    }
+  }
+  std::string screen;
+  for (const std::string& line : lines) screen += line + "\n";
+  return screen;
+}
+
+// text with every run of digits made one 9: the times of two runs differ.
+std::string WithoutNumbers(const std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit || kept.empty() || kept.back() != '9') kept.push_back(digit ? '9' : c);
+  }
+  return kept;
+}
+
+// The program with args on a pseudo-terminal, as a user runs it in a terminal
+// window: everything it wrote there, and its exit status.
+std::string OnTerminal(const std::vector<const char*>& args, int* status) {
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    setenv("TERM", "xterm", 1);
+    std::vector<const char*> argv = {"tesmora"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(nullptr);
+    execv(TESMORA_BINARY, const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  std::string seen;
+  if (pid < 0) return seen;
+  ReadTerminalUntil(terminal, &seen, [](const std::string&) { return false; });
+  close(terminal);
+  if (!WaitWithDeadline(pid, status)) *status = -1;
+  return seen;
+}
+
+// On a terminal Compute and stress keep a status line below their lines; once
+// its control sequences have done their work, the screen holds exactly the
+// lines the same command writes into a file, and the status line is gone.
+// With --json, or into a file, nothing of it is written.
+TEST_F(ConsoleTest, StatusLineOnATerminalLeavesTheLinesAsTheyAre) {
+  const std::string tesmora = std::string("'") + TESMORA_BINARY + "'";
+  const struct {
+    std::vector<const char*> args;
+    const char* shown;  // a part of the status line
+  } cases[] = {
+      {{"--threads", "1", "compute", "0"}, "経過 "},
+      {{"--threads", "1", "stress", "0", "--runs", "2"}, "回目  残り"},
+  };
+  for (const auto& c : cases) {
+    std::string command = tesmora;
+    for (const char* arg : c.args) command += std::string(" ") + arg;
+    SCOPED_TRACE(command);
+    int status = -1;
+    const std::string raw = OnTerminal(c.args, &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << raw;
+    EXPECT_NE(raw.find("\r\033[K"), std::string::npos) << raw;
+    EXPECT_NE(raw.find(c.shown), std::string::npos) << raw;
+    ASSERT_EQ(Shell(command + " >out.txt 2>err.txt"), 0);
+    const std::string file = Slurp("out.txt");
+    EXPECT_EQ(file.find('\033'), std::string::npos) << file;
+    EXPECT_EQ(file.find('\r'), std::string::npos) << file;
+    // The terminal turns each line feed into a carriage return and a line
+    // feed; the screen ends with the line the cursor is on, empty.
+    EXPECT_EQ(WithoutNumbers(ScreenOf(raw)), WithoutNumbers(file + "\n"));
+  }
+  int status = -1;
+  const std::string json = OnTerminal({"--json", "--threads", "1", "compute", "0"}, &status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(json.find('\033'), std::string::npos) << json;
+  EXPECT_EQ(nlohmann::json::parse(json.substr(0, json.find('\r'))).at("type"), "run") << json;
+}
+
 // Failures of the console's own input and output, and of the form's lines:
 // a message on standard error and a status that is not 0.
 TEST_F(ConsoleTest, FailuresOfTheConsoleAreNeverSilent) {

@@ -1,13 +1,78 @@
 #include "app/console/console_window.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cerrno>
+
+#include "host/texts.h"
 
 namespace tesmora {
 
+namespace {
+
+// Back to the start of the line, and everything from there to its end erased.
+constexpr char kEraseLine[] = "\r\033[K";
+
+}  // namespace
+
 void ConsoleWindow::PutLine(std::FILE* file, std::string_view text) {
+  const std::lock_guard<std::mutex> lock(write_mutex_);
+  // The status line goes before the line and comes back below it.
+  const bool status_shown = !status_.empty();
+  if (status_shown) std::fputs(kEraseLine, out_);
+  if (status_shown && file != out_) std::fflush(out_);
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
                        std::fputc('\n', file) != EOF && std::fflush(file) == 0;
   if (!written) NoteWriteError(errno);
+  if (status_shown) DrawStatus();
+}
+
+void ConsoleWindow::ShowStatus(const std::string& text) {
+  if (!StatusPossible()) return;
+  const std::lock_guard<std::mutex> lock(write_mutex_);
+  // One cell less than the width: a line that fills it would wrap on some
+  // terminals, and the erase would then take only its last row.
+  const int columns = TerminalColumns(out_);
+  status_ = CutToWidth(text, static_cast<std::size_t>(columns > 1 ? columns - 1 : 1));
+  if (status_.empty()) status_.push_back(' ');
+  DrawStatus();
+}
+
+void ConsoleWindow::ClearStatus() {
+  const std::lock_guard<std::mutex> lock(write_mutex_);
+  if (status_.empty()) return;
+  status_.clear();
+  std::fputs(kEraseLine, out_);
+  std::fflush(out_);
+}
+
+void ConsoleWindow::DrawStatus() {
+  // A status line that cannot be drawn is no failure of the command: only
+  // the lines count, and their writes are checked.
+  std::fputs(kEraseLine, out_);
+  std::fputs(status_.c_str(), out_);
+  std::fflush(out_);
+}
+
+std::string CutToWidth(const std::string& text, std::size_t width) {
+  std::size_t cells = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t next = at + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+    const std::size_t w = DisplayWidth(std::string_view(text).substr(at, next - at));
+    if (cells + w > width) break;
+    cells += w;
+    at = next;
+  }
+  return text.substr(0, at);
+}
+
+int TerminalColumns(std::FILE* file) {
+  struct winsize size {};
+  if (::ioctl(fileno(file), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
 }
 
 void ConsoleWindow::NoteWriteError(int error) {

@@ -2,24 +2,33 @@
 # Starts the window on a virtual X server, presses "説明" (Explanation) and
 # saves a picture of the window.  With --compute CHOICE it selects that item
 # instead, presses "計算" (Compute) in a scratch directory, closes the box
-# that ends the run and then takes the picture.  With --records it then
-# presses "記録" (Records) before the picture, and with --list it opens the
-# digit-count list last, so that the picture shows the list as a user sees
-# it.  The window speaks the language of the environment, e.g.
+# that ends the run and then takes the picture; with --during SECONDS as well,
+# the picture is taken that many seconds into the run instead, with the
+# progress bar and the time left under the output area.  With --records it
+# then presses "記録" (Records) before the picture, and with --list it opens
+# the digit-count list last, so that the picture shows the list as a user
+# sees it.  The window speaks the language of the environment, e.g.
 # LANG=en_US.UTF-8 (the catalogue beside the program, in the build tree or an
 # installed one).
-#   app/qt/screenshot.sh [--compute CHOICE] [--records] [--list] OUTPUT.png [path/to/tesmora-gui]
+#   app/qt/screenshot.sh [--compute CHOICE [--during SECONDS]] [--records] [--list] OUTPUT.png [path/to/tesmora-gui]
 # Needs Xvfb (xvfb-run), xdotool and ImageMagick's import.
 set -eu
 
-usage="usage: $0 [--compute CHOICE] [--records] [--list] OUTPUT.png [path/to/tesmora-gui]"
-choice="" records="" list=""
+usage="usage: $0 [--compute CHOICE [--during SECONDS]] [--records] [--list] OUTPUT.png [path/to/tesmora-gui]"
+choice="" during="" records="" list=""
 while [ $# -gt 0 ]; do
   case $1 in
     --compute)
       case ${2:-} in
         [0-9] | 1[0-6]) choice=$2 ;;
         *) echo "$0: --compute needs a choice from 0 to 16" >&2; exit 2 ;;
+      esac
+      shift 2
+      ;;
+    --during)
+      case ${2:-} in
+        [0-9] | [0-9][0-9]) during=$2 ;;
+        *) echo "$0: --during needs a number of seconds from 0 to 99" >&2; exit 2 ;;
       esac
       shift 2
       ;;
@@ -30,6 +39,10 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
+if [ -n "$during" ] && [ -z "$choice" ]; then
+  echo "$0: --during goes with --compute" >&2
+  exit 2
+fi
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   echo "$usage" >&2
   exit 2
@@ -48,7 +61,7 @@ if [ ! -x "$gui" ]; then
   exit 1
 fi
 
-export OUT="$out" GUI="$gui" CHOICE="$choice" RECORDS="$records" LIST="$list"
+export OUT="$out" GUI="$gui" CHOICE="$choice" DURING="$during" RECORDS="$records" LIST="$list"
 # The script below is expanded by the shell that runs on the virtual server.
 # shellcheck disable=SC2016
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
@@ -70,10 +83,14 @@ exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
     xdotool mousemove --window "$win" 60 34 click 1
     xdotool key --repeat $((CHOICE + 1)) Down
     xdotool mousemove --window "$win" 180 32 click 1
-    xdotool search --sync --onlyvisible --name "^(円周率|Pi)\$" >/dev/null
-    sleep 1
-    xdotool key Return
-    sleep 1
+    if [ -n "$DURING" ]; then
+      sleep "$DURING"
+    else
+      xdotool search --sync --onlyvisible --name "^(円周率|Pi)\$" >/dev/null
+      sleep 1
+      xdotool key Return
+      sleep 1
+    fi
   fi
   if [ -n "$RECORDS" ]; then
     # The centre of Button4 "記録" (245, 16, 73 x 33).

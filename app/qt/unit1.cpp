@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -32,9 +33,11 @@
 
 #include "app/choices.h"
 #include "app/commands.h"
+#include "app/progress.h"
 #include "fft/parallel.h"
 #include "host/platform.h"
 #include "host/texts.h"
+#include "run/iteration_hook.h"
 
 namespace tesmora {
 
@@ -83,6 +86,16 @@ constexpr int kLeft = 225;
 constexpr int kTop = 120;
 constexpr int kMemoSide = 505;
 constexpr int kOutputFontPixels = 16;
+// The progress row under the output area: its gap to the area, its height,
+// the room below it, and the part of the area's width the label takes.
+constexpr int kProgressGap = 6;
+constexpr int kProgressHeight = 16;
+constexpr int kProgressBelow = 8;
+constexpr int kProgressLabelWidth = 260;
+// The least height inside the frame that shows the whole output area and
+// the progress row.
+constexpr int kLeastInnerHeight = 64 + kMemoSide + kProgressGap + kProgressHeight + kProgressBelow;
+constexpr int kProgressTickMs = 250;
 
 // The form's default font, proportional; the IPA P Gothic of Debian has the
 // same metrics family as the Windows font.
@@ -254,6 +267,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setRange(0, 1000);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(true);
+  ProgressBar1->setFormat(QStringLiteral("%p%"));
+  ProgressBar1->setFont(GothicFont(12));
+  Label2 = new QLabel(this);
+  Label2->setFont(ControlFont(12));
+  Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  progress_ = std::make_unique<RunProgress>();
+  progress_timer_ = new QTimer(this);
+  connect(progress_timer_, &QTimer::timeout, this, &TForm1::UpdateProgress);
+  PlaceProgress();
+
   // TRANSLATORS: the captions of the four buttons.
   Button1 = MakeButton(this, N_("計算"), 144);
   Button4 = MakeButton(this, N_("記録"), 245);
@@ -341,6 +368,12 @@ QString BoxText(const std::string& text) {
 
 void TForm1::ShowMessageBox(const std::string& text, BoxKind kind) {
   OnThreadOf(this, [this, &text, kind] {
+    // The plain box of a Compute run closes a run that got through: the bar
+    // is full while it shows.
+    if (computing_ && kind == BoxKind::kPlain) {
+      progress_->End(Platform::SteadyMilliseconds(), true);
+      UpdateProgress();
+    }
     QMessageBox box(this);
     box.setWindowTitle(QString::fromUtf8(Tr("円周率")));
     box.setText(BoxText(text));
@@ -372,9 +405,54 @@ void TForm1::ShowError(const QString& text) {
   ExecMessageBox(box);
 }
 
+std::string ProgressLabelText(std::int64_t elapsed_ms, bool left_known, std::int64_t left_ms) {
+  const std::string left = left_known ? ClockText(left_ms) : Tr("見積もり中…");
+  // TRANSLATORS: beside the window's progress bar: the elapsed time and the
+  // time left (H:MM:SS).
+  return Format(Tr("経過 %s  残り %s"), ClockText(elapsed_ms).c_str(), left.c_str());
+}
+
+void TForm1::UpdateProgress() {
+  const ProgressView view = progress_->At(Platform::SteadyMilliseconds());
+  ProgressBar1->setValue(static_cast<int>(view.fraction * ProgressBar1->maximum()));
+  std::string text;
+  if (!view.started) {
+    // Planning: nothing measured yet.
+    if (computing_) text = ProgressLabelText(0, false, 0);
+  } else if (view.ended && !view.left_known) {
+    // A run cut short: how long it ran, nothing left.
+    // TRANSLATORS: beside the window's progress bar after a run that
+    // stopped: the time it ran (H:MM:SS).
+    text = Format(Tr("経過 %s"), ClockText(view.elapsed_ms).c_str());
+  } else {
+    text = ProgressLabelText(view.elapsed_ms, view.left_known, view.left_ms);
+  }
+  Label2->setText(QString::fromUtf8(text));
+}
+
 void TForm1::Button1Click() {
+  if (busy_) return;
+  // The run's thread notes each step's end in the model and asks this
+  // thread, by a queued call, to show it; a timer moves the elapsed time in
+  // between.
+  progress_->Reset();
+  computing_ = true;
+  UpdateProgress();
+  progress_timer_->start(kProgressTickMs);
+  IterationHooks hooks;
+  hooks.step_done = [this](IterationStep step, int loop, const RunState& state) {
+    progress_->StepDone(step, loop, state, Platform::SteadyMilliseconds());
+    QMetaObject::invokeMethod(this, &TForm1::UpdateProgress, Qt::QueuedConnection);
+  };
   // The window computes on every core.
-  RunCommand([this] { tesmora::Button1Click(*this, SystemPlatform(), UsableCores()); });
+  RunCommand([this, hooks] {
+    RunCompute(*this, SystemPlatform(), UsableCores(), hooks);
+    // A run that ended without its closing box stops the bar where it was.
+    progress_->End(Platform::SteadyMilliseconds(), false);
+  });
+  progress_timer_->stop();
+  computing_ = false;
+  UpdateProgress();
 }
 
 void TForm1::Button2Click() { tesmora::Button2Click(); }
@@ -465,7 +543,10 @@ void TForm1::FitFrame() {
   const QSize frame = frameGeometry().size() - size();
   if (frame.isNull()) return;  // the frame is not known yet, or there is none
   frame_fitted_ = true;
-  const QSize designed(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  // A frame taller than the designed one leaves too little room for the
+  // output area and the progress row under it: the window is then taller.
+  const QSize designed(kOuterWidth - frame.width(),
+                       std::max(kOuterHeight - frame.height(), kLeastInnerHeight));
   setMinimumSize(designed);
   resize(designed);
   move(kLeft, kTop);
@@ -475,6 +556,16 @@ void TForm1::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   const QSize extra = (size() - minimumSize()).expandedTo(QSize(0, 0));
   Memo1->resize(QSize(kMemoSide, kMemoSide) + extra);
+  PlaceProgress();
+}
+
+void TForm1::PlaceProgress() {
+  const QRect memo = Memo1->geometry();
+  const int top = memo.bottom() + 1 + kProgressGap;
+  ProgressBar1->setGeometry(memo.left(), top, memo.width() - kProgressLabelWidth - 8,
+                            kProgressHeight);
+  Label2->setGeometry(memo.right() + 1 - kProgressLabelWidth, top, kProgressLabelWidth,
+                      kProgressHeight);
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

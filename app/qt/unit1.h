@@ -3,6 +3,7 @@
 #ifndef TESMORA_APP_QT_UNIT1_H_
 #define TESMORA_APP_QT_UNIT1_H_
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,10 +15,14 @@
 class QComboBox;
 class QLabel;
 class QMessageBox;
+class QProgressBar;
 class QPushButton;
 class QTextEdit;
+class QTimer;
 
 namespace tesmora {
+
+class RunProgress;
 
 class TForm1 : public QWidget, public Window {
   Q_OBJECT
@@ -49,6 +54,10 @@ class TForm1 : public QWidget, public Window {
   QPushButton* Button4;
   QPushButton* Button3;
   QPushButton* Button2;
+  // Under the output area: how far a Compute run is, and beside it the
+  // elapsed time and the time left.
+  QProgressBar* ProgressBar1;
+  QLabel* Label2;
 
  protected:
   // Runs a command to its end on a worker thread while this thread keeps the
@@ -73,6 +82,10 @@ class TForm1 : public QWidget, public Window {
   class NativeWatcher;
 
   void SetControlsEnabled(bool enabled);
+  // Shows the progress of the run as it is now (on the window's thread).
+  void UpdateProgress();
+  // Places the bar and its label under the output area.
+  void PlaceProgress();
   // The window system destroyed the window: the program ends, at once or
   // when the command is over.
   void WindowDestroyed();
@@ -86,7 +99,14 @@ class TForm1 : public QWidget, public Window {
   bool window_gone_ = false;
   bool frame_fitted_ = false;
   std::unique_ptr<NativeWatcher> native_watcher_;
+  std::unique_ptr<RunProgress> progress_;
+  QTimer* progress_timer_ = nullptr;  // redraws the elapsed time while a run goes on
+  bool computing_ = false;            // a Compute run is under way
 };
+
+// The text beside the bar: the elapsed time and the time left (or that it
+// is being estimated).
+std::string ProgressLabelText(std::int64_t elapsed_ms, bool left_known, std::int64_t left_ms);
 
 // The caption while a close request waits for the end of a command.
 extern const char kClosingCaption[];

@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -182,6 +183,13 @@ class Unit1Test : public QObject {
     QCOMPARE(form.Button4->geometry(), QRect(245, 16, 73, 33));
     QCOMPARE(form.Button3->geometry(), QRect(347, 16, 73, 33));
     QCOMPARE(form.Button2->geometry(), QRect(448, 16, 73, 33));
+    // The progress row under the output area, inside the window.
+    QCOMPARE(form.ProgressBar1->geometry(), QRect(24, 575, 237, 16));
+    QCOMPARE(form.Label2->geometry(), QRect(269, 575, 260, 16));
+    QVERIFY(form.rect().contains(form.ProgressBar1->geometry()));
+    QVERIFY(form.rect().contains(form.Label2->geometry()));
+    QCOMPARE(form.ProgressBar1->value(), 0);
+    QCOMPARE(form.Label2->text(), QString());
     QCOMPARE(form.Label1->text(), QStringLiteral("求める桁数"));
     QCOMPARE(form.Button1->text(), QStringLiteral("計算"));
     QCOMPARE(form.Button4->text(), QStringLiteral("記録"));
@@ -216,6 +224,11 @@ class Unit1Test : public QObject {
       QTRY_COMPARE(form.size(), designed + c.grown);
       QCOMPARE(form.Memo1->geometry(), QRect(QPoint(24, 64), QSize(505, 505) + c.grown));
       QCOMPARE(form.Button2->geometry(), QRect(448, 16, 73, 33));
+      // The progress row follows the output area's bottom and right edges.
+      QCOMPARE(form.ProgressBar1->geometry(),
+               QRect(24, 575 + c.grown.height(), 237 + c.grown.width(), 16));
+      QCOMPARE(form.Label2->geometry(), QRect(269 + c.grown.width(), 575 + c.grown.height(), 260, 16));
+      QVERIFY(form.rect().contains(form.Label2->geometry()));
       QCOMPARE(form.ComboBox1->geometry(), QRect(24, 24, 97, 20));
     }
   }
@@ -534,6 +547,54 @@ class Unit1Test : public QObject {
                  .match(lines[12]).hasMatch(), qPrintable(lines[12]));
     QCOMPARE(QFileInfo("pi.dat").size(), 18225);
     QVERIFY(!QFile::exists("pai.dat"));
+  }
+
+  // The bar under the output area follows a Compute run as it goes, without
+  // holding up the window: it only moves forward, shows a value between the
+  // ends while the run goes on, and is full with nothing left when the box
+  // that ends the run shows.  The label never goes back to estimating once
+  // it has shown a time left.
+  void ProgressBarFollowsTheRun() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ComboBox1->setCurrentIndex(5);
+    struct Sample {
+      int value;
+      QString label;
+    };
+    std::vector<Sample> samples;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+      samples.push_back({form.ProgressBar1->value(), form.Label2->text()});
+    });
+    sampler.start(5);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    sampler.stop();
+    QCOMPARE(form.boxes.size(), size_t{1});
+    QCOMPARE(form.boxes[0].text, QStringLiteral("計算が終了しました。"));
+    QVERIFY(samples.size() > 2);
+    bool between = false;
+    bool left_shown = false;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      if (i > 0) QVERIFY(samples[i].value >= samples[i - 1].value);
+      between = between || (samples[i].value > 0 && samples[i].value < form.ProgressBar1->maximum());
+      const bool estimating = samples[i].label.contains(QStringLiteral("見積もり中…"));
+      QVERIFY2(!(estimating && left_shown), qPrintable(samples[i].label));
+      left_shown = left_shown || (!estimating && !samples[i].label.isEmpty());
+    }
+    QVERIFY(between);
+    QCOMPARE(form.ProgressBar1->value(), form.ProgressBar1->maximum());
+    QVERIFY2(QRegularExpression(QStringLiteral("^経過 0:00:\\d\\d  残り 0:00:00$"))
+                 .match(form.Label2->text()).hasMatch(), qPrintable(form.Label2->text()));
+
+    // A Compute that is refused before its start leaves the bar empty.
+    form.boxes.clear();
+    form.ComboBox1->setCurrentIndex(-1);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(form.boxes.size(), size_t{1});
+    QCOMPARE(form.ProgressBar1->value(), 0);
+    QCOMPARE(form.Label2->text(), QString());
   }
 
   // While a command runs, the window is repainted and shows each line as it
