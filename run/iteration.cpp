@@ -25,10 +25,11 @@ namespace tesmora {
 
 namespace {
 
-// The time elapsed since the start, then what has been done.
+// The time elapsed since the start, then what has been done.  The seconds
+// are the milliseconds of the monotonic clock cut down to the second, the
+// same clock as the verdict's, so that no line shows more than has passed.
 std::string ProgressLine(const Platform& platform, const RunState& state, const std::string& what) {
-  const std::int64_t e = platform.now() - state.start_time;
-  const ElapsedText t = FormatElapsed(static_cast<std::int32_t>(e));
+  const ElapsedText t = FormatElapsed(WholeSeconds(platform.monotonic_ms() - state.start_ms));
   // TRANSLATORS: hours, minutes, seconds since the start, then a message.
   return Format(Tr("%4d時間 %s分 %s秒  %s"), t.hours, t.minutes.c_str(), t.seconds.c_str(),
                 what.c_str());
