@@ -76,7 +76,7 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
   if (json) {
     for (const std::string& line : summary.failure) window.PutLine(window.err(), line);
   }
-  if (json && end != StressEnd::kRefused) window.PutLine(window.out(), SummaryJson(choice, summary));
+  if (json && end != StressEnd::kRefused) window.PutLine(window.out(), SummaryJson(choice, summary, facts));
   switch (end) {
     case StressEnd::kPassed: return 0;
     case StressEnd::kInterrupted: return 130;

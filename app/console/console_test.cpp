@@ -161,8 +161,9 @@ const std::vector<std::string> kRunFields = {
     "type", "version", "command", "run", "choice", "digits", "threads", "level", "cpu", "cores",
     "memory_bytes", "start", "time_ms", "checks", "roundoff_max", "passed", "peak_memory_bytes"};
 const std::vector<std::string> kSummaryFields = {
-    "type", "version", "command", "choice", "digits", "threads", "level", "runs", "failures",
-    "interrupted", "fastest_ms", "median_ms", "slowest_ms", "mean_ms", "spread", "total_ms"};
+    "type", "version", "command", "choice", "digits", "threads", "level", "cpu", "cores",
+    "memory_bytes", "runs", "failures", "interrupted", "fastest_ms", "median_ms", "slowest_ms",
+    "mean_ms", "spread", "total_ms"};
 
 std::vector<std::string> Keys(const nlohmann::ordered_json& object) {
   std::vector<std::string> keys;
@@ -250,6 +251,9 @@ TEST_F(ConsoleTest, JsonLinesDescribeEveryRun) {
     EXPECT_EQ(summary["digits"], 16384);
     EXPECT_EQ(summary["threads"], 2);
     EXPECT_EQ(summary["level"], level);
+    EXPECT_EQ(summary["cpu"], machine.cpu_model());
+    EXPECT_EQ(summary["cores"], UsableCores());
+    EXPECT_EQ(summary["memory_bytes"], memory.total_bytes);
     EXPECT_EQ(summary["runs"], 2);
     EXPECT_EQ(summary["failures"], 0);
     EXPECT_EQ(summary["interrupted"], false);

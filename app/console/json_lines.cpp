@@ -94,7 +94,7 @@ std::string RunJson(const char* command, const RunReport& report, const MachineF
   return Dump(object);
 }
 
-std::string SummaryJson(int choice, const StressSummary& summary) {
+std::string SummaryJson(int choice, const StressSummary& summary, const MachineFacts& facts) {
   nlohmann::ordered_json object;
   object["type"] = "summary";
   object["version"] = TESMORA_VERSION;
@@ -103,6 +103,9 @@ std::string SummaryJson(int choice, const StressSummary& summary) {
   object["digits"] = summary.digits;
   object["threads"] = summary.threads;
   object["level"] = SimdLevelName(summary.level);
+  object["cpu"] = facts.cpu;
+  object["cores"] = facts.cores;
+  object["memory_bytes"] = facts.memory_bytes;
   object["runs"] = summary.runs;
   object["failures"] = summary.failures;
   object["interrupted"] = summary.interrupted;

@@ -38,8 +38,9 @@ std::string IsoLocalTime(std::int64_t seconds);
 // line without its line feed.
 std::string RunJson(const char* command, const RunReport& report, const MachineFacts& facts);
 
-// The summary object of a stress command with choice.
-std::string SummaryJson(int choice, const StressSummary& summary);
+// The summary object of a stress command with choice, on the machine that
+// facts describe (its cpu, cores and memory_bytes, as in the run objects).
+std::string SummaryJson(int choice, const StressSummary& summary, const MachineFacts& facts);
 
 }  // namespace tesmora
 
