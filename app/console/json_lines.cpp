@@ -119,4 +119,24 @@ std::string SummaryJson(int choice, const StressSummary& summary, const MachineF
   return Dump(object);
 }
 
+std::string HistoryJson(const HistoryRow& row) {
+  nlohmann::ordered_json object;
+  object["type"] = "history";
+  object["start"] = IsoLocalTime(row.start);
+  object["command"] = row.command;
+  object["choice"] = row.choice;
+  object["digits"] = row.digits;
+  object["time_ms"] = row.time_ms;
+  object["threads"] = row.threads;
+  object["level"] = row.level;
+  object["cpu"] = row.cpu;
+  object["cores"] = row.cores;
+  object["memory_bytes"] = row.memory_bytes;
+  object["checks"] = {{"roundoff", row.roundoff}, {"known_digits", row.known_digits}};
+  object["passed"] = row.roundoff == "passed" && row.known_digits == "passed";
+  object["version"] = row.version;
+  object["directory"] = row.directory;
+  return Dump(object);
+}
+
 }  // namespace tesmora

@@ -6,6 +6,8 @@
 # pai.dat and no temporary file behind.
 tesmora=$1
 dir=$(mktemp -d) || exit 1
+# No history: these runs are about memory and threads, and write no home.
+export TESMORA_NO_HISTORY=1
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 failures=0
