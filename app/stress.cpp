@@ -112,6 +112,7 @@ StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOp
       iteration.new_y = [&](int loop, RunState* s) { hooks.new_y(static_cast<int>(run), loop, s); };
     }
     iteration.stop = hooks.interrupted;
+    iteration.progress_lines = false;  // the quiet window would drop them
     const IterationEnd how = RunIterationWithHooks(quiet, platform, &state, iteration);
     const std::int64_t ms = platform.monotonic_ms() - state.start_ms;
     if (how == IterationEnd::kStopped) {

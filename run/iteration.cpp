@@ -71,7 +71,9 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
   BigSub(n, R, U, T, T);
   // TRANSLATORS: a stage of the run, named in the round-off check's message.
   NoteRoundoffStage(state, Tr("初期値の計算"));
-  window.AppendLine(ProgressLine(platform, s, Tr("初期値の計算を終了しました。")));
+  if (hooks.progress_lines) {
+    window.AppendLine(ProgressLine(platform, s, Tr("初期値の計算を終了しました。")));
+  }
 
   int k = 0;
   std::int64_t m = 2;
@@ -128,7 +130,10 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
       return IterationEnd::kNoConvergence;
     }
     previous_M = M;
-    window.AppendLine(ProgressLine(platform, s, Format(Tr("%2d回目のル－プを終了しました。"), k)));
+    if (hooks.progress_lines) {
+      window.AppendLine(
+          ProgressLine(platform, s, Format(Tr("%2d回目のル－プを終了しました。"), k)));
+    }
     if (hooks.stop && hooks.stop()) return IterationEnd::kStopped;
     if (!goes_on) break;
   }

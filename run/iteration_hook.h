@@ -19,6 +19,9 @@ struct IterationHooks {
   NewYHook new_y;
   // Asked after each loop's progress line; true ends the iteration there.
   std::function<bool()> stop;
+  // false: no progress line is made (a caller that shows none, as stress),
+  // so the clock is read only at the start and the end of a run.
+  bool progress_lines = true;
 };
 
 enum class IterationEnd {

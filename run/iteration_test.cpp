@@ -82,6 +82,20 @@ TEST_F(IterationTest, ProgressLinesAndCorrectionExponentsOfChoiceZero) {
   EXPECT_TRUE(state_.SampleC && state_.W2 && state_.index_table);
 }
 
+// A caller that shows no progress (stress) gets no line, and its clock is
+// read only by the planning.
+TEST_F(IterationTest, WithoutProgressLinesTheClockIsNotRead) {
+  int readings = 0;
+  platform_.monotonic_ms = [&readings] { return std::int64_t{1000} * ++readings; };
+  Plan(0);
+  IterationHooks hooks;
+  hooks.progress_lines = false;
+  EXPECT_EQ(RunIterationWithHooks(window_, platform_, &state_, hooks), IterationEnd::kPi);
+  EXPECT_EQ(window_.lines.size(), 3u);
+  EXPECT_EQ(readings, 1);
+  EXPECT_TRUE(window_.boxes.empty());
+}
+
 TEST_F(IterationTest, ConvergenceFailures) {
   struct Case {
     const char* name;
