@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "app/history.h"
 #include "app/records.h"
 #include "app/run_report.h"
 #include "app/views.h"
@@ -38,7 +39,9 @@ std::unique_ptr<WorkPool> MakeRunPool(int threads) {
 }
 
 void Button1Click(Window& window, const Platform& platform, int threads) {
-  RunCompute(window, platform, threads, IterationHooks{});
+  RunReport report;
+  RunCompute(window, platform, threads, IterationHooks{}, DetectedSimdLevel(), &report);
+  RunHistory(true, platform).Record("compute", report);
 }
 
 namespace {

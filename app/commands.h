@@ -23,7 +23,8 @@ std::unique_ptr<WorkPool> MakeRunPool(int threads);
 // touched, when another run holds it or it cannot be written), loads the
 // records, then plans, computes and writes the result, whose output offers
 // the time to the records.  The arithmetic of the run is shared among
-// threads (>= 1) threads, a pool made for this run alone.
+// threads (>= 1) threads, a pool made for this run alone.  A run whose
+// arithmetic ended is added to the history (unless TESMORA_NO_HISTORY).
 void Button1Click(Window& window, const Platform& platform, int threads);
 // Button1Click with seams in the iteration (tests that force a fault), the
 // vector level of the kernels (lowered to what the processor runs), and

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,11 +25,65 @@ namespace fs = std::filesystem;
 
 class ComputeCommandTest : public InTempDirTest {
  protected:
-  // A machine whose clock stands still: every run takes 0 seconds.
+  // A machine whose clocks stand still: every run takes 0 seconds.
   static Platform StillClock() {
-    return FixedMachine([](int) { return std::int64_t{1000}; });
+    Platform p = FixedMachine([](int) { return std::int64_t{1000}; });
+    p.monotonic_ms = [] { return std::int64_t{5000}; };
+    return p;
   }
 };
+
+// The seconds shown, logged and recorded are the run's milliseconds cut
+// down, whatever second boundaries the wall clock crossed: a run of 1.469 s
+// whose wall clock moved 2 s is 1 s, one of 0.874 s whose wall clock moved
+// 1 s is 0 s, so the best time belongs to the fastest run.
+TEST_F(ComputeCommandTest, SecondsComeFromTheMillisecondsNotTheWallClock) {
+  struct Case {
+    std::int64_t ms;       // the run's time on the monotonic clock
+    std::int64_t wall_s;   // what the wall clock moved meanwhile
+    const char* seconds;   // the whole seconds shown and logged
+    const char* verdict;   // the verdict's time
+    const char* best;      // the first line of kiroku.dat afterwards
+  };
+  const Case cases[] = {
+      {1469, 2, "01", "01.469", "1"},
+      {1726, 1, "01", "01.726", "1"},  // not better than 1 s: kept
+      {874, 1, "00", "00.874", "0"},
+      {1999, 0, "01", "01.999", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    // The monotonic clock moves evenly over the ten readings of a run of
+    // choice 0 (the start, nine lines' worth), the wall clock all at once.
+    Platform platform = FixedMachine([&c](int i) { return 1000 + (i < 2 ? 0 : c.wall_s); });
+    platform.monotonic_ms = [&c, calls = 0]() mutable {
+      return 50000 + std::min(calls++, 9) * c.ms / 9;
+    };
+    TestWindow window(0);
+    RunCompute(window, platform, 1, IterationHooks{});
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].first, "計算が終了しました。");
+    ASSERT_EQ(window.lines.size(), 3u + 1 + 7 + 2);
+    for (int k = 0; k <= 7; ++k) {  // the initial values' line and the loops'
+      const std::int64_t s = (k + 1) * c.ms / 9 / 1000;
+      EXPECT_EQ(window.lines[3 + k].substr(0, 22), "   0時間 00分 0" + std::to_string(s) + "秒")
+          << k;
+    }
+    EXPECT_EQ(window.lines[11], std::string("   0時間 00分 ") + c.seconds +
+                                    "秒  計算結果をpi.datに出力しました。");
+    EXPECT_EQ(window.lines[12], std::string("   0時間 00分 ") + c.verdict +
+                                    "秒  計算結果は既知の値と一致しました。");
+    const std::string log = ReadFileBytes("pi.log");
+    ASSERT_GE(log.size(), 2u);
+    const std::size_t before = log.rfind("\r\n", log.size() - 3);
+    const std::string last = log.substr(before == std::string::npos ? 0 : before + 2);
+    // " 0時間 00分 SS秒" in code page 932.
+    EXPECT_NE(last.find(std::string(" 0\x8e\x9e\x8a\xd4 00\x95\xaa ") + c.seconds + "\x95\x62"),
+              std::string::npos);
+    const std::string records = ReadFileBytes("kiroku.dat");
+    EXPECT_EQ(records.substr(0, records.find("\r\n")), c.best);
+  }
+}
 
 TEST_F(ComputeCommandTest, TheTimeGoesIntoTheRecordsOnlyWhenItIsBetter) {
   std::string rest;

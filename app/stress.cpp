@@ -113,6 +113,7 @@ StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOp
     }
     iteration.stop = hooks.interrupted;
     iteration.step_done = hooks.step_done;
+    iteration.progress_lines = false;  // the quiet window would drop them
     const IterationEnd how = RunIterationWithHooks(quiet, platform, &state, iteration);
     const std::int64_t ms = platform.monotonic_ms() - state.start_ms;
     if (how == IterationEnd::kStopped) {

@@ -21,8 +21,28 @@ function(tesmora_vector_sources target)
   set_source_files_properties(${V_AVX512} PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512dq;-mfma")
 endfunction()
 
+# The data directory (XDG_DATA_HOME) that every test runs with, so that the
+# runs of the tests record their history there and never in the home of
+# whoever runs the tests.
+set(TESMORA_TEST_DATA_HOME ${PROJECT_BINARY_DIR}/test-data-home)
+
+# tesmora_test_environment()
+# Gives every test that add_test made in the calling directory the scratch
+# data directory; call it at the end of a CMakeLists.txt that adds tests.
+function(tesmora_test_environment)
+  if(NOT TESMORA_TESTS)
+    return()
+  endif()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 "XDG_DATA_HOME=set:${TESMORA_TEST_DATA_HOME}")
+  endforeach()
+endfunction()
+
 # tesmora_test(<name> SOURCES <files...> LIBS <targets...>)
-# A GoogleTest executable whose tests CTest discovers when they run.
+# A GoogleTest executable whose tests CTest discovers when they run, in the
+# scratch data directory.
 function(tesmora_test name)
   if(NOT TESMORA_TESTS)
     return()
@@ -32,7 +52,8 @@ function(tesmora_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                       ENVIRONMENT_MODIFICATION "XDG_DATA_HOME=set:${TESMORA_TEST_DATA_HOME}")
 endfunction()
 
 # tesmora_bench(<name> SOURCES <files...> LIBS <targets...>)

@@ -1,6 +1,7 @@
 #include "host/window.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace tesmora {
 
@@ -28,6 +29,13 @@ std::string TwoDigits(int value) {
 }
 
 }  // namespace
+
+std::int32_t WholeSeconds(std::int64_t ms) {
+  if (ms < 0) return 0;
+  const std::int64_t seconds = ms / 1000;
+  return seconds > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                            : static_cast<std::int32_t>(seconds);
+}
 
 ElapsedText FormatElapsed(std::int32_t seconds) {
   // A negative count can only come from a clock set back during a run; it is

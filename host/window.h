@@ -40,6 +40,11 @@ struct ElapsedText {
 };
 ElapsedText FormatElapsed(std::int32_t seconds);
 
+// Milliseconds cut down to whole seconds (874 ms is 0 s, 1469 ms is 1 s), the
+// seconds every line, log and record of a run shows; a negative time (a clock
+// that went back) is 0, and a time beyond the int32 range is its largest.
+std::int32_t WholeSeconds(std::int64_t ms);
+
 }  // namespace tesmora
 
 #endif  // TESMORA_HOST_WINDOW_H_

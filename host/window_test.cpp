@@ -30,6 +30,19 @@ TEST(FormatElapsedTest, SplitsIntoHoursAndTwoDigitMinutesAndSeconds) {
   }
 }
 
+TEST(WholeSecondsTest, CutsMillisecondsDownToTheSecond) {
+  struct Case {
+    std::int64_t ms;
+    std::int32_t seconds;
+  };
+  const Case cases[] = {
+      {0, 0},       {134, 0},     {874, 0},          {999, 0},
+      {1000, 1},    {1469, 1},    {1726, 1},         {3725999, 3725},
+      {-1, 0},      {-1500, 0},   {std::int64_t{1} << 50, 2147483647},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WholeSeconds(c.ms), c.seconds) << c.ms;
+}
+
 // Counts what the default reset appends between its two clears.
 class CountingWindow : public TestWindow {
  public:

@@ -25,10 +25,11 @@ namespace tesmora {
 
 namespace {
 
-// The time elapsed since the start, then what has been done.
+// The time elapsed since the start, then what has been done.  The seconds
+// are the milliseconds of the monotonic clock cut down to the second, the
+// same clock as the verdict's, so that no line shows more than has passed.
 std::string ProgressLine(const Platform& platform, const RunState& state, const std::string& what) {
-  const std::int64_t e = platform.now() - state.start_time;
-  const ElapsedText t = FormatElapsed(static_cast<std::int32_t>(e));
+  const ElapsedText t = FormatElapsed(WholeSeconds(platform.monotonic_ms() - state.start_ms));
   // TRANSLATORS: hours, minutes, seconds since the start, then a message.
   return Format(Tr("%4d時間 %s分 %s秒  %s"), t.hours, t.minutes.c_str(), t.seconds.c_str(),
                 what.c_str());
@@ -74,7 +75,9 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
   BigSub(n, R, U, T, T);
   // TRANSLATORS: a stage of the run, named in the round-off check's message.
   NoteRoundoffStage(state, Tr("初期値の計算"));
-  window.AppendLine(ProgressLine(platform, s, Tr("初期値の計算を終了しました。")));
+  if (hooks.progress_lines) {
+    window.AppendLine(ProgressLine(platform, s, Tr("初期値の計算を終了しました。")));
+  }
   step_done(IterationStep::kInitialValues, 0);
 
   int k = 0;
@@ -132,7 +135,10 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
       return IterationEnd::kNoConvergence;
     }
     previous_M = M;
-    window.AppendLine(ProgressLine(platform, s, Format(Tr("%2d回目のル－プを終了しました。"), k)));
+    if (hooks.progress_lines) {
+      window.AppendLine(
+          ProgressLine(platform, s, Format(Tr("%2d回目のル－プを終了しました。"), k)));
+    }
     step_done(IterationStep::kLoop, k);
     if (hooks.stop && hooks.stop()) return IterationEnd::kStopped;
     if (!goes_on) break;

@@ -29,6 +29,9 @@ struct IterationHooks {
   std::function<bool()> stop;
   // Told when each step ends, after its progress line.
   StepHook step_done;
+  // false: no progress line is made (a caller that shows none, as stress),
+  // so the clock is read only at the start and the end of a run.
+  bool progress_lines = true;
 };
 
 enum class IterationEnd {

@@ -29,9 +29,17 @@ std::string LoopText(int k) {
   return text;
 }
 
-// Clock: the date and the start read 1000, the initial values end 10 s
-// later, and loop k ends 3725 k seconds after the start.
-std::int64_t Reading(int i) { return i < 2 ? 1000 : i == 2 ? 1010 : 1000 + 3725 * (i - 2); }
+// The monotonic clock: the start reads 7000 ms, the initial values end
+// 10.999 s later, and loop k ends 3725.999 k seconds after the start.
+std::int64_t MsReading(int i) { return 7000 + (i == 0 ? 0 : i == 1 ? 10999 : 3725000 * (i - 1) + 999); }
+
+// A machine whose wall clock disagrees with its monotonic clock: it jumps a
+// day at every reading, so a line that counted wall-clock seconds would show it.
+Platform Machine() {
+  Platform p = FixedMachine([](int i) { return 1000 + 86400 * std::int64_t{i}; });
+  p.monotonic_ms = [calls = 0]() mutable { return MsReading(calls++); };
+  return p;
+}
 
 class IterationTest : public InTempDirTest {
  protected:
@@ -41,7 +49,7 @@ class IterationTest : public InTempDirTest {
   }
 
   TestWindow window_;
-  Platform platform_ = FixedMachine(Reading);
+  Platform platform_ = Machine();
   RunState state_;
 };
 
@@ -110,6 +118,20 @@ TEST_F(IterationTest, ProgressLinesAndCorrectionExponentsOfChoiceZero) {
   EXPECT_TRUE(state_.SampleC && state_.W2 && state_.index_table);
 }
 
+// A caller that shows no progress (stress) gets no line, and its clock is
+// read only by the planning.
+TEST_F(IterationTest, WithoutProgressLinesTheClockIsNotRead) {
+  int readings = 0;
+  platform_.monotonic_ms = [&readings] { return std::int64_t{1000} * ++readings; };
+  Plan(0);
+  IterationHooks hooks;
+  hooks.progress_lines = false;
+  EXPECT_EQ(RunIterationWithHooks(window_, platform_, &state_, hooks), IterationEnd::kPi);
+  EXPECT_EQ(window_.lines.size(), 3u);
+  EXPECT_EQ(readings, 1);
+  EXPECT_TRUE(window_.boxes.empty());
+}
+
 TEST_F(IterationTest, ConvergenceFailures) {
   struct Case {
     const char* name;
@@ -150,7 +172,7 @@ TEST_F(IterationTest, ConvergenceFailures) {
     SCOPED_TRACE(c.name);
     window_ = TestWindow();
     state_ = RunState();
-    platform_ = FixedMachine(Reading);
+    platform_ = Machine();
     Plan(c.choice);
     EXPECT_FALSE(RunIterationWithHook(window_, platform_, &state_, c.hook));
     ASSERT_EQ(window_.boxes.size(), 1u);

@@ -382,8 +382,10 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state,
                  const OfferTime& offer_time) {
   RunState& s = *state;
   s.ReleaseSampleBuffers();
-  const std::int32_t e = static_cast<std::int32_t>(platform.now() - s.start_time);
+  // One reading serves the completion line, the verdict, the log and the
+  // records: the whole seconds are the milliseconds cut down.
   const std::int64_t elapsed_ms = platform.monotonic_ms() - s.start_ms;
+  const std::int32_t e = WholeSeconds(elapsed_ms);
   s.elapsed_ms = elapsed_ms;
   PatchTailWords(s.n, s.choice, s.T.get());
 

@@ -53,27 +53,6 @@ void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
 }
 
-// The grouped layout restated: "3.", an empty line, lines of ten groups of
-// ten decimals, an empty line after every tenth line, a shorter last group.
-std::string ExpectedDigitFile(const std::string& decimals) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t g = 0; g < decimals.size(); g += 10) {
-    if (!line.empty()) line += ' ';
-    line += decimals.substr(g, 10);
-    if (line.size() == 109) {
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  std::string out = "3.\r\n\r\n";
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    out += lines[i] + "\r\n";
-    if (i % 10 == 9) out += "\r\n";
-  }
-  return out + line + "\r\n";
-}
-
 class OutputTest : public InTempDirTest {
  protected:
   // A run state of the choice with pi in T, except for the three last printed
@@ -97,14 +76,20 @@ class OutputTest : public InTempDirTest {
     return s;
   }
 
-  Platform Clock(std::int64_t elapsed) {
+  // A run of elapsed_ms on the monotonic clock, whose wall clock has crossed
+  // one second boundary more (and then a minute at every further reading),
+  // as a run that starts late in a second does.
+  Platform ClockMs(std::int64_t elapsed_ms) {
     Platform p;
-    p.now = [elapsed, calls = 0]() mutable { return kStart + elapsed + 60 * calls++; };
+    p.now = [elapsed_ms, calls = 0]() mutable {
+      return kStart + elapsed_ms / 1000 + 1 + 60 * calls++;
+    };
     p.date_text = [](std::int64_t) { return std::string(kDate); };
     p.memory_status = [](MemoryStatus*) { return false; };
-    p.monotonic_ms = [elapsed] { return kStartMs + 1000 * elapsed + 250; };
+    p.monotonic_ms = [elapsed_ms] { return kStartMs + elapsed_ms; };
     return p;
   }
+  Platform Clock(std::int64_t elapsed) { return ClockMs(1000 * elapsed + 250); }
 
   // Records, as the command above keeps them, that take every offer into
   // offers_, or refuse each with refusal as the warning when it is set.
@@ -158,37 +143,48 @@ TEST_F(OutputTest, DigitFileOfChoiceZero) {
   EXPECT_EQ(window.boxes[0].second, BoxKind::kPlain);
 }
 
+// Every whole second (completion line, log, records) is the verdict's
+// milliseconds cut down, whatever the wall clock did meanwhile.
 TEST_F(OutputTest, LogLineRecordsAndCompletionLine) {
   struct Case {
-    std::int32_t e;
+    std::int64_t ms;  // the run's time on the monotonic clock
+    std::int32_t e;   // its whole seconds
     std::string time;  // the log's time fields in code page 932
     const char* shown;
-    const char* shown_ms;  // the same time from the monotonic clock, 250 ms later
+    const char* shown_ms;
   };
   const Case cases[] = {
-      {5, " 0" + kJikan + " 00" + kFun + " 05" + kByo, "   0時間 00分 05秒", "   0時間 00分 05.250秒"},
-      {547, " 0" + kJikan + " 09" + kFun + " 07" + kByo, "   0時間 09分 07秒",
-       "   0時間 09分 07.250秒"},
-      {610, " 0" + kJikan + " 10" + kFun + " 10" + kByo, "   0時間 10分 10秒",
+      {134, 0, " 0" + kJikan + " 00" + kFun + " 00" + kByo, "   0時間 00分 00秒",
+       "   0時間 00分 00.134秒"},
+      {874, 0, " 0" + kJikan + " 00" + kFun + " 00" + kByo, "   0時間 00分 00秒",
+       "   0時間 00分 00.874秒"},
+      {1469, 1, " 0" + kJikan + " 00" + kFun + " 01" + kByo, "   0時間 00分 01秒",
+       "   0時間 00分 01.469秒"},
+      {5250, 5, " 0" + kJikan + " 00" + kFun + " 05" + kByo, "   0時間 00分 05秒",
+       "   0時間 00分 05.250秒"},
+      {547999, 547, " 0" + kJikan + " 09" + kFun + " 07" + kByo, "   0時間 09分 07秒",
+       "   0時間 09分 07.999秒"},
+      {610250, 610, " 0" + kJikan + " 10" + kFun + " 10" + kByo, "   0時間 10分 10秒",
        "   0時間 10分 10.250秒"},
-      {10800, " 3" + kJikan + " 00" + kFun + " 00" + kByo, "   3時間 00分 00秒",
+      {10800250, 10800, " 3" + kJikan + " 00" + kFun + " 00" + kByo, "   3時間 00分 00秒",
        "   3時間 00分 00.250秒"},
-      {43200, "12" + kJikan + " 00" + kFun + " 00" + kByo, "  12時間 00分 00秒",
+      {43200250, 43200, "12" + kJikan + " 00" + kFun + " 00" + kByo, "  12時間 00分 00秒",
        "  12時間 00分 00.250秒"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.e);
+    SCOPED_TRACE(c.ms);
     WriteFile("pi.log", "earlier line\r\n");
     offers_.clear();
     RunState s = PiState(0);
     TestWindow window;
-    ASSERT_TRUE(WriteResult(window, Clock(c.e), &s, Records()));
+    ASSERT_TRUE(WriteResult(window, ClockMs(c.ms), &s, Records()));
     EXPECT_EQ(ReadFileBytes("pi.log"), "earlier line\r\n   16384" + kKetaWo + c.time + kDeKeisan +
                                       "Thu Mar 02 12:00:00 2000\r\n");
     ASSERT_EQ(window.lines.size(), 2u);
     EXPECT_EQ(window.lines[0], std::string(c.shown) + "  計算結果をpi.datに出力しました。");
     EXPECT_EQ(window.lines[1], std::string(c.shown_ms) + "  計算結果は既知の値と一致しました。");
     EXPECT_EQ(offers_, (std::vector<std::pair<int, std::int32_t>>{{0, c.e}}));
+    EXPECT_EQ(s.elapsed_ms, c.ms);
   }
 }
 

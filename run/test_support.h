@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/platform.h"
 
@@ -50,6 +51,27 @@ inline Platform FixedMachine(std::function<std::int64_t(int)> reading) {
     return true;
   };
   return p;
+}
+
+// The grouped layout restated: "3.", an empty line, lines of ten groups of
+// ten decimals, an empty line after every tenth line, a shorter last group.
+inline std::string ExpectedDigitFile(const std::string& decimals) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t g = 0; g < decimals.size(); g += 10) {
+    if (!line.empty()) line += ' ';
+    line += decimals.substr(g, 10);
+    if (line.size() == 109) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  std::string out = "3.\r\n\r\n";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += lines[i] + "\r\n";
+    if (i % 10 == 9) out += "\r\n";
+  }
+  return out + line + "\r\n";
 }
 
 inline std::string ReadFileBytes(const std::string& name) {

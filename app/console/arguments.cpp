@@ -259,7 +259,8 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
         version = true;
       } else if (arg == "--json") {
         result.json = true;
-        compute_only = arg;
+      } else if (arg == "--no-history") {
+        result.history = false;
       } else if (const ValueOption* option = FindValueOption(arg)) {
         const std::string name = option->name;
         std::string value;
@@ -298,6 +299,10 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
   if (!compute_only.empty() && (word_count == 0 || (words[0] != "stress" && words[0] != "compute"))) {
     return usage_error(Format(Tr("%s は compute と stress でだけ使えます。"), compute_only.c_str()));
   }
+  if (result.json && (word_count == 0 || (words[0] != "stress" && words[0] != "compute" &&
+                                           words[0] != "history"))) {
+    return usage_error(Tr("--json goes only with compute, stress and history"));
+  }
   if (word_count == 0) {
     result.action = Invocation::Action::kForm;
     return result;
@@ -311,6 +316,21 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
     result.action =
         command == "compute" ? Invocation::Action::kCompute : Invocation::Action::kStress;
     result.digits = words[1];
+    return result;
+  }
+  if (command == "history") {
+    if (word_count > 2) return usage_error(Tr("too many arguments"));
+    result.action = Invocation::Action::kHistory;
+    if (word_count == 2) result.digits = words[1];
+    return result;
+  }
+  if (command == "verify") {
+    if (word_count != 2) {
+      return usage_error(word_count < 2 ? std::string(Tr("verify needs FILE"))
+                                          : std::string(Tr("too many arguments")));
+    }
+    result.action = Invocation::Action::kVerify;
+    result.file = words[1];
     return result;
   }
   if (command == "records" || command == "explain") {

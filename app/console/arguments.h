@@ -30,15 +30,19 @@ std::string DigitsHint(std::string_view text);
 
 // What the command line asks for.
 struct Invocation {
-  enum class Action { kForm, kCompute, kStress, kRecords, kExplain, kHelp, kVersion, kUsageError };
+  enum class Action {
+    kForm, kCompute, kStress, kRecords, kExplain, kVerify, kHistory, kHelp, kVersion, kUsageError
+  };
   Action action = Action::kForm;
-  std::string digits;  // the DIGITS operand of compute and stress
+  std::string digits;  // the DIGITS operand of compute and stress (and history's, if any)
+  std::string file;    // the FILE operand of verify
   std::string error;   // what was wrong, for kUsageError
   int threads = 0;     // --threads N (1 .. 4096) for the Compute runs; 0: every core
   std::int64_t runs = 0;  // --runs N of stress; 0: no limit
   double minutes = 0;  // --minutes M of stress, a fraction allowed; 0: no limit
   SimdLevel level = SimdLevel::kPlain;  // --level of compute and stress, else the best
-  bool json = false;   // --json of compute and stress
+  bool json = false;   // --json of compute, stress and history
+  bool history = true;  // false with --no-history: the runs are not recorded
 };
 
 // best is the best vector level this processor runs: the default of --level,

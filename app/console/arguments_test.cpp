@@ -124,6 +124,16 @@ TEST(ParseArgumentsTest, CommandsOptionsAndUsageErrors) {
       {{"--json", "records"}, A::kUsageError, ""},
       {{"--json"}, A::kUsageError, ""},
       {{"--level", "plain", "records"}, A::kUsageError, ""},
+      {{"verify", "pi.dat"}, A::kVerify, ""},
+      {{"verify"}, A::kUsageError, ""},
+      {{"verify", "a", "b"}, A::kUsageError, ""},
+      {{"history"}, A::kHistory, ""},
+      {{"history", "1M", "--json"}, A::kHistory, "1M"},
+      {{"--json", "history"}, A::kHistory, ""},
+      {{"history", "1M", "2M"}, A::kUsageError, ""},
+      {{"--no-history", "compute", "0"}, A::kCompute, "0"},
+      {{"stress", "0", "--no-history"}, A::kStress, "0"},
+      {{"--json", "verify", "pi.dat"}, A::kUsageError, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.args));
@@ -132,6 +142,15 @@ TEST(ParseArgumentsTest, CommandsOptionsAndUsageErrors) {
     EXPECT_EQ(got.digits, c.digits);
     EXPECT_EQ(got.error.empty(), c.action != A::kUsageError);
   }
+}
+
+TEST(ParseArgumentsTest, VerifyTakesItsFileAndNoHistoryTurnsTheHistoryOff) {
+  const Invocation verify = Parse({"verify", "--", "-odd name.dat"});
+  EXPECT_EQ(verify.action, Invocation::Action::kVerify);
+  EXPECT_EQ(verify.file, "-odd name.dat");
+  EXPECT_TRUE(Parse({"compute", "0"}).history);
+  EXPECT_FALSE(Parse({"--no-history", "compute", "0"}).history);
+  EXPECT_EQ(Parse({"--json", "records"}).error, "--json goes only with compute, stress and history");
 }
 
 TEST(ParseArgumentsTest, UnknownOptionsAreNoCommands) {

@@ -37,7 +37,7 @@ expect() {
 while IFS='|' read -r line wanted; do
   expect "$line" "$wanted"
 done <<'CASES'
-tesmora |--help --json --level --minutes --runs --threads --version compute explain records stress
+tesmora |--help --json --level --minutes --no-history --runs --threads --version compute explain history records stress verify
 tesmora --th|--threads
 tesmora compute 1|128K 128M 16K 16M 1G 1M
 tesmora --threads 4 stress 2|256K 256M 2M
@@ -48,7 +48,16 @@ tesmora --threads |
 tesmora records |
 tesmora compute 1M |
 tesmora stress 1M --r|--runs
+tesmora ver|verify
+tesmora --json history 1|128K 128M 16K 16M 1G 1M
+tesmora --no|--no-history
 CASES
+
+# After verify, the names of files.
+scratch=$(mktemp -d) || exit 1
+touch "$scratch/one.dat" "$scratch/other.txt"
+(cd "$scratch" && expect 'tesmora verify o' 'one.dat other.txt' && [[ $status -eq 0 ]]) || status=1
+rm -r "$scratch"
 
 # What --help names: commands (first word after "tesmora" in the usage lines
 # that is neither an option nor bracketed), options and shorthands.

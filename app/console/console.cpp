@@ -7,17 +7,21 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/console/form.h"
 #include "app/console/json_lines.h"
 #include "app/console/status_ticker.h"
 #include "app/console/usage.h"
+#include "app/history.h"
 #include "app/progress.h"
 #include "app/run_report.h"
+#include "app/verify_command.h"
 #include "fft/pool.h"
 #include "host/platform.h"
 #include "host/texts.h"
@@ -51,7 +55,8 @@ IterationHooks WithProgress(const IterationHooks& hooks, RunProgress& progress,
 }  // namespace
 
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
-               const Platform& platform, const IterationHooks& hooks, SimdLevel level, bool json) {
+               const Platform& platform, const IterationHooks& hooks, SimdLevel level, bool json,
+               bool history) {
   window.Select(choice);
   window.ForgetWarning();
   window.ShowLines(!json);
@@ -71,6 +76,7 @@ int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow
       } else {
         RunCompute(window, platform, threads, hooks, level, &report);
       }
+      RunHistory(history, platform).Record("compute", report);
       if (json && report.finished) {
         window.PutLine(window.out(), RunJson("compute", report, ReadMachineFacts(platform)));
       }
@@ -89,6 +95,49 @@ int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow
   return window.warned() ? 1 : 0;
 }
 
+int RunVerifyCommand(const std::string& path, ConsoleWindow& window) {
+  window.ForgetWarning();
+  window.ShowLines(true);
+  VerifyCommand(window, path);
+  return window.warned() ? 1 : 0;
+}
+
+int RunHistoryCommand(const std::string& digits_text, bool json, ConsoleWindow& window) {
+  std::int64_t digits = 0;
+  if (!Trim(digits_text).empty()) {
+    const int choice = ParseDigits(Trim(digits_text));
+    if (choice < 0) {
+      window.PutLine(window.err(), Tr("桁数を設定してください。"));
+      Complain(window, DigitsHint(digits_text));
+      return 1;
+    }
+    digits = std::int64_t{1} << (choice + 14);
+  }
+  std::vector<HistoryRow> rows;
+  std::string problem;
+  if (!ReadHistory(digits, &rows, &problem)) {
+    Complain(window, problem);
+    return 1;
+  }
+  for (const HistoryRow& row : rows) {
+    if (json) {
+      window.PutLine(window.out(), HistoryJson(row));
+      continue;
+    }
+    const bool passed = row.roundoff == "passed" && row.known_digits == "passed";
+    // TRANSLATORS: the start (ISO 8601), the command, the digits, the
+    // milliseconds, the threads, the vector level, the verdict, the directory.
+    window.PutLine(window.out(),
+                   Format(Tr("%s  %-7s %10lld桁 %10lldミリ秒  スレッド数=%d ベクトル命令=%s  %s  %s"),
+                          IsoLocalTime(row.start).c_str(), EscapeControls(row.command).c_str(),
+                          static_cast<long long>(row.digits), static_cast<long long>(row.time_ms),
+                          row.threads, EscapeControls(row.level).c_str(),
+                          passed ? Tr("正常") : Tr("異常"), EscapeControls(row.directory).c_str()));
+  }
+  if (rows.empty() && !json) window.PutLine(window.out(), Tr("履歴に記録された計算はありません。"));
+  return 0;
+}
+
 int RunStressCommand(const Invocation& invocation, int choice, int threads, ConsoleWindow& window,
                      const Platform& platform, const volatile std::sig_atomic_t* interrupted,
                      StressHooks hooks) {
@@ -102,13 +151,15 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
   const bool json = invocation.json;
   // The machine's facts are read once; the peak memory again for every run.
   MachineFacts facts;
-  if (json) {
-    facts = ReadMachineFacts(platform);
-    hooks.finished_run = [&window, &facts](const RunReport& report) {
+  if (json) facts = ReadMachineFacts(platform);
+  RunHistory history(invocation.history, platform);
+  hooks.finished_run = [&window, &facts, &history, json](const RunReport& report) {
+    if (json) {
       facts.peak_memory_bytes = PeakMemoryBytes();
       window.PutLine(window.out(), RunJson("stress", report, facts));
-    };
-  }
+    }
+    history.Record("stress", report);
+  };
   window.ShowLines(!json);
   StressSummary summary;
   StressEnd end;
@@ -162,7 +213,9 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
   if (json) {
     for (const std::string& line : summary.failure) window.PutLine(window.err(), line);
   }
-  if (json && end != StressEnd::kRefused) window.PutLine(window.out(), SummaryJson(choice, summary));
+  if (json && end != StressEnd::kRefused) {
+    window.PutLine(window.out(), SummaryJson(choice, summary, facts));
+  }
   switch (end) {
     case StressEnd::kPassed: return 0;
     case StressEnd::kInterrupted: return 130;
@@ -202,7 +255,7 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       status = 2;
       break;
     case Action::kForm: {
-      status = RunForm(in, out, window, platform, interactive, threads);
+      status = RunForm(in, out, window, platform, interactive, threads, invocation.history);
       break;
     }
     case Action::kStress: {
@@ -218,11 +271,17 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       if (choice < 0) Complain(window, DigitsHint(invocation.digits));
       break;
     }
+    case Action::kVerify:
+      status = RunVerifyCommand(invocation.file, window);
+      break;
+    case Action::kHistory:
+      status = RunHistoryCommand(invocation.digits, invocation.json, window);
+      break;
     default: {
       const bool compute = invocation.action == Action::kCompute;
       const int choice = compute ? ParseDigits(Trim(invocation.digits)) : -1;
       status = RunCommand(invocation.action, choice, threads, window, platform, IterationHooks{},
-                          invocation.level, invocation.json);
+                          invocation.level, invocation.json, invocation.history);
       if (compute && choice < 0) Complain(window, DigitsHint(invocation.digits));
       break;
     }

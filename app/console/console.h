@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "app/console/arguments.h"
 #include "app/console/console_window.h"
@@ -23,11 +24,24 @@ struct Platform;
 // with json prints the object of its run (when its arithmetic ended) on the
 // window's output.  Exit status: 0 when it ended normally, 1 when it ended
 // with a warning box or reported a problem.
+// A Compute run whose arithmetic ended is added to the history unless
+// history is false.
 int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow& window,
                const Platform& platform, const IterationHooks& hooks = IterationHooks{},
-               SimdLevel level = DetectedSimdLevel(), bool json = false);
+               SimdLevel level = DetectedSimdLevel(), bool json = false, bool history = true);
 
-// The stress command with choice and the options of invocation, stopped
+// The history command: the runs of the history for digits_text (a DIGITS
+// value; "" for every digit count), newest first, one line each or, with
+// json, one object each.  Status 0, or 1 for a DIGITS value that selects
+// nothing or a history that cannot be read.
+int RunHistoryCommand(const std::string& digits_text, bool json, ConsoleWindow& window);
+
+// The verify command on the file at path: a line when its digits are right,
+// else the warning on the window's error stream.  Status 0 when right, else 1.
+int RunVerifyCommand(const std::string& path, ConsoleWindow& window);
+
+// The stress command with choice and the options of invocation (every run
+// whose arithmetic ended is added to the history unless --no-history), stopped
 // early when *interrupted becomes non-zero (Ctrl-C); hooks.interrupted is
 // replaced by that question, its other seams are a test's.  With
 // invocation.json, one object per finished run and the summary object go to

@@ -200,13 +200,117 @@ TEST_F(ConsoleTest, StressStatusesAndNoFiles) {
   }
 }
 
+// Every finished run lands in the history of the user's data directory,
+// also from two processes in two directories at once; `history` lists them
+// newest first with their milliseconds, and --no-history keeps a run out.
+TEST_F(ConsoleTest, HistoryKeepsEveryRunAndListsIt) {
+  const std::string tesmora = std::string("'") + TESMORA_BINARY + "'";
+  const std::string env = "XDG_DATA_HOME='" + (dir_ / "data").string() + "' ";
+  fs::create_directory("a");
+  fs::create_directory("b");
+  ASSERT_EQ(Shell(env + "sh -c '(cd a && exec " + tesmora + " compute 0 >out.txt 2>err.txt) & "
+                  "(cd b && exec " + tesmora + " compute 0 >out.txt 2>err.txt) & wait'"),
+            0);
+  for (const char* d : {"a", "b"}) {
+    EXPECT_EQ(Slurp((std::string(d) + "/err.txt").c_str()), "") << d;
+    EXPECT_TRUE(fs::exists(std::string(d) + "/pi.dat")) << d;
+  }
+  ASSERT_EQ(Shell(env + tesmora + " --runs 2 stress 16K >out.txt 2>err.txt"), 0);
+  ASSERT_EQ(Shell(env + tesmora + " --no-history compute 0 >out.txt 2>err.txt"), 0);
+  ASSERT_EQ(Shell(env + "TESMORA_NO_HISTORY=1 " + tesmora + " compute 0 >out.txt 2>err.txt"), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "tesmora" / "history.sqlite"));
+
+  ASSERT_EQ(Shell(env + tesmora + " history --json >out.txt 2>err.txt"), 0);
+  EXPECT_EQ(Slurp("err.txt"), "");
+  const std::vector<std::string> lines = SplitLines(Slurp("out.txt"));
+  ASSERT_EQ(lines.size(), 4u);
+  std::vector<std::string> dirs, commands;
+  std::string previous_start = "9999";
+  for (const std::string& line : lines) {
+    const nlohmann::ordered_json row = nlohmann::ordered_json::parse(line);
+    EXPECT_EQ(row["type"], "history");
+    EXPECT_EQ(row["digits"], 16384);
+    EXPECT_GE(row["time_ms"].get<std::int64_t>(), 0);
+    EXPECT_EQ(row["passed"], true);
+    const std::string start = row["start"];
+    EXPECT_LE(start, previous_start);  // newest first
+    previous_start = start;
+    dirs.push_back(fs::path(row["directory"].get<std::string>()).filename().string());
+    commands.push_back(row["command"]);
+  }
+  std::sort(dirs.begin(), dirs.end());
+  std::sort(commands.begin(), commands.end());
+  const std::string here = dir_.filename().string();
+  EXPECT_EQ(dirs, (std::vector<std::string>{"a", "b", here, here}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"compute", "compute", "stress", "stress"}));
+
+  // The lines for people: one per run with its milliseconds.
+  ASSERT_EQ(Shell(env + tesmora + " history 16K >out.txt 2>err.txt"), 0);
+  const std::vector<std::string> text = SplitLines(Slurp("out.txt"));
+  ASSERT_EQ(text.size(), 4u);
+  for (const std::string& line : text) {
+    EXPECT_NE(line.find("16384桁"), std::string::npos) << line;
+    EXPECT_NE(line.find("ミリ秒"), std::string::npos) << line;
+  }
+  ASSERT_EQ(Shell(env + tesmora + " history 1M >out.txt 2>err.txt"), 0);
+  EXPECT_EQ(Slurp("out.txt"), "履歴に記録された計算はありません。\n");
+  EXPECT_EQ(Shell(env + tesmora + " history 17K >out.txt 2>err.txt"), 1);
+  EXPECT_EQ(Slurp("err.txt"), "桁数を設定してください。\ntesmora: " + DigitsHint("17K") + "\n");
+  // The console form takes it too.
+  ASSERT_EQ(Shell("printf 'history 0\\n' | " + env + tesmora + " >out.txt 2>err.txt"), 0);
+  const std::vector<std::string> form = SplitLines(Slurp("out.txt"));
+  ASSERT_EQ(form.size(), 2u + kChoiceCount + 4);  // the heading, the items, the hint, the runs
+  EXPECT_NE(form.back().find("16384桁"), std::string::npos) << form.back();
+}
+
+// A history that cannot be written costs a warning on standard error, never
+// the run: the digits, the log, the records and the status are as without it.
+TEST_F(ConsoleTest, AHistoryThatCannotBeWrittenOnlyWarns) {
+  const std::string tesmora = std::string("'") + TESMORA_BINARY + "'";
+  std::ofstream("data") << "a file where the data directory should be\n";
+  const std::string env = "XDG_DATA_HOME='" + (dir_ / "data").string() + "' ";
+  ASSERT_EQ(Shell(env + tesmora + " compute 0 >out.txt 2>err.txt"), 0);
+  const std::string err = Slurp("err.txt");
+  EXPECT_EQ(err.rfind("tesmora: 履歴 " + (dir_ / "data").string() + "/tesmora/history.sqlite を開けませんでした。（", 0), 0u) << err;
+  EXPECT_EQ(SplitLines(err).size(), 1u);
+  EXPECT_NE(Slurp("out.txt").find("計算結果は既知の値と一致しました。"), std::string::npos);
+  EXPECT_TRUE(fs::exists("pi.dat"));
+  EXPECT_TRUE(fs::exists("pi.log"));
+  EXPECT_TRUE(fs::exists("kiroku.dat"));
+  EXPECT_EQ(Shell(env + tesmora + " history >out.txt 2>err.txt"), 1);
+  EXPECT_NE(Slurp("err.txt").find("history.sqlite"), std::string::npos);
+}
+
+// verify, from the command line and the form: status 0 and a line for the
+// digits of a run, status 1 and a warning for a file cut short.
+TEST_F(ConsoleTest, VerifySaysWhetherAFileIsRight) {
+  const std::string tesmora = std::string("'") + TESMORA_BINARY + "'";
+  ASSERT_EQ(Shell(tesmora + " --no-history compute 1 >out.txt 2>err.txt"), 0);
+  ASSERT_EQ(Shell(tesmora + " verify pi.dat >out.txt 2>err.txt"), 0);
+  EXPECT_EQ(Slurp("out.txt"), "pi.dat は円周率32768桁（項目 1）の正しい結果です。\n");
+  EXPECT_EQ(Slurp("err.txt"), "");
+  const std::string digits = Slurp("pi.dat");
+  std::ofstream("cut.dat", std::ios::binary) << digits.substr(0, 30000);
+  EXPECT_EQ(Shell(tesmora + " verify cut.dat >out.txt 2>err.txt"), 1);
+  EXPECT_EQ(Slurp("out.txt"), "");
+  EXPECT_NE(Slurp("err.txt").find("cut.dat は途中で切れています（30000 バイト、"), std::string::npos)
+      << Slurp("err.txt");
+  ASSERT_EQ(Shell("printf 'verify  pi.dat \\nverify cut.dat\\n' | " + tesmora +
+                  " >out.txt 2>err.txt"),
+            1);
+  EXPECT_NE(Slurp("out.txt").find("pi.dat は円周率32768桁（項目 1）の正しい結果です。"),
+            std::string::npos);
+  EXPECT_NE(Slurp("err.txt").find("cut.dat は途中で切れています"), std::string::npos);
+}
+
 // The fields of the run objects, in the order printed: a stable interface.
 const std::vector<std::string> kRunFields = {
     "type", "version", "command", "run", "choice", "digits", "threads", "level", "cpu", "cores",
     "memory_bytes", "start", "time_ms", "checks", "roundoff_max", "passed", "peak_memory_bytes"};
 const std::vector<std::string> kSummaryFields = {
-    "type", "version", "command", "choice", "digits", "threads", "level", "runs", "failures",
-    "interrupted", "fastest_ms", "median_ms", "slowest_ms", "mean_ms", "spread", "total_ms"};
+    "type", "version", "command", "choice", "digits", "threads", "level", "cpu", "cores",
+    "memory_bytes", "runs", "failures", "interrupted", "fastest_ms", "median_ms", "slowest_ms",
+    "mean_ms", "spread", "total_ms"};
 
 std::vector<std::string> Keys(const nlohmann::ordered_json& object) {
   std::vector<std::string> keys;
@@ -294,6 +398,9 @@ TEST_F(ConsoleTest, JsonLinesDescribeEveryRun) {
     EXPECT_EQ(summary["digits"], 16384);
     EXPECT_EQ(summary["threads"], 2);
     EXPECT_EQ(summary["level"], level);
+    EXPECT_EQ(summary["cpu"], machine.cpu_model());
+    EXPECT_EQ(summary["cores"], UsableCores());
+    EXPECT_EQ(summary["memory_bytes"], memory.total_bytes);
     EXPECT_EQ(summary["runs"], 2);
     EXPECT_EQ(summary["failures"], 0);
     EXPECT_EQ(summary["interrupted"], false);
@@ -708,8 +815,15 @@ TEST_F(ConsoleTest, HostileDirectories) {
     }
     // The setup runs as the user the program will run as, so that its files
     // belong to that user.
+    // That user keeps the history of its runs in a data directory of its own.
+    if (c.unprivileged && root) {
+      fs::create_directories("data-nobody");
+      ASSERT_EQ(chown("data-nobody", 65534, 65534), 0);
+    }
     const std::string as_user =
-        c.unprivileged && root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        c.unprivileged && root ? "env XDG_DATA_HOME='" + (dir_ / "data-nobody").string() +
+                                     "' setpriv --reuid=65534 --regid=65534 --clear-groups "
+                               : "";
     if (!c.setup.empty()) {
       ASSERT_EQ(Shell("cd work && " + as_user + "sh -c \"" + c.setup + "\""), 0);
     }

@@ -12,6 +12,8 @@ status=0
 fail() { echo "english_test: $*" >&2; status=1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The runs' history goes to the scratch directory, never into a home.
+export XDG_DATA_HOME="$work/data"
 unset LC_ALL LC_MESSAGES LC_CTYPE LANGUAGE LANG
 . "$(dirname -- "$0")/test_locales.sh"
 need_locales "$work" en_US.UTF-8 ja_JP.UTF-8 || exit 1

@@ -97,7 +97,7 @@ void ShowForm(ConsoleWindow& window, std::FILE* out) {
 }  // namespace
 
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
-            bool interactive, int threads) {
+            bool interactive, int threads, bool history) {
   ShowForm(window, out);
   // In a locale whose character set is not UTF-8 (C, POSIX, a locale that
   // is not installed) the editor cannot take the UTF-8 prompt and the
@@ -137,12 +137,25 @@ int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform
     const std::string_view line = Trim(raw);
     if (line.empty()) continue;
     if (line == "compute" || line == "計算") {
-      status |= RunCommand(Invocation::Action::kCompute, choice, threads, window, platform);
+      status |= RunCommand(Invocation::Action::kCompute, choice, threads, window, platform,
+                           IterationHooks{}, DetectedSimdLevel(), false, history);
       if (choice < 0) Complain(window, DigitsHint(digits_text));
     } else if (line == "records" || line == "記録") {
       status |= RunCommand(Invocation::Action::kRecords, choice, threads, window, platform);
     } else if (line == "explain" || line == "説明") {
       status |= RunCommand(Invocation::Action::kExplain, choice, threads, window, platform);
+    } else if (line == "history" || line.substr(0, 8) == "history " ||
+               line.substr(0, 8) == "history\t") {
+      status |= RunHistoryCommand(std::string(Trim(line.substr(7))), false, window);
+    } else if (line == "verify" || line.substr(0, 7) == "verify " || line.substr(0, 7) == "verify\t") {
+      // The rest of the line, without the white space around it, is the file.
+      const std::string_view file = Trim(line.substr(6));
+      if (file.empty()) {
+        Complain(window, Tr("verify の後にファイル名を入れてください。"));
+        status = 1;
+      } else {
+        status |= RunVerifyCommand(std::string(file), window);
+      }
     } else if (line == "exit" || line == "終了") {
       Button2Click();
     } else if (LooksLikeDigits(line)) {

@@ -25,8 +25,10 @@ struct Platform;
 // where the locale's character set is UTF-8.  In any other locale (C, POSIX,
 // one that is not installed) the editor could not take the UTF-8 prompt: the
 // prompt is written as it is and the lines are read as the terminal gives them.
+// history false (--no-history) keeps its Compute runs out of the history;
+// "history" and "history DIGITS" list it, "verify FILE" checks a file.
 int RunForm(std::FILE* in, std::FILE* out, ConsoleWindow& window, const Platform& platform,
-            bool interactive, int threads);
+            bool interactive, int threads, bool history = true);
 
 }  // namespace tesmora
 

@@ -94,7 +94,7 @@ std::string RunJson(const char* command, const RunReport& report, const MachineF
   return Dump(object);
 }
 
-std::string SummaryJson(int choice, const StressSummary& summary) {
+std::string SummaryJson(int choice, const StressSummary& summary, const MachineFacts& facts) {
   nlohmann::ordered_json object;
   object["type"] = "summary";
   object["version"] = TESMORA_VERSION;
@@ -103,6 +103,9 @@ std::string SummaryJson(int choice, const StressSummary& summary) {
   object["digits"] = summary.digits;
   object["threads"] = summary.threads;
   object["level"] = SimdLevelName(summary.level);
+  object["cpu"] = facts.cpu;
+  object["cores"] = facts.cores;
+  object["memory_bytes"] = facts.memory_bytes;
   object["runs"] = summary.runs;
   object["failures"] = summary.failures;
   object["interrupted"] = summary.interrupted;
@@ -113,6 +116,26 @@ std::string SummaryJson(int choice, const StressSummary& summary) {
   object["mean_ms"] = any ? nlohmann::ordered_json(summary.mean_ms) : nullptr;
   object["spread"] = any ? nlohmann::ordered_json(summary.spread) : nullptr;
   object["total_ms"] = summary.total_ms;
+  return Dump(object);
+}
+
+std::string HistoryJson(const HistoryRow& row) {
+  nlohmann::ordered_json object;
+  object["type"] = "history";
+  object["start"] = IsoLocalTime(row.start);
+  object["command"] = row.command;
+  object["choice"] = row.choice;
+  object["digits"] = row.digits;
+  object["time_ms"] = row.time_ms;
+  object["threads"] = row.threads;
+  object["level"] = row.level;
+  object["cpu"] = row.cpu;
+  object["cores"] = row.cores;
+  object["memory_bytes"] = row.memory_bytes;
+  object["checks"] = {{"roundoff", row.roundoff}, {"known_digits", row.known_digits}};
+  object["passed"] = row.roundoff == "passed" && row.known_digits == "passed";
+  object["version"] = row.version;
+  object["directory"] = row.directory;
   return Dump(object);
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/run_report.h"
 #include "app/stress.h"
+#include "host/history_db.h"
 #include "fft/simd_level.h"
 
 namespace tesmora {
@@ -38,8 +39,12 @@ std::string IsoLocalTime(std::int64_t seconds);
 // line without its line feed.
 std::string RunJson(const char* command, const RunReport& report, const MachineFacts& facts);
 
-// The summary object of a stress command with choice.
-std::string SummaryJson(int choice, const StressSummary& summary);
+// The summary object of a stress command with choice, on the machine that
+// facts describe (its cpu, cores and memory_bytes, as in the run objects).
+std::string SummaryJson(int choice, const StressSummary& summary, const MachineFacts& facts);
+
+// The object of one row of the history (tesmora history --json).
+std::string HistoryJson(const HistoryRow& row);
 
 }  // namespace tesmora
 

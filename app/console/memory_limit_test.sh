@@ -22,6 +22,8 @@ fi
 group="$parent/tesmora-test-$$"
 mkdir "$group" 2>/dev/null || skip "cannot make a cgroup below $parent"
 dir=$(mktemp -d) || exit 1
+# No history: these runs are about memory and threads, and write no home.
+export TESMORA_NO_HISTORY=1
 trap 'rmdir "$group" 2>/dev/null; rm -rf "$dir"' EXIT
 echo $((48 * 1048576)) > "$group/$limit_file" 2>/dev/null || skip "cannot set $group/$limit_file"
 cd "$dir" || exit 1

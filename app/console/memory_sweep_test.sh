@@ -6,6 +6,8 @@
 # pai.dat and no temporary file behind.
 tesmora=$1
 dir=$(mktemp -d) || exit 1
+# No history: these runs are about memory and threads, and write no home.
+export TESMORA_NO_HISTORY=1
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 failures=0
@@ -27,8 +29,10 @@ sweep() {  # FIRST STEP LAST ARGUMENTS...
   done
 }
 mkdir work && cd work || exit 1
-sweep 8000 100 30000 compute 0
-sweep 8000 200 30000 --runs 1 stress 0
+# About 9 MB of address space is what the loader needs for the program and
+# its libraries (SQLite among them) before main.
+sweep 9000 100 31000 compute 0
+sweep 9000 200 31000 --runs 1 stress 0
 sweep 20000 400 60000 --runs 1 stress 3
 [ "$failures" -eq 0 ] || exit 1
 echo "ok"

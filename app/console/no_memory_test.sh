@@ -6,6 +6,8 @@
 # minutes are over and ends normally.
 tesmora=$1
 dir=$(mktemp -d) || exit 1
+# No history: these runs are about memory and threads, and write no home.
+export TESMORA_NO_HISTORY=1
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 (ulimit -v 400000; exec "$tesmora" compute 64M) >out.txt 2>err.txt

@@ -5,6 +5,8 @@
 # Stress falls back the same way, and its header names the threads that run.
 tesmora=$1
 dir=$(mktemp -d) || exit 1
+# No history: these runs are about memory and threads, and write no home.
+export TESMORA_NO_HISTORY=1
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 fail() { echo "FAIL: $*"; echo "stdout:"; cat out.txt; echo "stderr:"; cat err.txt; exit 1; }
