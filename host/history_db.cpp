@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "host/texts.h"
 
@@ -38,6 +40,21 @@ const char kSchema[] =
     "CREATE INDEX IF NOT EXISTS runs_by_digits ON runs (digits, start);";
 
 // Whether an SQLite result says that the file is no database or a damaged one.
+// Runs sql, waiting while another process holds the database: the change
+// of the journal mode and the first schema of a new database can meet
+// another process's lock without the busy timeout's waiting, so the wait is
+// here, up to the same time.
+int ExecWaiting(sqlite3* db, const char* sql) {
+  int code = SQLITE_BUSY;
+  for (int waited = 0; waited <= kBusyTimeoutMs; waited += 5) {
+    code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    const int primary = code & 0xff;
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return code;
+}
+
 bool Damaged(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -101,9 +118,9 @@ int HistoryDatabase::Prepare() {
   // the database when a run closes it (that would flush the disk at the end
   // of every run); SQLite folds it in whenever it has grown (1000 pages).
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  int code = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  if (code == SQLITE_OK) code = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  if (code == SQLITE_OK) code = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+  int code = ExecWaiting(db_, "PRAGMA journal_mode=WAL");
+  if (code == SQLITE_OK) code = ExecWaiting(db_, "PRAGMA synchronous=NORMAL");
+  if (code == SQLITE_OK) code = ExecWaiting(db_, kSchema);
   return code;
 }
 

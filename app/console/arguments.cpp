@@ -301,7 +301,7 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
   }
   if (result.json && (word_count == 0 || (words[0] != "stress" && words[0] != "compute" &&
                                            words[0] != "history"))) {
-    return usage_error(Tr("--json goes only with compute, stress and history"));
+    return usage_error(Tr("--json は compute、stress、history でだけ使えます。"));
   }
   if (word_count == 0) {
     result.action = Invocation::Action::kForm;
@@ -319,15 +319,15 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
     return result;
   }
   if (command == "history") {
-    if (word_count > 2) return usage_error(Tr("too many arguments"));
+    if (word_count > 2) return usage_error(Tr("引数が多すぎます。"));
     result.action = Invocation::Action::kHistory;
     if (word_count == 2) result.digits = words[1];
     return result;
   }
   if (command == "verify") {
     if (word_count != 2) {
-      return usage_error(word_count < 2 ? std::string(Tr("verify needs FILE"))
-                                          : std::string(Tr("too many arguments")));
+      return usage_error(word_count < 2 ? Format(Tr("%s にはファイルが必要です。"), command.c_str())
+                                          : std::string(Tr("引数が多すぎます。")));
     }
     result.action = Invocation::Action::kVerify;
     result.file = words[1];

@@ -150,7 +150,7 @@ TEST(ParseArgumentsTest, VerifyTakesItsFileAndNoHistoryTurnsTheHistoryOff) {
   EXPECT_EQ(verify.file, "-odd name.dat");
   EXPECT_TRUE(Parse({"compute", "0"}).history);
   EXPECT_FALSE(Parse({"--no-history", "compute", "0"}).history);
-  EXPECT_EQ(Parse({"--json", "records"}).error, "--json goes only with compute, stress and history");
+  EXPECT_EQ(Parse({"--json", "records"}).error, "--json は compute、stress、history でだけ使えます。");
 }
 
 TEST(ParseArgumentsTest, UnknownOptionsAreNoCommands) {

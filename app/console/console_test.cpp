@@ -152,7 +152,7 @@ TEST_F(ConsoleTest, HelpAndUsageErrorsOfTheProgramInJapanese) {
       {"--minutes 0 stress 0",
        "tesmora: --minutes には 0 より大きく 1000000 以下の分数を指定します（0.5 のような小数も"
        "可）。「0」は使えません。"},
-      {"--json records", "tesmora: --json は compute と stress でだけ使えます。"},
+      {"--json records", "tesmora: --json は compute、stress、history でだけ使えます。"},
       {"--level sse compute 0",
        "tesmora: --level には plain、avx2、avx512 のどれかを指定します。「sse」は使えません。"},
       {"-- --version", "tesmora: 「--version」という命令はありません。"},
