@@ -86,9 +86,9 @@ inline std::string Describe(const Path& path) {
 }  // namespace tesmora
 
 // Runs the tests of Suite, an fft_test::EachLevel, at every level, each named
-// by its level ("Suite/Test/avx2").
-#define TESMORA_FOR_EACH_LEVEL(Suite)                                                 \
-  INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::ValuesIn(::tesmora::kSimdLevels), \
+// by its level ("Levels/Suite.Test/avx2").
+#define TESMORA_FOR_EACH_LEVEL(Suite)                                                      \
+  INSTANTIATE_TEST_SUITE_P(Levels, Suite, ::testing::ValuesIn(::tesmora::kSimdLevels), \
                            ::tesmora::fft_test::LevelTestName)
 
 #endif  // TESMORA_FFT_TEST_SUPPORT_H_
