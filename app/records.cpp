@@ -101,7 +101,8 @@ std::string Reason(int error) { return std::strerror(error); }
 std::string WriteProblem(const std::string& reason) {
   return Format(Tr("%s を書き込めませんでした。（%s）"), kFileName, reason.c_str());
 }
-std::string NotRegular(mode_t mode) {
+// The problem of a records file name that is no regular file.
+std::string NotRegularProblem(mode_t mode) {
   return Format(Tr("%s は通常のファイルではありません。（%s）"), kFileName, FileKindName(mode));
 }
 
@@ -131,7 +132,7 @@ ReadOutcome ReadRecords(RecordsText* file, std::string* problem) {
   const OpenedFile opened = OpenRegularFile(kFileName, O_RDONLY);
   if (!opened.ok()) {
     if (opened.other != 0 || opened.error == EISDIR) {
-      *problem = NotRegular(opened.other != 0 ? opened.other : S_IFDIR);
+      *problem = NotRegularProblem(opened.other != 0 ? opened.other : S_IFDIR);
       return ReadOutcome::kUnusable;
     }
     if (opened.error == ENOENT) return ReadOutcome::kMissing;
@@ -200,7 +201,7 @@ bool WriteRecords(const RecordsText& file, const BestTimes& best, std::string* p
   }
   if (exists) {
     if (!S_ISREG(old.st_mode)) {
-      *problem = NotRegular(old.st_mode);
+      *problem = NotRegularProblem(old.st_mode);
       return false;
     }
     // A file the user made read-only stays as it is, whoever runs the program.

@@ -75,8 +75,8 @@ bool Shareable(const BigWord* p, int o, int lo, int hi, const BigWord* z, int* k
 // difference word 0 to R - 1: usually one word), and passes it on when it
 // runs through the whole part, which then had no carry of its own.
 template <bool kSub>
-BigWord Words(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
-              BigWord* z, BigWord c) {
+BigWord ChainInParts(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x,
+                     const BigWord* y, BigWord* z, BigWord c) {
   const int parts = WordParts(hi - lo);
   int kept = 0;
   if (parts <= 1 || !Shareable(x, ox, lo, hi, z, &kept) || !Shareable(y, oy, lo, hi, z, &kept)) {
@@ -173,13 +173,13 @@ int WordsAddShifted(int n, int R, int s, const BigWord* x, const BigWord* y, Big
     // The sum certainly gains a word: write it one word to the right at once.
     // The carry starts as that of the last word pair, whose own sum is dropped.
     const BigWord cy = x[n - 1] + y[n - 1] >= R ? 1 : 0;
-    Words<false>(R, 1, 1, 1, n, x, y, z, cy);
+    ChainInParts<false>(R, 1, 1, 1, n, x, y, z, cy);
     z[0] = 1;
     return 1;
   }
   const int sh = s < n ? s : n;
   // Words of y that fall below z[n-1] are ignored: no rounding, no carry.
-  BigWord cy = Words<false>(R, 0, sh, sh, n, x, y, z, 0);
+  BigWord cy = ChainInParts<false>(R, 0, sh, sh, n, x, y, z, 0);
   int i = sh - 1;
   for (; i >= 0 && cy != 0; --i) cy = AddStep(R, x[i], cy, &z[i]);
   if (z != x) WordsCopy(i + 1, x, z);
@@ -192,7 +192,7 @@ int WordsAddShifted(int n, int R, int s, const BigWord* x, const BigWord* y, Big
 int WordsSubShifted(int n, int R, int s, const BigWord* x, const BigWord* y, BigWord* z) {
   const int sh = s < n ? s : n;
   // Words of y that fall below z[n-1] are ignored: no borrow from them.
-  BigWord b = Words<true>(R, 0, sh, sh, n, x, y, z, 0);
+  BigWord b = ChainInParts<true>(R, 0, sh, sh, n, x, y, z, 0);
   int i = sh - 1;
   for (; i >= 0 && b != 0; --i) b = SubStep(R, x[i], b, &z[i]);
   if (z != x) WordsCopy(i + 1, x, z);

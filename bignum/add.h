@@ -7,10 +7,10 @@
 namespace tesmora {
 
 // out = a + b at n words, truncated; out may be a, b or both.
-void BigAdd(int n, int R, const BigWord* a, const BigWord* b, BigWord* out);
+void BigAdd(int n, int R, const BigNum a, const BigNum b, BigNum out);
 
 // out = a - b at n words, truncated; out may be a, b or both.
-void BigSub(int n, int R, const BigWord* a, const BigWord* b, BigWord* out);
+void BigSub(int n, int R, const BigNum a, const BigNum b, BigNum out);
 
 // Digit arrays of n words; z may be x or y.  z = x + (y >> s words), low
 // words of y dropped; returns the carry out of the top word (0 or 1), already

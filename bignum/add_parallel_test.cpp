@@ -14,6 +14,7 @@
 #include "bignum/bignum.h"
 #include "bignum/word_parts.h"
 #include "fft/parallel.h"
+#include "fft/test_support.h"
 
 namespace tesmora {
 
@@ -171,7 +172,12 @@ long FirstMismatch(const Number& x, const Number& y) {
 const int kCounts[] = {2 * kMinPartWords - 2, 2 * kMinPartWords + 6, 3 * kMinPartWords + 7,
                        6 * kMinPartWords + 9};
 
-TEST(SharedWordPasses, SumsAndDifferencesGiveThePlainWords) {
+// At every level (one this processor lacks is reported as skipped), shared
+// over a pool of two.
+class SharedWordPassesAtEachLevel : public fft_test::EachLevel {};
+TESMORA_FOR_EACH_LEVEL(SharedWordPassesAtEachLevel);
+
+TEST_P(SharedWordPassesAtEachLevel, SumsAndDifferencesGiveThePlainWords) {
   std::mt19937 rng(20261216);
   WorkPool two(2);
   struct Op {
@@ -189,20 +195,16 @@ TEST(SharedWordPasses, SumsAndDifferencesGiveThePlainWords) {
             return Apply(op.run, alias, n, o.a, o.b);
           };
           const Number want = run(SimdLevel::kPlain, nullptr);
-          for (const SimdLevel level : kSimdLevels) {
-            if (static_cast<int>(level) > static_cast<int>(DetectedSimdLevel())) continue;
-            const Number got = run(level, &two);
-            ASSERT_EQ(FirstMismatch(got, want), -1)
-                << op.name << ", " << c.name << ", n = " << n << ", aliasing "
-                << static_cast<int>(alias) << ", level " << SimdLevelName(level);
-          }
+          const Number got = run(level(), &two);
+          ASSERT_EQ(FirstMismatch(got, want), -1) << op.name << ", " << c.name << ", n = " << n
+                                                   << ", aliasing " << static_cast<int>(alias);
         }
       }
     }
   }
 }
 
-TEST(SharedWordPasses, ComparisonsAndRoundingsGiveThePlainAnswers) {
+TEST_P(SharedWordPassesAtEachLevel, ComparisonsAndRoundingsGiveThePlainAnswers) {
   std::mt19937 rng(7);
   WorkPool two(2);
   const int n = 3 * kMinPartWords + 7;
@@ -214,12 +216,9 @@ TEST(SharedWordPasses, ComparisonsAndRoundingsGiveThePlainAnswers) {
     Number y = x;
     if (at < n) y[2 + at] = (x[2 + at] + 1) % kR;
     const int want = at == n ? 0 : (y[2 + at] > x[2 + at] ? 1 : -1);
-    for (const SimdLevel level : kSimdLevels) {
-      if (static_cast<int>(level) > static_cast<int>(DetectedSimdLevel())) continue;
-      const ContextBinding bind({level, &two});
-      EXPECT_EQ(BigCompareAbs(n, y.data(), x.data()), want) << "difference at " << at;
-      EXPECT_EQ(BigCompareAbs(n, x.data(), y.data()), -want) << "difference at " << at;
-    }
+    const ContextBinding bind({level(), &two});
+    EXPECT_EQ(BigCompareAbs(n, y.data(), x.data()), want) << "difference at " << at;
+    EXPECT_EQ(BigCompareAbs(n, x.data(), y.data()), -want) << "difference at " << at;
   }
   // Roundings that clear long tails, up and down, and one that carries into
   // a new word.
@@ -235,7 +234,7 @@ TEST(SharedWordPasses, ComparisonsAndRoundingsGiveThePlainAnswers) {
       }
       Number got = v;
       {
-        const ContextBinding bind({DetectedSimdLevel(), &two});
+        const ContextBinding bind({level(), &two});
         BigRound(n, kR, k, got.data());
       }
       EXPECT_EQ(FirstMismatch(got, want), -1) << "rounding to " << k << " words";

@@ -17,24 +17,29 @@ namespace tesmora {
 
 using BigWord = std::int32_t;
 
+// A BigNum as the operations take it: the caller's array of n + 2 words.  An
+// array type, so that a parameter `BigNum x` is a `BigWord*` and `const BigNum
+// x` a `const BigWord*`.
+using BigNum = BigWord[];
+
 // Writes x = 0 (all n + 2 words).
-void BigZero(int n, int R, BigWord* x);
+void BigZero(int n, int R, BigNum x);
 
 // Writes x = 1.
-void BigOne(int n, int R, BigWord* x);
+void BigOne(int n, int R, BigNum x);
 
 // Writes out = x (all n + 2 words).
-void BigCopy(int n, int R, const BigWord* x, BigWord* out);
+void BigCopy(int n, int R, const BigNum x, BigNum out);
 
 // Requires k >= 1.  Rounds x in place to its first k digit words (half up on
 // word k), clearing words k .. n-1; does nothing when k >= n.
-void BigRound(int n, int R, int k, BigWord* x);
+void BigRound(int n, int R, int k, BigNum x);
 
 // Requires x, y non-zero.  Compares exponents, then d[0..n-1]: +1, -1 or 0.
-int BigCompareAbs(int n, const BigWord* x, const BigWord* y);
+int BigCompareAbs(int n, const BigNum x, const BigNum y);
 
 // out = x / 2; a final odd half unit is dropped when no word moves.
-void BigHalve(int n, int R, const BigWord* x, BigWord* out);
+void BigHalve(int n, int R, const BigNum x, BigNum out);
 
 }  // namespace tesmora
 

@@ -9,7 +9,7 @@
 namespace tesmora {
 
 // Requires |m| <= 2^51 / R.  out = x * m at n words, truncated.
-void BigMulInt(int n, int R, const BigWord* x, std::int64_t m, BigWord* out);
+void BigMulInt(int n, int R, const BigNum x, std::int64_t m, BigNum out);
 
 // x and out from their exponent word on; m >= 0.  Writes the exponent and n
 // digit words of out = x * m, not its sign.

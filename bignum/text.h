@@ -8,11 +8,11 @@ namespace tesmora {
 
 // Requires count >= 1 and room for D * count + 15 bytes at text.  Writes x's
 // first count digit words as "[-]d.ddd...e<exp>" and a terminating NUL.
-void BigToText(int count, int D, const BigWord* x, char* text);
+void BigToText(int count, int D, const BigNum x, char* text);
 
 // Requires a NUL-terminated text.  Writes sign, exponent and all n digit words
 // of out from the text; digits beyond n words are dropped without rounding.
-void BigFromText(int n, int D, const char* text, BigWord* out);
+void BigFromText(int n, int D, const char* text, BigNum out);
 
 }  // namespace tesmora
 

@@ -18,7 +18,7 @@ namespace {
 // Four runs to a four-lane register: LoadColumns loads four words of each
 // of four runs and transposes them, so that one register holds the same word
 // of all four runs; StoreColumns transposes back and stores four at a time.
-struct Avx2 : Avx2Lane {
+struct Avx2MulLane : Avx2Lane {
   static constexpr int kGroups = kMulRuns / kLanes;
   using Columns = __m128i[kGroups][4];
   static V Digits(const Columns& col, int g, int j) { return _mm256_cvtepi32_pd(col[g][j]); }
@@ -63,7 +63,7 @@ struct Avx2 : Avx2Lane {
 };
 
 constexpr WordKernels kAvx2 = {SumGroups<Avx2Words, false>, SumGroups<Avx2Words, true>,
-                               MulRuns<Avx2>, HalveGroups<Avx2Words>};
+                               MulRuns<Avx2MulLane>, HalveGroups<Avx2Words>};
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace tesmora {
 namespace {
 
 // One run per lane.
-struct Plain : PlainLane {
+struct PlainMulLane : PlainLane {
   static constexpr int kGroups = kMulRuns;
   using Columns = BigWord[kGroups][4];
   static V Digits(const Columns& col, int g, int j) { return col[g][j]; }
@@ -29,7 +29,7 @@ struct Plain : PlainLane {
 };
 
 constexpr WordKernels kPlain = {SumGroups<PlainWords, false>, SumGroups<PlainWords, true>,
-                                MulRuns<Plain>, HalveGroups<PlainWords>};
+                                MulRuns<PlainMulLane>, HalveGroups<PlainWords>};
 
 }  // namespace
 

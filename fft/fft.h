@@ -22,18 +22,18 @@ namespace tesmora {
 // interleaved complex points of a in place, unscaled, natural order:
 // X_k = sum_j x_j exp(s * 2 pi i j k / (n / 2)), s = +1 for sign >= 0, else -1.
 // Rebuilds the twiddle part when n > 4T (which empties the cosine part).
-void ComplexFft(int n, int sign, double* a, std::int32_t* index_table, double* trig_table);
+void ComplexFft(int n, int sign, double* a, FftIndexTable index_table, FftTrigTable trig_table);
 
 // Requires n a power of two >= 2, tables sized for n.  Builds what a transform
 // of n doubles reads: the twiddle part when n > 4T, the bit-reversal offsets.
-void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table);
+void ComplexFftPrepare(int n, FftIndexTable index_table, FftTrigTable trig_table);
 
 // Requires the tables as ComplexFftPrepare(n, ..) left them (no transform of
 // another length since; the process aborts when they hold another length's
 // offsets or too short a twiddle part).  ComplexFft without writing the
 // tables, so that transforms of length n on distinct arrays may run at once.
-void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_table,
-                        const double* trig_table);
+void ComplexFftPrepared(int n, int sign, double* a, const FftIndexTable index_table,
+                        const FftTrigTable trig_table);
 
 // The transforms in bit-reversed order, for products that meet in the
 // transform domain: the forward one takes points in natural order and leaves
@@ -47,19 +47,19 @@ void ComplexFftPrepared(int n, int sign, double* a, const std::int32_t* index_ta
 // Requires n a power of two >= 2, tables of that layout sized for n.  Builds
 // what the transforms of n doubles in bit-reversed order read; rebuilding the
 // twiddle part empties the cosine part.
-void ComplexFftPrepareReversed(int n, std::int32_t* index_table, double* trig_table);
+void ComplexFftPrepareReversed(int n, FftIndexTable index_table, FftTrigTable trig_table);
 
 // Requires the tables as ComplexFftPrepareReversed(n, ..) left them.  Bit
 // for bit ComplexFftPrepared(n, 1, ..) followed by the bit reversal of the
 // points; with zero_tail the doubles from n / 2 + 1 on count as 0 (for n >=
 // 128 they are not read, below they are set to 0 first).
-void ComplexFftForwardReversed(int n, double* a, const std::int32_t* index_table,
-                               const double* trig_table, bool zero_tail);
+void ComplexFftForwardReversed(int n, double* a, const FftIndexTable index_table,
+                               const FftTrigTable trig_table, bool zero_tail);
 
 // Requires the tables as ComplexFftPrepareReversed(n, ..) left them.  Bit
 // for bit the bit reversal of the points followed by ComplexFftPrepared(n, -1, ..).
-void ComplexFftBackwardReversed(int n, double* a, const std::int32_t* index_table,
-                                const double* trig_table);
+void ComplexFftBackwardReversed(int n, double* a, const FftIndexTable index_table,
+                                const FftTrigTable trig_table);
 
 }  // namespace tesmora
 

@@ -1,6 +1,7 @@
-// Every vector level this processor runs, on one thread and shared over a
-// pool, and the plain level shared over a pool, give bit for bit the plain
-// level on one thread: the transform, its single stages and the bit reversal.
+// Every vector level, on one thread and shared over a pool, and the plain
+// level shared over a pool, give bit for bit the plain level on one thread:
+// the transform, its single stages and the bit reversal.  A level this
+// processor lacks is reported as skipped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,7 +25,7 @@ using fft_test::RandomData;
 using fft_test::SameBits;
 
 using fft_test::Describe;
-using fft_test::FastPaths;
+using fft_test::FastPathsOf;
 using fft_test::kLargest;
 using fft_test::kLargestLog;
 using fft_test::Path;
@@ -51,7 +52,8 @@ struct PathCase {
   std::function<void(Tables& t, std::vector<double>& a)> run;
 };
 
-void ExpectTheFastPathsGiveThePlainBits(Tables& tables, const std::vector<PathCase>& cases) {
+void ExpectTheFastPathsGiveThePlainBits(SimdLevel level, Tables& tables,
+                                        const std::vector<PathCase>& cases) {
   WorkPool pool(2);
   std::vector<double> plain, fast;  // reused: assigning keeps their capacity
   plain.reserve(kLargest);
@@ -64,7 +66,7 @@ void ExpectTheFastPathsGiveThePlainBits(Tables& tables, const std::vector<PathCa
       const ContextBinding bind({SimdLevel::kPlain, nullptr});
       c.run(tables, plain);
     }
-    for (const Path& path : FastPaths()) {
+    for (const Path& path : FastPathsOf(level)) {
       const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
       ASSERT_EQ(bind.context().level, path.level);
       fast = data;
@@ -74,7 +76,10 @@ void ExpectTheFastPathsGiveThePlainBits(Tables& tables, const std::vector<PathCa
   }
 }
 
-TEST(FftPaths, EveryFastPathGivesThePlainBits) {
+class FftPaths : public fft_test::EachLevel {};
+TESMORA_FOR_EACH_LEVEL(FftPaths);
+
+TEST_P(FftPaths, EveryFastPathGivesThePlainBits) {
   Tables tables;
   std::vector<PathCase> cases;
   for (int log = 2; log <= kLargestLog; ++log) {
@@ -85,12 +90,12 @@ TEST(FftPaths, EveryFastPathGivesThePlainBits) {
                        [n, sign](Tables& t, std::vector<double>& a) { t.Fft(n, sign, a); }});
     }
   }
-  ExpectTheFastPathsGiveThePlainBits(tables, cases);
+  ExpectTheFastPathsGiveThePlainBits(level(), tables, cases);
 }
 
 // Single stages of every stride, the ones the transform never runs included,
 // and the bit reversal alone.
-TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
+TEST_P(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
   Tables tables;
   std::vector<PathCase> cases;
   for (int n : {1 << 8, 1 << 18}) {
@@ -110,7 +115,7 @@ TEST(FftPaths, SingleStagesAndTheBitReversalGiveThePlainBits) {
                        }});
     }
   }
-  ExpectTheFastPathsGiveThePlainBits(tables, cases);
+  ExpectTheFastPathsGiveThePlainBits(level(), tables, cases);
 }
 
 }  // namespace

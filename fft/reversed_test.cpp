@@ -21,7 +21,7 @@ namespace {
 using fft_test::RandomData;
 using fft_test::SameBits;
 
-using fft_test::AllPaths;
+using fft_test::PathsOf;
 using fft_test::kLargest;
 using fft_test::kLargestLog;
 using fft_test::Path;
@@ -103,7 +103,11 @@ const ReversedCase kReversedCases[] = {
      ForwardInTheLongOrder},
 };
 
-TEST(ReversedFft, EveryPathGivesTheBitsOfTheNaturalTransformAndABitReversal) {
+// At each level, on one thread and over a pool.
+class ReversedFftPaths : public fft_test::EachLevel {};
+TESMORA_FOR_EACH_LEVEL(ReversedFftPaths);
+
+TEST_P(ReversedFftPaths, EveryPathGivesTheBitsOfTheNaturalTransformAndABitReversal) {
   Tables t;
   WorkPool pool(2);
   for (const ReversedCase& c : kReversedCases) {
@@ -118,7 +122,7 @@ TEST(ReversedFft, EveryPathGivesTheBitsOfTheNaturalTransformAndABitReversal) {
       if (c.zero_tail) {
         for (int i = n / 2 + 1; i < n; ++i) data[i] = std::numeric_limits<double>::quiet_NaN();
       }
-      for (const Path& path : AllPaths()) {
+      for (const Path& path : PathsOf(level())) {
         SCOPED_TRACE(Describe(log, path));
         const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
         std::vector<double> a = data;

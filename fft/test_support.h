@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "fft/simd_level.h"
 
 namespace tesmora {
@@ -46,22 +48,32 @@ struct Path {
   bool pool;
 };
 
-// Every configuration besides the plain level on one thread: the plain level
-// with the pool, every vector level this processor runs without and with it.
-inline std::vector<Path> FastPaths() {
-  std::vector<Path> paths = {{SimdLevel::kPlain, true}};
-  for (const SimdLevel level : kSimdLevels) {
-    if (level == SimdLevel::kPlain || SupportedSimdLevel(level) != level) continue;
-    for (bool pool : {false, true}) paths.push_back({level, pool});
-  }
-  return paths;
+// The configurations of one level: on one thread and shared over a pool.
+inline std::vector<Path> PathsOf(SimdLevel level) { return {{level, false}, {level, true}}; }
+
+// The configurations of one level besides the plain level on one thread,
+// which the fast paths are held to.
+inline std::vector<Path> FastPathsOf(SimdLevel level) {
+  if (level == SimdLevel::kPlain) return {{SimdLevel::kPlain, true}};
+  return PathsOf(level);
 }
 
-// FastPaths and the plain level on one thread.
-inline std::vector<Path> AllPaths() {
-  std::vector<Path> paths = FastPaths();
-  paths.push_back({SimdLevel::kPlain, false});
-  return paths;
+// A test run once for each level of kSimdLevels (TESMORA_FOR_EACH_LEVEL): a
+// level that this processor or this build lacks is reported as skipped with
+// its name, so that a run says which kernels went untested.
+class EachLevel : public ::testing::TestWithParam<SimdLevel> {
+ protected:
+  void SetUp() override {
+    if (SupportedSimdLevel(level()) != level()) {
+      GTEST_SKIP() << "the " << SimdLevelName(level())
+                   << " kernels went untested: this processor or this build lacks them";
+    }
+  }
+  SimdLevel level() const { return GetParam(); }
+};
+
+inline std::string LevelTestName(const ::testing::TestParamInfo<SimdLevel>& info) {
+  return SimdLevelName(info.param);
 }
 
 inline std::string Describe(const Path& path) {
@@ -72,5 +84,11 @@ inline std::string Describe(const Path& path) {
 }  // namespace fft_test
 
 }  // namespace tesmora
+
+// Runs the tests of Suite, an fft_test::EachLevel, at every level, each named
+// by its level ("Levels/Suite.Test/avx2").
+#define TESMORA_FOR_EACH_LEVEL(Suite)                                                      \
+  INSTANTIATE_TEST_SUITE_P(Levels, Suite, ::testing::ValuesIn(::tesmora::kSimdLevels), \
+                           ::tesmora::fft_test::LevelTestName)
 
 #endif  // TESMORA_FFT_TEST_SUPPORT_H_

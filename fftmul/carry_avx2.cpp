@@ -14,7 +14,7 @@ namespace tesmora {
 namespace {
 
 // Four runs to a vector, eight vectors side by side.
-struct Avx2 : Avx2Lane {
+struct Avx2CarryLane : Avx2Lane {
   static constexpr int kVectors = 8;
   static void StoreWordsU(BigWord* p, V a) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_cvttpd_epi32(a));
@@ -30,8 +30,8 @@ struct Avx2 : Avx2Lane {
   static V KeepFirst(V a, V first) { return _mm256_blend_pd(a, first, 0x1); }
 };
 
-constexpr CarryKernels kAvx2 = {Avx2::kVectors * Avx2::kLanes, carry_runs::Advance<Avx2>,
-                                BalanceGroups<Avx2Words>};
+constexpr CarryKernels kAvx2 = {Avx2CarryLane::kVectors * Avx2CarryLane::kLanes,
+                                carry_runs::Advance<Avx2CarryLane>, BalanceGroups<Avx2Words>};
 static_assert(kAvx2.runs <= kMaxRuns);
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace tesmora {
 namespace {
 
 // Eight runs to a vector, four vectors side by side.
-struct Avx512 : Avx512Lane {
+struct Avx512CarryLane : Avx512Lane {
   static constexpr int kVectors = 4;
   static void StoreWordsU(BigWord* p, V a) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_maskz_cvttpd_epi32(0xFF, a));
@@ -41,8 +41,8 @@ struct Avx512 : Avx512Lane {
   static V KeepFirst(V a, V first) { return _mm512_mask_blend_pd(0x01, a, first); }
 };
 
-constexpr CarryKernels kAvx512 = {Avx512::kVectors * Avx512::kLanes, carry_runs::Advance<Avx512>,
-                                  BalanceGroups<Avx512Words>};
+constexpr CarryKernels kAvx512 = {Avx512CarryLane::kVectors * Avx512CarryLane::kLanes,
+                                  carry_runs::Advance<Avx512CarryLane>, BalanceGroups<Avx512Words>};
 static_assert(kAvx512.runs <= kMaxRuns);
 
 }  // namespace

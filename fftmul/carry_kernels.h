@@ -10,8 +10,9 @@
 namespace tesmora {
 
 struct CarryKernels {
-  // Runs that advance moves side by side, at most kMaxRuns; 1 for the plain
-  // level, whose single run is the one chain of the carries.
+  // How many runs of the carry pass `advance` moves side by side (the lane's
+  // kVectors times its kLanes), at most kMaxRuns; 1 for the plain level, whose
+  // single run is the one chain of the carries.
   int runs;
   // carry_runs::Advance over the level's lane.
   double (*advance)(double radix, double h, double r2, int rw, int hi, const double* s,

@@ -9,35 +9,37 @@
 
 #include "bignum/bignum.h"
 #include "fft/parallel.h"
+#include "fft/tables.h"
+#include "fftmul/samples.h"
 
 namespace tesmora {
 
 // Requires n <= L + 2, scratch distinct from out and x.  out = x * y at n words.
-void BigMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, BigWord* scratch,
-            int L, double* S1, double* S2, double* S3, std::int32_t* index_table,
-            double* trig_table);
+void BigMul(int n, int R, const BigNum x, const BigNum y, BigNum out, BigNum scratch, int L,
+            SampleBuffer S1, SampleBuffer S2, SampleBuffer S3, FftIndexTable index_table,
+            FftTrigTable trig_table);
 
 // Requires n <= L + 2, scratch distinct from out.  out = x^2 at n words.
-void BigSquare(int n, int R, const BigWord* x, BigWord* out, BigWord* scratch, int L, double* S1,
-               double* S2, std::int32_t* index_table, double* trig_table);
+void BigSquare(int n, int R, const BigNum x, BigNum out, BigNum scratch, int L, SampleBuffer S1,
+               SampleBuffer S2, FftIndexTable index_table, FftTrigTable trig_table);
 
 // out = head(x) * head(y) at n words (heads: the first min(L/2 + 1, n) words).
 // Sa is left holding the split spectrum of head(x).
-void FftMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, int L, double* Sa,
-            double* Sb, std::int32_t* index_table, double* trig_table);
+void FftMul(int n, int R, const BigNum x, const BigNum y, BigNum out, int L, SampleBuffer Sa,
+            SampleBuffer Sb, FftIndexTable index_table, FftTrigTable trig_table);
 
 // out = (number kept in Sk) * (y from word j on), j = start advanced past zero
 // words, at n words.  Sk is unchanged.
-void FftMulKept(int n, int R, const double* Sk, int start, const BigWord* y, BigWord* out, int L,
-                double* S, std::int32_t* index_table, double* trig_table);
+void FftMulKept(int n, int R, const SampleBuffer Sk, int start, const BigNum y, BigNum out, int L,
+                SampleBuffer S, FftIndexTable index_table, FftTrigTable trig_table);
 
 // out = head(x)^2 at n words; S keeps no spectrum.
-void FftSquare(int n, int R, const BigWord* x, BigWord* out, int L, double* S,
-               std::int32_t* index_table, double* trig_table);
+void FftSquare(int n, int R, const BigNum x, BigNum out, int L, SampleBuffer S,
+               FftIndexTable index_table, FftTrigTable trig_table);
 
 // out = (number kept in Sk)^2 at n words; the spectrum in Sk is consumed.
-void FftSquareKept(int n, int R, double* Sk, BigWord* out, int L, std::int32_t* index_table,
-                   double* trig_table);
+void FftSquareKept(int n, int R, SampleBuffer Sk, BigNum out, int L, FftIndexTable index_table,
+                   FftTrigTable trig_table);
 
 // FftMul together with the square of its first factor, in pieces for a
 // caller that runs the two backward transforms at once:
@@ -49,19 +51,20 @@ void FftSquareKept(int n, int R, double* Sk, BigWord* out, int L, std::int32_t* 
 // The spectra of head(x) * head(y) in Sb and of head(x)^2 in Sa, from one
 // pass over the pairs: the square is made from the split spectrum of head(x)
 // that FftMul would leave in Sa.  Prepares the tables for L.
-void FftMulSquareSpectrum(int n, int R, const BigWord* x, const BigWord* y, int L, double* Sa,
-                          double* Sb, std::int32_t* index_table, double* trig_table);
+void FftMulSquareSpectrum(int n, int R, const BigNum x, const BigNum y, int L, SampleBuffer Sa,
+                          SampleBuffer Sb, FftIndexTable index_table, FftTrigTable trig_table);
 
 // Requires S a product's spectrum at length L (the product's from
 // FftMulSquareSpectrum), the tables prepared for L.  out = the product at n
 // words; reads the tables only.
-void FftToWords(int n, int R, int L, double* S, BigWord* out, const std::int32_t* index_table,
-                const double* trig_table);
+void FftToWords(int n, int R, int L, SampleBuffer S, BigNum out, const FftIndexTable index_table,
+                const FftTrigTable trig_table);
 
 // Requires S a product's spectrum at length L (the square's from
 // FftMulSquareSpectrum), the tables prepared for L.  Turns it into samples,
 // for SamplesToWords; reads the tables only.
-void FftSamples(int L, double* S, const std::int32_t* index_table, const double* trig_table);
+void FftSamples(int L, SampleBuffer S, const FftIndexTable index_table,
+                const FftTrigTable trig_table);
 
 // Calls f() and g(): at once, on two threads of the current pool, when
 // transforms of length L are long enough to gain from it; else one after

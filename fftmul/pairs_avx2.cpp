@@ -10,7 +10,7 @@ namespace tesmora {
 
 namespace {
 
-struct Avx2 : Avx2Lane {
+struct Avx2PairLane : Avx2Lane {
   // The four elements of a step sit in the lanes in the order 0, 2, 1, 3:
   // the order that unpacking two loads leaves them in, so no value crosses
   // the halves of a register.  Every load, store and weight keeps it.
@@ -59,6 +59,6 @@ struct Avx2 : Avx2Lane {
 
 }  // namespace
 
-const PairKernels& Avx2PairKernels() { return pair_passes::PairSet<Avx2>::kTable; }
+const PairKernels& Avx2PairKernels() { return pair_passes::PairSet<Avx2PairLane>::kTable; }
 
 }  // namespace tesmora

@@ -10,7 +10,7 @@ namespace tesmora {
 
 namespace {
 
-struct Avx512 : Avx512Lane {
+struct Avx512PairLane : Avx512Lane {
   // (r0 i0 .. r3 i3) (r4 i4 .. r7 i7) -> (r0 .. r7) (i0 .. i7).
   static void LoadUp(const double* z, V& re, V& im) {
     const V v0 = _mm512_loadu_pd(z);
@@ -52,6 +52,6 @@ struct Avx512 : Avx512Lane {
 
 }  // namespace
 
-const PairKernels& Avx512PairKernels() { return pair_passes::PairSet<Avx512>::kTable; }
+const PairKernels& Avx512PairKernels() { return pair_passes::PairSet<Avx512PairLane>::kTable; }
 
 }  // namespace tesmora

@@ -8,7 +8,7 @@ namespace tesmora {
 
 namespace {
 
-struct Plain : PlainLane {
+struct PlainPairLane : PlainLane {
   static void LoadUp(const double* z, V& re, V& im) {
     re = z[0];
     im = z[1];
@@ -28,6 +28,6 @@ struct Plain : PlainLane {
 
 }  // namespace
 
-const PairKernels& PlainPairKernels() { return pair_passes::PairSet<Plain>::kTable; }
+const PairKernels& PlainPairKernels() { return pair_passes::PairSet<PlainPairLane>::kTable; }
 
 }  // namespace tesmora

@@ -2,9 +2,9 @@
 // from the formulas, run on the same spectra in natural order with the
 // natural cosine table: the reversed pass must leave at each position p
 // exactly the bits the oracle leaves at element rev(p), in every region, on
-// every vector level this processor runs, on one thread and shared by a pool
-// of two, with a cosine table of the pass's own length and one built for a
-// longer transform.
+// every level (one this processor lacks is reported as skipped), on one
+// thread and shared by a pool of two, with a cosine table of the pass's own
+// length and one built for a longer transform.
 #include "fftmul/pairs.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 
 #include "fft/fft.h"
 #include "fft/parallel.h"
+#include "fft/test_support.h"
 
 namespace tesmora {
 
@@ -243,7 +244,10 @@ constexpr int kLongest = 17;
 constexpr int kLongest = 18;
 #endif
 
-TEST(PairsReversedTest, EveryPassLeavesTheOracleBitsAtTheReversedPlaces) {
+class PairsReversedTest : public fft_test::EachLevel {};
+TESMORA_FOR_EACH_LEVEL(PairsReversedTest);
+
+TEST_P(PairsReversedTest, EveryPassLeavesTheOracleBitsAtTheReversedPlaces) {
   std::mt19937_64 rng(20261216);
   WorkPool two(2);
   for (int log_len : {2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 16, 17, 18}) {
@@ -258,21 +262,17 @@ TEST(PairsReversedTest, EveryPassLeavesTheOracleBitsAtTheReversedPlaces) {
         Oracle(routine, L, natural, table.nc, table.natural.data());
         for (int i = 0; i < routine.regions; ++i) want.push_back(BitReversed(natural[i]));
 
-        for (SimdLevel level : kSimdLevels) {
-          if (static_cast<int>(level) > static_cast<int>(DetectedSimdLevel())) continue;
-          for (WorkPool* pool : {static_cast<WorkPool*>(nullptr), &two}) {
-            const ContextBinding bind({level, pool});
-            std::vector<std::vector<double>> got;
-            Regions regions;
-            for (int i = 0; i < routine.regions; ++i) got.push_back(BitReversed(input[i]));
-            for (auto& d : got) regions.push_back(d.data());
-            routine.reversed(L, regions, table.reversed.data());
-            for (int i = 0; i < routine.regions; ++i) {
-              ASSERT_EQ(std::memcmp(got[i].data(), want[i].data(), sizeof(double) * L), 0)
-                  << routine.name << " L = 2^" << log_len << ", table for " << table_scale
-                  << " L, level " << static_cast<int>(level) << ", "
-                  << (pool ? "two threads" : "one thread") << ", region " << i;
-            }
+        for (WorkPool* pool : {static_cast<WorkPool*>(nullptr), &two}) {
+          const ContextBinding bind({level(), pool});
+          std::vector<std::vector<double>> got;
+          Regions regions;
+          for (int i = 0; i < routine.regions; ++i) got.push_back(BitReversed(input[i]));
+          for (auto& d : got) regions.push_back(d.data());
+          routine.reversed(L, regions, table.reversed.data());
+          for (int i = 0; i < routine.regions; ++i) {
+            ASSERT_EQ(std::memcmp(got[i].data(), want[i].data(), sizeof(double) * L), 0)
+                << routine.name << " L = 2^" << log_len << ", table for " << table_scale
+                << " L, " << (pool ? "two threads" : "one thread") << ", region " << i;
           }
         }
       }

@@ -9,6 +9,10 @@
 
 namespace tesmora {
 
+// A SampleBuffer as the operations take it: the caller's L + 2 doubles.  An
+// array type, so that a parameter `SampleBuffer S` is a `double*`.
+using SampleBuffer = double[];
+
 // The last sample of a load of length L that WordsToSamples writes: the
 // samples above it are 0, and the forward transform of a load
 // (ComplexFftForwardReversed with its zero tail) counts them so without
@@ -19,14 +23,14 @@ inline int LoadedSamples(int L) { return L / 2 + 1; }
 // k = min(L/2 + 1, n - start) digit words of x from word start as balanced
 // samples (none when start >= n) and writes S but the samples above
 // LoadedSamples(L).
-void WordsToSamples(int n, int R, int L, int start, const BigWord* x, double* S);
+void WordsToSamples(int n, int R, int L, int start, const BigNum x, SampleBuffer S);
 
 // Requires S to hold a back-transformed spectral product, count >= 1.  Writes
 // words 0 .. count + 1 of out: the product rounded to count digit words.
 // Samples 1 and L + 1 of S are rewritten.  Raises the round-off watch
 // (fftmul/roundoff.h) to the largest distance of a scaled sample it reads
 // from its nearest integer.
-void SamplesToWords(int count, int R, int L, double* S, BigWord* out);
+void SamplesToWords(int count, int R, int L, SampleBuffer S, BigNum out);
 
 }  // namespace tesmora
 

@@ -21,7 +21,7 @@ namespace tesmora {
 namespace {
 
 using fft_test::Describe;
-using fft_test::FastPaths;
+using fft_test::FastPathsOf;
 using fft_test::Path;
 using tesmora_test::ErrorUlps;
 using tesmora_test::Exact;
@@ -92,7 +92,10 @@ TEST(WordsToSamples, LoadTable) {
 // thread (the word-by-word loop), also where runs of R/2 - 1 pass a carry
 // along, and when long loads are shared among threads in parts; at every
 // length the samples above L/2 + 1 are left unwritten.
-TEST(WordsToSamples, FastLoadsAreThePlainLoads) {
+class WordsToSamplesAtEachLevel : public fft_test::EachLevel {};
+TESMORA_FOR_EACH_LEVEL(WordsToSamplesAtEachLevel);
+
+TEST_P(WordsToSamplesAtEachLevel, FastLoadsAreThePlainLoads) {
   std::mt19937_64 rng(11);
   std::uniform_int_distribution<int> digit(0, kRadix - 1);
   WorkPool pool(3);
@@ -121,7 +124,7 @@ TEST(WordsToSamples, FastLoadsAreThePlainLoads) {
         }
         // The zero tail is left to the forward transform, unwritten.
         for (int j = L / 2 + 2; j <= L; ++j) ASSERT_EQ(plain[j], -1.0) << j;
-        for (const Path& path : FastPaths()) {
+        for (const Path& path : FastPathsOf(level())) {
           const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
           std::vector<double> fast(L + 2, -1.0);
           WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
@@ -246,7 +249,10 @@ TEST(SamplesToWords, MatchesExactProductOfLoads) {
 // pool in guessed parts; whatever the samples, the words must be those of
 // the single chain (the plain level on one thread), also where a carry runs
 // through thousands of positions.
-TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
+class SamplesToWordsAtEachLevel : public fft_test::EachLevel {};
+TESMORA_FOR_EACH_LEVEL(SamplesToWordsAtEachLevel);
+
+TEST_P(SamplesToWordsAtEachLevel, RunsSideBySideGiveTheWordsOfOneChain) {
   WorkPool pool(3);
   for (const int L : {4096, 1 << 16}) {
     std::mt19937_64 rng(7);
@@ -285,7 +291,7 @@ TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
             SamplesToWords(count, kRadix, L, plain_s.data(), plain.data());
           }
           // Long buffers are also cut into parts for the threads of a pool.
-          for (const Path& path : FastPaths()) {
+          for (const Path& path : FastPathsOf(level())) {
             if (path.pool && L == 4096) continue;
             const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
             std::vector<double> fast_s = samples;
@@ -305,7 +311,7 @@ TEST(SamplesToWords, RunsSideBySideGiveTheWordsOfOneChain) {
 // largest distance of a scaled sample that the conversion reads from its
 // nearest integer, and a sample it does not read (a position dropped beyond
 // the tail) leaves it alone.
-TEST(SamplesToWords, RaisesTheRoundoffWatchToTheLargestDistance) {
+TEST_P(SamplesToWordsAtEachLevel, RaisesTheRoundoffWatchToTheLargestDistance) {
   WorkPool pool(3);
   std::mt19937_64 rng(11);
   std::uniform_int_distribution<int> digit(-kRadix, kRadix);
@@ -323,21 +329,17 @@ TEST(SamplesToWords, RaisesTheRoundoffWatchToTheLargestDistance) {
         samples[p] = (digit(rng) + fraction) * (L / 2);
       }
       samples[1] = 1234.0 * (L / 2);  // position 0 is the lead slot's
-      for (SimdLevel level : kSimdLevels) {
-        if (SupportedSimdLevel(level) != level) continue;
-        const ContextBinding bind({level, L > 4096 ? &pool : nullptr});
-        std::vector<double> s = samples;
-        std::vector<BigWord> out = NewNumber(count);
-        ResetRoundoffPeak();
-        SamplesToWords(count, kRadix, L, s.data(), out.data());
-        EXPECT_EQ(RoundoffPeak(), expected)
-            << "L " << L << " count " << count << " level " << SimdLevelName(level);
-        // A later conversion with smaller distances keeps the peak.
-        s = samples;
-        for (int p = 2; p <= L; ++p) s[p] = std::nearbyint(s[p] / (L / 2)) * (L / 2);
-        SamplesToWords(count, kRadix, L, s.data(), out.data());
-        EXPECT_EQ(RoundoffPeak(), expected);
-      }
+      const ContextBinding bind({level(), L > 4096 ? &pool : nullptr});
+      std::vector<double> s = samples;
+      std::vector<BigWord> out = NewNumber(count);
+      ResetRoundoffPeak();
+      SamplesToWords(count, kRadix, L, s.data(), out.data());
+      EXPECT_EQ(RoundoffPeak(), expected) << "L " << L << " count " << count;
+      // A later conversion with smaller distances keeps the peak.
+      s = samples;
+      for (int p = 2; p <= L; ++p) s[p] = std::nearbyint(s[p] / (L / 2)) * (L / 2);
+      SamplesToWords(count, kRadix, L, s.data(), out.data());
+      EXPECT_EQ(RoundoffPeak(), expected);
     }
   }
   ResetRoundoffPeak();

@@ -11,31 +11,36 @@
 
 #include <cstdint>
 
+#include "fft/tables.h"
+#include "fftmul/samples.h"
+
 namespace tesmora {
 
 // B = A * B as samples; A keeps its split spectrum.
-void SpectralMul(int L, double* A, double* B, std::int32_t* index_table, double* trig_table);
+void SpectralMul(int L, SampleBuffer A, SampleBuffer B, FftIndexTable index_table,
+                 FftTrigTable trig_table);
 
 // B = K * B as samples; K is read only.
-void SpectralMulKept(int L, const double* K, double* B, std::int32_t* index_table,
-                     double* trig_table);
+void SpectralMulKept(int L, const SampleBuffer K, SampleBuffer B, FftIndexTable index_table,
+                     FftTrigTable trig_table);
 
 // K = A * K as samples; A keeps its split spectrum.
-void SpectralMulIntoKept(int L, double* A, double* K, std::int32_t* index_table,
-                         double* trig_table);
+void SpectralMulIntoKept(int L, SampleBuffer A, SampleBuffer K, FftIndexTable index_table,
+                         FftTrigTable trig_table);
 
 // B = A * B as an open product (no backward transform); A keeps its split spectrum.
-void SpectralMulOpen(int L, double* A, double* B, std::int32_t* index_table, double* trig_table);
+void SpectralMulOpen(int L, SampleBuffer A, SampleBuffer B, FftIndexTable index_table,
+                     FftTrigTable trig_table);
 
 // P = P + K * A as samples; K is read only, A is left as its raw spectrum.
-void SpectralMulAccumulate(int L, const double* K, double* A, double* P,
-                           std::int32_t* index_table, double* trig_table);
+void SpectralMulAccumulate(int L, const SampleBuffer K, SampleBuffer A, SampleBuffer P,
+                           FftIndexTable index_table, FftTrigTable trig_table);
 
 // A = A^2 as samples.
-void SpectralSquare(int L, double* A, std::int32_t* index_table, double* trig_table);
+void SpectralSquare(int L, SampleBuffer A, FftIndexTable index_table, FftTrigTable trig_table);
 
 // K = K^2 as samples; the split spectrum is consumed.
-void SpectralSquareKept(int L, double* K, std::int32_t* index_table, double* trig_table);
+void SpectralSquareKept(int L, SampleBuffer K, FftIndexTable index_table, FftTrigTable trig_table);
 
 // The middle of three of the products above, for callers that run the
 // transforms themselves (ComplexFftForwardReversed(L, S + 1, .., true) and
@@ -43,18 +48,18 @@ void SpectralSquareKept(int L, double* K, std::int32_t* index_table, double* tri
 // so that two of them may run at once.  Each leaves the backward transform
 // to the caller.
 // SpectralMul = forward A, forward B, SpectralMulPairs, backward B.
-void SpectralMulPairs(int L, double* A, double* B, std::int32_t* index_table,
-                      double* trig_table);
+void SpectralMulPairs(int L, SampleBuffer A, SampleBuffer B, FftIndexTable index_table,
+                      FftTrigTable trig_table);
 // SpectralMulOpen = forward A, forward B, SpectralMulOpenPairs.
-void SpectralMulOpenPairs(int L, double* A, double* B, std::int32_t* index_table,
-                          double* trig_table);
+void SpectralMulOpenPairs(int L, SampleBuffer A, SampleBuffer B, FftIndexTable index_table,
+                          FftTrigTable trig_table);
 // SpectralMulPairs(L, A, B, ..) followed by SpectralSquareKeptPairs(L, A, ..),
 // bit for bit, in one pass: B receives the product, A its square.
-void SpectralMulSquarePairs(int L, double* A, double* B, std::int32_t* index_table,
-                            double* trig_table);
+void SpectralMulSquarePairs(int L, SampleBuffer A, SampleBuffer B, FftIndexTable index_table,
+                            FftTrigTable trig_table);
 // SpectralSquareKept = SpectralSquareKeptPairs, backward K.  Reads the tables only.
-void SpectralSquareKeptPairs(int L, double* K, const std::int32_t* index_table,
-                             const double* trig_table);
+void SpectralSquareKeptPairs(int L, SampleBuffer K, const FftIndexTable index_table,
+                             const FftTrigTable trig_table);
 
 }  // namespace tesmora
 

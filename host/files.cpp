@@ -102,7 +102,7 @@ extern "C" void RemoveMarkedAndDie(int sig) {
 
 }  // namespace
 
-OpenedFile NotRegular(mode_t mode) {
+OpenedFile OpenedNotRegular(mode_t mode) {
   OpenedFile opened;
   if (S_ISDIR(mode)) {
     opened.error = EISDIR;
@@ -116,7 +116,7 @@ OpenedFile OpenRegularFile(const char* name, int flags) {
   // A look first, so that a FIFO or device is never even opened.
   struct stat st {};
   if (lstat(name, &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return NotRegular(st.st_mode);
+    if (!S_ISREG(st.st_mode)) return OpenedNotRegular(st.st_mode);
   } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
     OpenedFile opened;
     opened.error = errno;
@@ -143,7 +143,7 @@ OpenedFile OpenRegularFile(const char* name, int flags) {
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    return NotRegular(st.st_mode);
+    return OpenedNotRegular(st.st_mode);
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   opened.fd = fd;
@@ -217,7 +217,7 @@ int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem) {
     if (lstat(name, &st) != 0) continue;  // gone meanwhile
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
       ForgetOnSignal(slot);
-      OpenedFile opened = NotRegular(st.st_mode);
+      OpenedFile opened = OpenedNotRegular(st.st_mode);
       *problem = OpenProblem(name, Tr("%sを作成できませんでした。（%s）"), opened);
       return -1;
     }

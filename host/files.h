@@ -24,7 +24,7 @@ struct OpenedFile {
 
 // What opening a name whose mode is `mode` (no regular file) reports: EISDIR
 // for a directory, else the kind of file in `other`.
-OpenedFile NotRegular(mode_t mode);
+OpenedFile OpenedNotRegular(mode_t mode);
 
 // Opens name with flags (O_RDONLY, or O_WRONLY | O_APPEND | O_CREAT, ...) only
 // when it is a regular file or, with O_CREAT, missing; a symbolic link is

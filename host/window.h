@@ -25,7 +25,10 @@ class Window {
   // 44 spaces, ClearOutput.  A front end that cannot take lines back (a
   // terminal) overrides it to show nothing.
   virtual void ResetOutputArea();
-  // Modal box with caption "円周率" and one OK button; returns when closed.
+  // A message box with caption "円周率" and one OK button; returns when it is
+  // closed (a terminal prints the text instead).  The box is not modal: the
+  // front end keeps its own controls disabled while it shows, and the window
+  // system can still ask the window to close meanwhile.
   virtual void ShowMessageBox(const std::string& text, BoxKind kind) = 0;
   // A problem that does not end the command (a records file that cannot be
   // written): the default writes it to standard error.

@@ -29,9 +29,11 @@ class Sha256 {
 // The 64 lowercase hexadecimal digits of a digest.
 std::string HexText(const Sha256Digest& digest);
 
-// Requires 0 <= choice <= 12.  The digest of the correct "pi.dat" of choice,
-// as HexText gives it.  The table comes from bench/pi_digests (MPFR's pi in
-// the layout of "pi.dat"), never from this program's own output.
+// Requires 0 <= choice <= kLastChoice (run/choice_count.h): every choice has
+// its digest.  The digest of the correct "pi.dat" of choice, as HexText gives
+// it.  The table comes from bench/pi_digests (MPFR's pi in the layout of
+// "pi.dat" for choices 0 to 12, the Chudnovsky series computed with GMP for
+// 13 to 16), never from this program's own output.
 const char* KnownPiDatDigest(int choice);
 
 }  // namespace tesmora

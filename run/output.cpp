@@ -86,7 +86,7 @@ bool CheckReplaceable(const char* name, std::string* problem) {
   if (::lstat(name, &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return true;
   *problem = S_ISDIR(st.st_mode)
                  ? Problem(name, Tr("%sを置き換えられませんでした。（%s）"), EISDIR)
-                 : OpenProblem(name, Tr("%sを置き換えられませんでした。（%s）"), NotRegular(st.st_mode));
+                 : OpenProblem(name, Tr("%sを置き換えられませんでした。（%s）"), OpenedNotRegular(st.st_mode));
   return false;
 }
 
@@ -109,7 +109,7 @@ bool PrepareResultFiles(std::string* problem) {
   struct stat st {};
   if (::lstat(kRawFile, &st) == 0) {
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-      *problem = OpenProblem(kRawFile, Tr("%sを作成できませんでした。（%s）"), NotRegular(st.st_mode));
+      *problem = OpenProblem(kRawFile, Tr("%sを作成できませんでした。（%s）"), OpenedNotRegular(st.st_mode));
       return false;
     }
     // Left by a run that was killed; removing it now shows that the output
@@ -285,7 +285,7 @@ bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
         *problem = S_ISDIR(old.st_mode)
                        ? Problem(destination, Tr("%sを置き換えられませんでした。（%s）"), EISDIR)
                        : OpenProblem(destination, Tr("%sを置き換えられませんでした。（%s）"),
-                                     NotRegular(old.st_mode));
+                                     OpenedNotRegular(old.st_mode));
         ok = false;
       }
     }

@@ -13,9 +13,18 @@ namespace tesmora {
 
 struct RunState;
 
-// The largest round-off distance a run may reach.  The distances of real
-// runs stay below 0.0005 at every transform length up to 2^24, with operands
-// at the worst extremes of the balanced digits below 0.4.
+// The largest round-off distance a run may reach.  Real runs stay far below
+// it: their largest distance grows with the transform length L = 2^(choice +
+// 12), up to 0.000732 at choice 16 (2^30 digits, L = 2^28).  At each choice
+// (bench/verify):
+//   choices  0 to  4:  1.07e-6  1.67e-6  2.86e-6  3.81e-6  5.96e-6
+//   choices  5 to  8:  9.54e-6  1.38e-5  2.19e-5  3.05e-5
+//   choices  9 to 12:  4.96e-5  6.87e-5  1.07e-4  1.53e-4
+//   choices 13 to 16:  2.75e-4  3.66e-4  5.49e-4  7.32e-4
+// Operands at the extremes of the balanced digits (fftmul_accuracy, at its
+// default longest length L = 2^24) reach 0.000427 for random words of +-5000,
+// and 0.375 for words all 4999 or all 5000, which a pi run never has; those
+// pass the limit from L = 2^22 on.
 constexpr double kRoundoffLimit = 0.05;
 
 // Resets the round-off watch, before a run's first stage.
