@@ -178,24 +178,19 @@ std::string ComputeStatus(const ProgressView& view, int bar_width) {
                 Percent(view.fraction), ClockText(view.elapsed_ms).c_str(), left.c_str());
 }
 
-namespace {
-
-// Milliseconds as seconds with three decimals, as the stress lines show them.
-std::string Seconds(std::int64_t ms) {
+std::string SecondsText(std::int64_t ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld.%03d", static_cast<long long>(ms / 1000),
                 static_cast<int>(ms % 1000));
   return text;
 }
 
-}  // namespace
-
 std::string StressStatus(const ProgressView& run, const StressStanding& standing, int bar_width) {
   const std::string bar = BarText(run.fraction, bar_width);
   const int percent = Percent(run.fraction);
   const auto number = static_cast<unsigned long long>(standing.run);
-  const std::string fastest = standing.timed ? Seconds(standing.fastest_ms) : "-";
-  const std::string latest = standing.timed ? Seconds(standing.latest_ms) : "-";
+  const std::string fastest = standing.timed ? SecondsText(standing.fastest_ms) : "-";
+  const std::string latest = standing.timed ? SecondsText(standing.latest_ms) : "-";
   if (standing.runs > 0) {
     const long long left = std::max<long long>(
         0, standing.runs - static_cast<long long>(standing.run) + 1);

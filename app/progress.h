@@ -75,6 +75,10 @@ class RunProgress {
 // Elapsed or remaining milliseconds as "H:MM:SS" (whole seconds, cut down).
 std::string ClockText(std::int64_t ms);
 
+// Milliseconds as seconds with three decimals ("12.345"), as the stress
+// lines and the stress status show them.
+std::string SecondsText(std::int64_t ms);
+
 // A bar of width cells: filled cells for the fraction, the rest light shade.
 std::string BarText(double fraction, int width);
 

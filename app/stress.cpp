@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/progress.h"
 #include "app/run_times.h"
 #include "fft/parallel.h"
 #include "host/platform.h"
@@ -49,14 +50,6 @@ class QuietWindow : public Window {
   Window& user_;
   int choice_;
 };
-
-// Milliseconds as seconds with three decimals.
-std::string Seconds(std::int64_t ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%03d", static_cast<long long>(ms / 1000),
-                static_cast<int>(ms % 1000));
-  return text;
-}
 
 }  // namespace
 
@@ -153,7 +146,7 @@ StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOp
     // TRANSLATORS: the run's number, its time, its verdict, the largest
     // round-off error.
     window.AppendLine(Format(Tr("%4llu回目 %10s秒  %s  丸め誤差=%.6f"),
-                             static_cast<unsigned long long>(run), Seconds(ms).c_str(),
+                             static_cast<unsigned long long>(run), SecondsText(ms).c_str(),
                              verdict.c_str(), state.roundoff_peak));
     if (hooks.finished_run) hooks.finished_run(report);
     if (!report.passed()) {
@@ -195,11 +188,11 @@ StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOp
     // seconds, spread in percent, total time in seconds.
     window.AppendLine(
         Format(Tr("計算回数=%llu 失敗=%llu 最速=%s秒 中央値=%s秒 最遅=%s秒 ばらつき=%.1f%% 合計=%s秒"),
-               runs, failures, Seconds(result.fastest_ms).c_str(), Seconds(result.median_ms).c_str(),
-               Seconds(result.slowest_ms).c_str(), result.spread * 100, Seconds(total_ms).c_str()));
+               runs, failures, SecondsText(result.fastest_ms).c_str(), SecondsText(result.median_ms).c_str(),
+               SecondsText(result.slowest_ms).c_str(), result.spread * 100, SecondsText(total_ms).c_str()));
   } else {
     window.AppendLine(Format(Tr("計算回数=%llu 失敗=%llu 合計=%s秒"), runs, failures,
-                             Seconds(total_ms).c_str()));
+                             SecondsText(total_ms).c_str()));
   }
   return end;
 }
