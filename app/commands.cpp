@@ -116,10 +116,13 @@ void RunCompute(Window& window, const Platform& platform, int threads,
   // Memory that cannot be had at any step ends the run with the warning;
   // its buffers, its workers, its temporaries and then its lock go, and
   // nothing it did not finish is left.
-  DirectoryLock lock;
+  // The records file is this command's: the run learns its name and whether
+  // it can be replaced from here.
+  DirectoryLock lock(kRecordsFileName);
   try {
     std::string problem;
-    if (!lock.Acquire(&problem) || !PrepareResultFiles(&problem)) {
+    if (!lock.Acquire(&problem) ||
+        !PrepareResultFiles({kRecordsFileName, RecordsReplaceable}, &problem)) {
       window.ShowMessageBox(problem, BoxKind::kWarning);
       return;
     }

@@ -1,7 +1,5 @@
 #include "app/history.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include "fft/pool.h"
 #include "fft/simd_level.h"
+#include "host/files.h"
 #include "host/platform.h"
 #include "host/texts.h"
 #include "run/plan.h"
@@ -30,14 +29,10 @@ const char* VerdictText(CheckVerdict verdict) {
   }
 }
 
+// The run's directory, or nothing where its name cannot be had.
 std::string CurrentDirectory() {
-  std::string dir(4096, '\0');
-  while (::getcwd(dir.data(), dir.size()) == nullptr) {
-    if (errno != ERANGE || dir.size() > (1u << 20)) return "";
-    dir.resize(dir.size() * 2);
-  }
-  dir.resize(std::strlen(dir.c_str()));
-  return dir;
+  int error = 0;
+  return CurrentDirectoryName(&error);
 }
 
 }  // namespace
@@ -119,7 +114,7 @@ bool ReadHistory(std::int64_t digits, std::vector<HistoryRow>* rows, std::string
   rows->clear();
   if (path.empty()) path = HistoryPath();
   if (path.empty()) return true;
-  if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return true;  // nothing recorded yet
+  if (PathMissing(path.c_str())) return true;  // nothing recorded yet
   HistoryDatabase db;
   std::string notice;
   if (!db.Open(path, false, problem, &notice)) return false;

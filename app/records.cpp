@@ -1,9 +1,5 @@
 #include "app/records.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -20,7 +16,7 @@ namespace tesmora {
 
 namespace {
 
-constexpr char kFileName[] = "kiroku.dat";
+constexpr const char* kFileName = kRecordsFileName;
 
 // A records file is a few dozen bytes; anything much larger is no records
 // file and is left alone.
@@ -102,22 +98,8 @@ std::string WriteProblem(const std::string& reason) {
   return Format(Tr("%s を書き込めませんでした。（%s）"), kFileName, reason.c_str());
 }
 // The problem of a records file name that is no regular file.
-std::string NotRegularProblem(mode_t mode) {
-  return Format(Tr("%s は通常のファイルではありません。（%s）"), kFileName, FileKindName(mode));
-}
-
-// Writes all of text to fd; false with errno set when a write fails.
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got = ::write(fd, text.data() + done, text.size() - done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
+std::string NotRegularProblem(FileKind kind) {
+  return Format(Tr("%s は通常のファイルではありません。（%s）"), kFileName, FileKindName(kind));
 }
 
 enum class ReadOutcome { kMissing, kRead, kUnusable };
@@ -129,10 +111,10 @@ ReadOutcome ReadRecords(RecordsText* file, std::string* problem) {
   file->lines.clear();
   file->unknown.clear();
   file->best.fill(-1);
-  const OpenedFile opened = OpenRegularFile(kFileName, O_RDONLY);
+  const OpenedFile opened = OpenRegularFile(kFileName, OpenFor::kReading);
   if (!opened.ok()) {
-    if (opened.other != 0 || opened.error == EISDIR) {
-      *problem = NotRegularProblem(opened.other != 0 ? opened.other : S_IFDIR);
+    if (opened.other_kind() || opened.error == EISDIR) {
+      *problem = NotRegularProblem(opened.other_kind() ? opened.other : FileKind::kDirectory);
       return ReadOutcome::kUnusable;
     }
     if (opened.error == ENOENT) return ReadOutcome::kMissing;
@@ -143,9 +125,8 @@ ReadOutcome ReadRecords(RecordsText* file, std::string* problem) {
   char chunk[4096];
   int error = 0;
   for (;;) {
-    const ssize_t got = ::read(opened.fd, chunk, sizeof chunk);
+    const std::int64_t got = ReadSome(opened.fd, chunk, sizeof chunk);
     if (got < 0) {
-      if (errno == EINTR) continue;
       error = errno;
       break;
     }
@@ -153,7 +134,7 @@ ReadOutcome ReadRecords(RecordsText* file, std::string* problem) {
     text.append(chunk, static_cast<std::size_t>(got));
     if (text.size() > kMaxFileBytes) break;
   }
-  ::close(opened.fd);
+  CloseFile(opened.fd);
   if (error != 0) {
     *problem = Format(Tr("%s を読めませんでした。（%s）"), kFileName, Reason(error).c_str());
     return ReadOutcome::kUnusable;
@@ -193,23 +174,22 @@ bool WriteRecords(const RecordsText& file, const BestTimes& best, std::string* p
       return false;
     }
   }
-  struct stat old {};
-  const bool exists = ::lstat(kFileName, &old) == 0;
-  if (!exists && errno != ENOENT) {
-    *problem = WriteProblem(Reason(errno));
+  const FileStatus old = LookAt(kFileName);
+  if (!old.exists() && old.error != ENOENT) {
+    *problem = WriteProblem(Reason(old.error));
     return false;
   }
-  if (exists) {
-    if (!S_ISREG(old.st_mode)) {
-      *problem = NotRegularProblem(old.st_mode);
+  if (old.exists()) {
+    if (old.kind != FileKind::kRegular) {
+      *problem = NotRegularProblem(old.kind);
       return false;
     }
     // A file the user made read-only stays as it is, whoever runs the program.
-    if ((old.st_mode & 0222) == 0) {
+    if ((old.permissions & 0222) == 0) {
       *problem = WriteProblem(Tr("読み取り専用のファイルです"));
       return false;
     }
-    if (::access(kFileName, W_OK) != 0) {
+    if (!MayWrite(kFileName)) {
       *problem = WriteProblem(Reason(errno));
       return false;
     }
@@ -231,36 +211,30 @@ bool WriteRecords(const RecordsText& file, const BestTimes& best, std::string* p
 
   // The new file is written beside the old one and renamed over it only when
   // complete, so a crash or a full disk never leaves a half-written file.
-  char temp[kTempNameSize];
-  const int fd = CreateTemporaryFile(kFileName, SignalSlot::kRecords, temp);
-  if (fd < 0) {
-    *problem = WriteProblem(Reason(errno));
+  // It keeps the permissions and the owner the file had; another user's file
+  // that cannot stay that user's is not taken over.
+  FileReplacement out(kFileName, SignalSlot::kRecords);
+  if (!out.created()) {
+    *problem = WriteProblem(Reason(out.error()));
     return false;
   }
+  if (!out.TakeOver(kFileName, problem)) return false;
   int error = 0;
-  // The permissions and the owner the file had; another user's file that
-  // cannot stay that user's is not taken over.
-  if (exists && !KeepOwnerAndMode(fd, old)) error = errno != 0 ? errno : EPERM;
-  const bool owner_lost = error != 0;
-  if (error == 0 && !WriteAll(fd, text)) {
-    error = errno;
-  } else if (error == 0 && !SyncFile(fd)) {
-    error = errno;
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temp, kFileName) != 0) error = errno;
-  if (error != 0) ::unlink(temp);
-  // The rename itself reaches the disk before the run calls the file saved.
-  if (error == 0 && !SyncDirectory()) error = errno;
-  ForgetOnSignal(SignalSlot::kRecords);
+  if (!WriteAll(out.fd(), text.data(), text.size()) || !SyncFile(out.fd())) error = errno;
+  if (!out.Close() && error == 0) error = errno;
+  if (error == 0 && !out.Place(kFileName)) error = errno;
   if (error != 0) {
-    *problem = owner_lost ? OtherUsersFile(kFileName) : WriteProblem(Reason(error));
+    *problem = WriteProblem(Reason(error));
     return false;
   }
   return true;
 }
 
 }  // namespace
+
+bool RecordsReplaceable(std::string* problem) {
+  return CheckOwnerKept(kFileName, SignalSlot::kRecords, problem);
+}
 
 BestTimes LoadBestTimes(Window& window) {
   bool ignored = false;

@@ -17,6 +17,8 @@ namespace tesmora {
 
 class Window;
 
+constexpr char kRecordsFileName[] = "kiroku.dat";
+
 constexpr std::int32_t kMaxBestTime = 35999999;  // 9999 h 59 min 59 s
 using BestTimes = std::array<std::int32_t, kChoiceCount>;
 
@@ -48,6 +50,10 @@ std::string UnknownEntryWarning(int choice);
 // old one.  Returns false after reporting the problem through
 // window.ReportProblem.
 bool SaveBestTimes(const BestTimes& best, Window& window);
+
+// Whether this process can replace the file: false, with the warning in
+// *problem, for another user's file that could not keep its owner.
+bool RecordsReplaceable(std::string* problem);
 
 // Offers t seconds for choice.  When entry choice of best is -1 or greater
 // than t, the file is read again and, unless it already holds a time of t or

@@ -42,9 +42,9 @@ bool VerifyCommand(Window& window, const std::string& path) {
                        static_cast<long long>(v.offset + 1));
       break;
     case Kind::kUnreadable:
-      problem = v.not_regular != 0
+      problem = v.not_regular != FileKind::kRegular
                     ? Format(Tr("%s は通常のファイルではありません。（%s）"), name.c_str(),
-                             FileKindName(static_cast<mode_t>(v.not_regular)))
+                             FileKindName(v.not_regular))
                     : Format(Tr("%s を読めませんでした。（%s）"), name.c_str(),
                              std::strerror(v.error));
       break;

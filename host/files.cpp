@@ -1,6 +1,7 @@
 #include "host/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/texts.h"
@@ -100,26 +103,93 @@ extern "C" void RemoveMarkedAndDie(int sig) {
   raise(sig);
 }
 
+FileKind KindOf(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG:
+      return FileKind::kRegular;
+    case S_IFDIR:
+      return FileKind::kDirectory;
+    case S_IFLNK:
+      return FileKind::kLink;
+    case S_IFIFO:
+      return FileKind::kFifo;
+    case S_IFCHR:
+    case S_IFBLK:
+      return FileKind::kDevice;
+    case S_IFSOCK:
+      return FileKind::kSocket;
+    default:
+      return FileKind::kOther;
+  }
+}
+
+FileStatus StatusOf(const struct stat& st) {
+  FileStatus status;
+  status.kind = KindOf(st.st_mode);
+  status.owner = st.st_uid;
+  status.group = st.st_gid;
+  status.permissions = st.st_mode & 07777;
+  status.links = st.st_nlink;
+  status.size = st.st_size;
+  status.device = st.st_dev;
+  status.node = st.st_ino;
+  return status;
+}
+
+FileStatus Failed(int error) {
+  FileStatus status;
+  status.error = error;
+  return status;
+}
+
+// fd opened with kOpenFlags, blocking again for its reads and writes.
+void Blocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+
+int OpenFlags(OpenFor purpose) {
+  switch (purpose) {
+    case OpenFor::kReading:
+      return O_RDONLY;
+    case OpenFor::kAppending:
+      return O_WRONLY | O_APPEND;
+    case OpenFor::kAppendingOrCreating:
+      return O_WRONLY | O_APPEND | O_CREAT;
+    case OpenFor::kReadingAndAppendingOrCreating:
+      return O_RDWR | O_APPEND | O_CREAT;
+  }
+  return O_RDONLY;
+}
+
 }  // namespace
 
-OpenedFile OpenedNotRegular(mode_t mode) {
+FileStatus LookAt(const char* name) {
+  struct stat st {};
+  return lstat(name, &st) == 0 ? StatusOf(st) : Failed(errno);
+}
+
+FileStatus LookAtOpen(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 ? StatusOf(st) : Failed(errno);
+}
+
+OpenedFile OpenedNotRegular(FileKind kind) {
   OpenedFile opened;
-  if (S_ISDIR(mode)) {
+  if (kind == FileKind::kDirectory) {
     opened.error = EISDIR;
   } else {
-    opened.other = mode & S_IFMT;
+    opened.other = kind;
   }
   return opened;
 }
 
-OpenedFile OpenRegularFile(const char* name, int flags) {
+OpenedFile OpenRegularFile(const char* name, OpenFor purpose) {
+  const int flags = OpenFlags(purpose);
   // A look first, so that a FIFO or device is never even opened.
-  struct stat st {};
-  if (lstat(name, &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return OpenedNotRegular(st.st_mode);
-  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+  const FileStatus look = LookAt(name);
+  if (look.exists()) {
+    if (look.kind != FileKind::kRegular) return OpenedNotRegular(look.kind);
+  } else if (look.error != ENOENT || (flags & O_CREAT) == 0) {
     OpenedFile opened;
-    opened.error = errno;
+    opened.error = look.error;
     return opened;
   }
   OpenedFile opened;
@@ -128,40 +198,60 @@ OpenedFile OpenRegularFile(const char* name, int flags) {
     // The name changed since the look: ELOOP is a symbolic link, ENXIO a
     // FIFO without a reader.
     if (errno == ELOOP) {
-      opened.other = S_IFLNK;
+      opened.other = FileKind::kLink;
     } else if (errno == ENXIO) {
-      opened.other = S_IFIFO;
+      opened.other = FileKind::kFifo;
     } else {
       opened.error = errno;
     }
     return opened;
   }
-  if (fstat(fd, &st) != 0) {
-    opened.error = errno;
+  const FileStatus held = LookAtOpen(fd);
+  if (!held.exists()) {
+    opened.error = held.error;
     close(fd);
     return opened;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (held.kind != FileKind::kRegular) {
     close(fd);
-    return OpenedNotRegular(st.st_mode);
+    return OpenedNotRegular(held.kind);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Blocking(fd);
   opened.fd = fd;
   return opened;
 }
 
-const char* FileKindName(mode_t other) {
-  switch (other & S_IFMT) {
-    case S_IFLNK:
+OpenedFile OpenToRead(const char* path) {
+  OpenedFile opened;
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    opened.error = errno;
+    return opened;
+  }
+  const FileStatus held = LookAtOpen(fd);
+  if (held.kind != FileKind::kRegular) {
+    opened = held.exists() ? OpenedNotRegular(held.kind) : OpenedFile{};
+    if (!held.exists()) opened.error = held.error;
+    ::close(fd);
+    return opened;
+  }
+  Blocking(fd);
+  opened.fd = fd;
+  return opened;
+}
+
+const char* FileKindName(FileKind kind) {
+  switch (kind) {
+    case FileKind::kLink:
       return Tr("シンボリックリンク");
-    case S_IFIFO:
+    case FileKind::kFifo:
       return Tr("名前付きパイプ");
-    case S_IFCHR:
-    case S_IFBLK:
+    case FileKind::kDevice:
       return Tr("デバイス");
-    case S_IFSOCK:
+    case FileKind::kSocket:
       return Tr("ソケット");
-    case S_IFDIR:
+    case FileKind::kDirectory:
       return Tr("ディレクトリ");
     default:
       return Tr("特殊なファイル");
@@ -169,10 +259,68 @@ const char* FileKindName(mode_t other) {
 }
 
 std::string OpenProblem(const char* name, const char* sentence, const OpenedFile& opened) {
-  if (opened.other != 0) {
+  if (opened.other_kind()) {
     return Format(Tr("%sは通常のファイルではありません。（%s）"), name, FileKindName(opened.other));
   }
-  return Format(sentence, name, std::strerror(opened.error));
+  return FileProblem(name, sentence, opened.error);
+}
+
+std::string FileProblem(const char* name, const char* sentence, int error) {
+  return Format(sentence, name, std::strerror(error));
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size, std::size_t* written) {
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < size) {
+    const ssize_t got = ::write(fd, data + done, size - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  if (written != nullptr) *written = done;
+  return ok;
+}
+
+std::int64_t ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+std::int64_t ReadSomeAt(int fd, char* buffer, std::size_t size, std::int64_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool Rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
+
+bool TruncateFile(int fd, std::int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
+
+bool CloseFile(int fd) { return ::close(fd) == 0; }
+
+bool RemoveFile(const char* name) { return ::unlink(name) == 0; }
+
+bool MayWrite(const char* name) { return ::access(name, W_OK) == 0; }
+
+bool PathMissing(const char* path) { return ::access(path, F_OK) != 0 && errno == ENOENT; }
+
+std::string CurrentDirectoryName(int* error) {
+  // The C library finds names beyond the system's page-sized limit too.
+  char* path = ::getcwd(nullptr, 0);
+  if (path == nullptr) {
+    *error = errno;
+    return std::string();
+  }
+  std::string name = path;
+  std::free(path);
+  return name;
 }
 
 int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempNameSize]) {
@@ -192,7 +340,7 @@ int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempN
     KeepName(slot, name);
     const int fd = open(name, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
     if (fd >= 0) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      Blocking(fd);
       return fd;
     }
     ForgetOnSignal(slot);
@@ -209,15 +357,15 @@ int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int fd = open(name, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
     if (fd >= 0) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      Blocking(fd);
       return fd;
     }
     if (errno != EEXIST) break;
-    struct stat st {};
-    if (lstat(name, &st) != 0) continue;  // gone meanwhile
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    const FileStatus there = LookAt(name);
+    if (!there.exists()) continue;  // gone meanwhile
+    if (there.kind != FileKind::kRegular && there.kind != FileKind::kLink) {
       ForgetOnSignal(slot);
-      OpenedFile opened = OpenedNotRegular(st.st_mode);
+      OpenedFile opened = OpenedNotRegular(there.kind);
       *problem = OpenProblem(name, Tr("%sを作成できませんでした。（%s）"), opened);
       return -1;
     }
@@ -231,26 +379,26 @@ int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem) {
   return -1;
 }
 
-bool KeepOwnerAndMode(int fd, const struct stat& old) {
+bool KeepOwnerAndMode(int fd, const FileStatus& old) {
   struct stat now {};
   if (fstat(fd, &now) != 0) return false;
-  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-      fchown(fd, old.st_uid, old.st_gid) != 0) {
-    if (now.st_uid != old.st_uid) return false;
+  if ((now.st_uid != old.owner || now.st_gid != old.group) &&
+      fchown(fd, old.owner, old.group) != 0) {
+    if (now.st_uid != old.owner) return false;
     // Only the group differs and is none of the process's groups: the file
     // keeps the group it was created with.
   }
   // Only the read and write bits: execute, set-user-ID, set-group-ID and
   // sticky bits of a file left by someone else never carry over.
-  return fchmod(fd, old.st_mode & 0666) == 0;
+  return fchmod(fd, old.permissions & 0666) == 0;
 }
 
-bool MayKeepOwner(const char* prefix, SignalSlot slot, const struct stat& old) {
-  if (old.st_uid == geteuid()) return true;
+bool MayKeepOwner(const char* prefix, SignalSlot slot, const FileStatus& old) {
+  if (old.owner == geteuid()) return true;
   char name[kTempNameSize];
   const int fd = CreateTemporaryFile(prefix, slot, name);
   if (fd < 0) return false;
-  const bool may = fchown(fd, old.st_uid, static_cast<gid_t>(-1)) == 0;
+  const bool may = fchown(fd, old.owner, static_cast<gid_t>(-1)) == 0;
   close(fd);
   unlink(name);
   ForgetOnSignal(slot);
@@ -261,7 +409,102 @@ std::string OtherUsersFile(const char* name) {
   return Format(Tr("%sは別のユーザーのファイルのため置き換えられません。"), name);
 }
 
+bool CheckReplaceable(const char* name, std::string* problem) {
+  const FileStatus there = LookAt(name);
+  if (!there.exists() || there.kind == FileKind::kRegular || there.kind == FileKind::kLink) {
+    return true;
+  }
+  *problem = OpenProblem(name, Tr("%sを置き換えられませんでした。（%s）"), OpenedNotRegular(there.kind));
+  return false;
+}
+
+bool CheckOwnerKept(const char* name, SignalSlot slot, std::string* problem) {
+  const FileStatus there = LookAt(name);
+  if (there.kind != FileKind::kRegular || MayKeepOwner(name, slot, there)) return true;
+  *problem = OtherUsersFile(name);
+  return false;
+}
+
+FileReplacement::FileReplacement(const char* prefix, SignalSlot slot) : slot_(slot) {
+  name_[0] = '\0';
+  fd_ = CreateTemporaryFile(prefix, slot, name_);
+  if (fd_ < 0) {
+    error_ = errno;
+  } else {
+    created_ = pending_ = true;
+  }
+}
+
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!pending_) return;
+  ::unlink(name_);
+  ForgetOnSignal(slot_);
+}
+
+bool FileReplacement::TakeOver(const char* destination, std::string* problem) {
+  const FileStatus old = LookAt(destination);
+  if (old.kind == FileKind::kRegular) {
+    if (KeepOwnerAndMode(fd_, old)) return true;
+    *problem = OtherUsersFile(destination);
+    return false;
+  }
+  // Only a regular file or a link is replaced; a FIFO, a device or a
+  // directory stays.
+  return CheckReplaceable(destination, problem);
+}
+
+bool FileReplacement::Close() {
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  return closed;
+}
+
+bool FileReplacement::Place(const char* destination) {
+  if (std::rename(name_, destination) != 0) {
+    const int error = errno;
+    ::unlink(name_);
+    ForgetOnSignal(slot_);
+    pending_ = false;
+    errno = error;
+    return false;
+  }
+  renamed_ = true;
+  pending_ = false;
+  ForgetOnSignal(slot_);
+  // The rename itself reaches the disk before the file counts as replaced.
+  return SyncDirectory();
+}
+
 bool SyncFile(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; }
+
+int CreateLockFile(const char* name) {
+  return ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+}
+
+int TryLockFile(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
+
+bool SameFile(int fd, const char* name) {
+  struct stat held {}, named {};
+  return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+int SpareDescriptorsError(int fd, int count) {
+  int spare[16];
+  if (count > 16) count = 16;
+  int got = 0;
+  int error = 0;
+  for (; got < count; ++got) {
+    spare[got] = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (spare[got] < 0) {
+      error = errno;
+      break;
+    }
+  }
+  for (int i = 0; i < got; ++i) close(spare[i]);
+  return error;
+}
 
 bool SyncDirectory() {
   const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -304,10 +547,8 @@ void RemoveKeptTemporaries(int fd, std::initializer_list<const char*> prefixes) 
     name[end] = '\0';
     bool ours = false;
     for (const char* prefix : prefixes) ours = ours || IsTemporaryName(name, prefix);
-    struct stat st {};
-    if (ours && ::lstat(name, &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
-      ::unlink(name);
-    }
+    const FileKind kind = ours ? LookAt(name).kind : FileKind::kMissing;
+    if (kind == FileKind::kRegular || kind == FileKind::kLink) ::unlink(name);
   }
 }
 

@@ -73,15 +73,18 @@ const Occupant kOccupants[] = {
 
 TEST_F(FilesTest, OpenRegularFileOpensOnlyRegularFiles) {
   struct Expected {
-    int read_error;   // errno of O_RDONLY; -1: opens
-    mode_t read_other;
-    int append_error;  // the same for O_WRONLY | O_APPEND | O_CREAT
-    mode_t append_other;
+    int read_error;   // errno of kReading; -1: opens
+    FileKind read_other;
+    int append_error;  // the same for kAppendingOrCreating
+    FileKind append_other;
   };
+  constexpr FileKind kNone = FileKind::kRegular;
+  constexpr FileKind kLink = FileKind::kLink;
+  constexpr FileKind kFifo = FileKind::kFifo;
   const Expected expected[] = {
-      {ENOENT, 0, -1, 0},         {-1, 0, -1, 0},
-      {EISDIR, 0, EISDIR, 0},     {0, S_IFLNK, 0, S_IFLNK},
-      {0, S_IFLNK, 0, S_IFLNK},   {0, S_IFIFO, 0, S_IFIFO},
+      {ENOENT, kNone, -1, kNone},   {-1, kNone, -1, kNone},
+      {EISDIR, kNone, EISDIR, kNone}, {0, kLink, 0, kLink},
+      {0, kLink, 0, kLink},         {0, kFifo, 0, kFifo},
   };
   for (std::size_t i = 0; i < std::size(kOccupants); ++i) {
     SCOPED_TRACE(kOccupants[i].what);
@@ -90,9 +93,9 @@ TEST_F(FilesTest, OpenRegularFileOpensOnlyRegularFiles) {
       kOccupants[i].make();
       // A FIFO would block an open without a writer; the test would hang.
       const OpenedFile opened =
-          OpenRegularFile("name", append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY);
+          OpenRegularFile("name", append ? OpenFor::kAppendingOrCreating : OpenFor::kReading);
       const int error = append ? expected[i].append_error : expected[i].read_error;
-      const mode_t other = append ? expected[i].append_other : expected[i].read_other;
+      const FileKind other = append ? expected[i].append_other : expected[i].read_other;
       if (error == -1) {
         ASSERT_TRUE(opened.ok());
         if (append) {
@@ -108,13 +111,13 @@ TEST_F(FilesTest, OpenRegularFileOpensOnlyRegularFiles) {
       EXPECT_FALSE(fs::exists("../nowhere"));
     }
   }
-  EXPECT_EQ(OpenProblem("pi.log", "%sを開けませんでした。（%s）", OpenRegularFile("name", O_RDONLY)),
+  EXPECT_EQ(OpenProblem("pi.log", "%sを開けませんでした。（%s）", OpenRegularFile("name", OpenFor::kReading)),
             "pi.logは通常のファイルではありません。（名前付きパイプ）");
   fs::remove("name");
   fs::create_symlink("../outside", "name");
-  EXPECT_EQ(OpenProblem("pi.log", "%sを開けませんでした。（%s）", OpenRegularFile("name", O_RDONLY)),
+  EXPECT_EQ(OpenProblem("pi.log", "%sを開けませんでした。（%s）", OpenRegularFile("name", OpenFor::kReading)),
             "pi.logは通常のファイルではありません。（シンボリックリンク）");
-  EXPECT_EQ(OpenProblem("pi.log", "%sを開けませんでした。（%s）", OpenRegularFile("none", O_RDONLY)),
+  EXPECT_EQ(OpenProblem("pi.log", "%sを開けませんでした。（%s）", OpenRegularFile("none", OpenFor::kReading)),
             "pi.logを開けませんでした。（No such file or directory）");
 }
 

@@ -30,27 +30,6 @@ constexpr const char* kKnownPiDat[kChoiceCount] = {
 
 }  // namespace
 
-void Sha256::Update(const char* data, std::size_t size) {
-  sha256_update(&context_, size, reinterpret_cast<const std::uint8_t*>(data));
-}
-
-Sha256Digest Sha256::Finish() {
-  Sha256Digest digest;
-  sha256_digest(&context_, digest.size(), digest.data());
-  return digest;
-}
-
-std::string HexText(const Sha256Digest& digest) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(2 * digest.size());
-  for (std::uint8_t byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
-}
-
 const char* KnownPiDatDigest(int choice) { return kKnownPiDat[choice]; }
 
 }  // namespace tesmora

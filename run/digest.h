@@ -1,33 +1,13 @@
-// SHA-256 (from nettle) of the bytes a run writes, and the digests of the
-// correct "pi.dat" of each choice, against which every run checks its own.
+// The digests of the correct "pi.dat" of each choice, against which every
+// run checks the SHA-256 of its own (host/sha256.h).
 #ifndef TESMORA_RUN_DIGEST_H_
 #define TESMORA_RUN_DIGEST_H_
 
-#include <nettle/sha2.h>
-
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <string>
 
+#include "host/sha256.h"
+
 namespace tesmora {
-
-using Sha256Digest = std::array<std::uint8_t, SHA256_DIGEST_SIZE>;
-
-// A SHA-256 computation fed piece by piece; no allocation.
-class Sha256 {
- public:
-  Sha256() { sha256_init(&context_); }
-  void Update(const char* data, std::size_t size);
-  // The digest of everything fed; the computation then starts afresh.
-  Sha256Digest Finish();
-
- private:
-  sha256_ctx context_;
-};
-
-// The 64 lowercase hexadecimal digits of a digest.
-std::string HexText(const Sha256Digest& digest);
 
 // Requires 0 <= choice <= kLastChoice (run/choice_count.h): every choice has
 // its digest.  The digest of the correct "pi.dat" of choice, as HexText gives

@@ -33,4 +33,18 @@ void DigitLayout::Feed(const char* text, std::size_t size, std::string* out) {
   }
 }
 
+LayoutEnd LayOut(const RawPieces& next, std::string* laid_out, const LaidOutPieces& take) {
+  DigitLayout layout;
+  while (!layout.ended()) {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    if (!next(&data, &size)) return LayoutEnd::kNotRead;
+    if (size == 0) return LayoutEnd::kCut;
+    laid_out->clear();
+    layout.Feed(data, size, laid_out);
+    if (!take(*laid_out)) return LayoutEnd::kNotTaken;
+  }
+  return LayoutEnd::kEnded;
+}
+
 }  // namespace tesmora

@@ -7,6 +7,7 @@
 #define TESMORA_RUN_DIGIT_LAYOUT_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace tesmora {
@@ -25,6 +26,28 @@ class DigitLayout {
   int lines_ = 0;   // in the current block of 1000 digits
   bool ended_ = false;
 };
+
+// The raw text is laid out in pieces of at most this many bytes, so that
+// the scratch stays small however long the text; a laid-out piece is at
+// most twice as long.
+constexpr std::size_t kLayoutPiece = std::size_t{1} << 16;
+
+// Gives the next piece of the raw text, at most kLayoutPiece bytes, in
+// *data and *size (0 at its end); false when it cannot be had.
+using RawPieces = std::function<bool(const char** data, std::size_t* size)>;
+
+// Takes a laid-out piece; false when it cannot.
+using LaidOutPieces = std::function<bool(const std::string& laid_out)>;
+
+// How LayOut ended.
+enum class LayoutEnd { kEnded, kCut, kNotRead, kNotTaken };
+
+// Lays out the raw text that next gives, piece by piece, and hands each
+// laid-out piece to take, *laid_out being the scratch (reserve 2
+// kLayoutPiece bytes for no allocation); until the letter e (kEnded), the
+// end of the text without it (kCut), or a piece that next cannot give
+// (kNotRead) or take cannot take (kNotTaken).
+LayoutEnd LayOut(const RawPieces& next, std::string* laid_out, const LaidOutPieces& take);
 
 }  // namespace tesmora
 

@@ -6,13 +6,7 @@
 // created afresh, after the temporaries whose names it keeps.
 #include "run/directory.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/files.h"
@@ -28,14 +22,12 @@ constexpr int kSpareDescriptors = 3;
 // The directory locks this process holds now.
 int locks_held = 0;
 
-// The full name of the current directory, however long (the C library
-// finds names beyond the system's page-sized limit too); "." with the reason
-// where even that fails.
+// The full name of the current directory, however long; "." with the
+// reason where even that fails.
 std::string DirectoryName() {
-  char* path = getcwd(nullptr, 0);
-  if (path == nullptr) return Format(Tr(".（名前を得られません：%s）"), std::strerror(errno));
-  std::string name = path;
-  std::free(path);
+  int error = 0;
+  const std::string name = CurrentDirectoryName(&error);
+  if (name.empty()) return Format(Tr(".（名前を得られません：%s）"), std::strerror(error));
   return name;
 }
 
@@ -48,32 +40,7 @@ std::string CannotCreate(int error) {
                 std::strerror(error));
 }
 
-// Whether fd is still the file under name.
-bool StillNamed(int fd, const char* name) {
-  struct stat held {}, named {};
-  return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
-}
-
-// Whether kSpareDescriptors more files can be opened now.
-int SpareDescriptorsError(int fd) {
-  int spare[kSpareDescriptors];
-  int got = 0;
-  int error = 0;
-  for (; got < kSpareDescriptors; ++got) {
-    spare[got] = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (spare[got] < 0) {
-      error = errno;
-      break;
-    }
-  }
-  for (int i = 0; i < got; ++i) close(spare[i]);
-  return error;
-}
-
 }  // namespace
-
-DirectoryLock::DirectoryLock() : lock_(flock) {}
 
 bool DirectoryLock::Acquire(std::string* problem) {
   if (fd_ >= 0) return true;
@@ -100,47 +67,51 @@ bool DirectoryLock::Acquire(std::string* problem) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     bool created = true;
     mark();
-    int fd = open(kLockFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    int fd = CreateLockFile(kLockFile);
     if (fd < 0) {
       const int error = errno;
       unmark();
       if (error != EEXIST) return fail(CannotCreate(error));
       created = false;
-      const OpenedFile opened = OpenRegularFile(kLockFile, O_RDONLY);
+      const OpenedFile opened = OpenRegularFile(kLockFile, OpenFor::kReading);
       if (!opened.ok()) {
-        if (opened.other == 0 && opened.error == ENOENT) continue;  // removed meanwhile
+        if (!opened.other_kind() && opened.error == ENOENT) continue;  // removed meanwhile
         return fail(OpenProblem(kLockFile, Tr("%sを開けませんでした。（%s）"), opened));
       }
       fd = opened.fd;
     }
-    if (lock_(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (lock_(fd) != 0) {
       const int error = errno;
       // A file this run made goes again, unless another run has already
       // taken it over and removed it.
-      if (created && StillNamed(fd, kLockFile)) unlink(kLockFile);
+      if (created && SameFile(fd, kLockFile)) RemoveFile(kLockFile);
       unmark();
-      close(fd);
+      CloseFile(fd);
       if (error == EINTR) continue;
       return fail(error == EWOULDBLOCK ? Busy() : CannotCreate(error));
     }
-    if (!StillNamed(fd, kLockFile)) {
+    if (!SameFile(fd, kLockFile)) {
       unmark();
-      close(fd);  // the run that held it has removed it: start over
+      CloseFile(fd);  // the run that held it has removed it: start over
       continue;
     }
     if (!created) {
       // Left behind by a run that was killed.  The temporaries it names are
       // that run's; removing the file and creating it again shows that the
       // directory can be written.
-      RemoveKeptTemporaries(fd, {kDigitFileName, kRecordsFileName});
-      const int error = unlink(kLockFile) == 0 ? 0 : errno;
-      close(fd);
+      if (records_file_ != nullptr) {
+        RemoveKeptTemporaries(fd, {kDigitFileName, records_file_});
+      } else {
+        RemoveKeptTemporaries(fd, {kDigitFileName});
+      }
+      const int error = RemoveFile(kLockFile) ? 0 : errno;
+      CloseFile(fd);
       if (error != 0) return fail(CannotCreate(error));
       continue;
     }
-    if (const int error = SpareDescriptorsError(fd); error != 0) {
-      unlink(kLockFile);
-      close(fd);
+    if (const int error = SpareDescriptorsError(fd, kSpareDescriptors); error != 0) {
+      RemoveFile(kLockFile);
+      CloseFile(fd);
       return fail(CannotCreate(error));
     }
     fd_ = fd;
@@ -159,9 +130,49 @@ DirectoryLock::~DirectoryLock() {
     ForgetOnSignal(SignalSlot::kLock);
     KeepTemporaryNamesIn(-1);
   }
-  unlink(kLockFile);
-  close(fd_);
+  RemoveFile(kLockFile);
+  CloseFile(fd_);
   if (owns_slot_) RestoreSignals();
+}
+
+std::string HardLinked(const char* name) {
+  return Format(Tr("%sには別の名前（ハードリンク）もあるため、書き込みません。"), name);
+}
+
+bool PrepareResultFiles(const RecordsFile& records, std::string* problem) {
+  const FileStatus raw = LookAt(kRawFileName);
+  if (raw.exists()) {
+    if (raw.kind != FileKind::kRegular && raw.kind != FileKind::kLink) {
+      *problem = OpenProblem(kRawFileName, Tr("%sを作成できませんでした。（%s）"),
+                             OpenedNotRegular(raw.kind));
+      return false;
+    }
+    // Left by a run that was killed; removing it now shows that the output
+    // can create it again.
+    if (!RemoveFile(kRawFileName) && errno != ENOENT) {
+      *problem = FileProblem(kRawFileName, Tr("%sを削除できませんでした。（%s）"), errno);
+      return false;
+    }
+  }
+  if (!CheckReplaceable(kDigitFileName, problem) ||
+      !CheckReplaceable(kRejectedDigitFileName, problem)) {
+    return false;
+  }
+  if (LookAt(kLogFileName).exists()) {
+    const OpenedFile log = OpenRegularFile(kLogFileName, OpenFor::kAppending);
+    if (!log.ok()) {
+      *problem = OpenProblem(kLogFileName, Tr("%sを開けませんでした。（%s）"), log);
+      return false;
+    }
+    const bool linked = LookAtOpen(log.fd).links > 1;
+    CloseFile(log.fd);
+    if (linked) {
+      *problem = HardLinked(kLogFileName);
+      return false;
+    }
+  }
+  return CheckOwnerKept(kDigitFileName, SignalSlot::kDigits, problem) &&
+         (!records.replaceable || records.replaceable(problem));
 }
 
 }  // namespace tesmora

@@ -1,10 +1,14 @@
 // A Compute run's hold on its directory (the current one): an advisory lock
 // that keeps a second run out, taken before the first arithmetic so that a
-// directory that cannot be written is found at once.
+// directory that cannot be written is found at once; and the look at the
+// names the run's output will write, made while the lock is held.
 #ifndef TESMORA_RUN_DIRECTORY_H_
 #define TESMORA_RUN_DIRECTORY_H_
 
+#include <functional>
 #include <string>
+
+#include "host/files.h"
 
 namespace tesmora {
 
@@ -13,19 +17,35 @@ namespace tesmora {
 // killed removes them.
 constexpr char kLockFile[] = ".tesmora.lock";
 
-// The files whose temporaries the lock file names: the digits and the
-// records.
+// The files a run writes: the raw decimal text (only while the output
+// runs), the digits, the digits that failed a check and the log.
+constexpr char kRawFileName[] = "pai.dat";
 constexpr char kDigitFileName[] = "pi.dat";
-constexpr char kRecordsFileName[] = "kiroku.dat";
+constexpr char kRejectedDigitFileName[] = "pi_ng.dat";
+constexpr char kLogFileName[] = "pi.log";
+
+// The records file of the command that runs the computation, as far as the
+// run must know it.
+struct RecordsFile {
+  // Its name, whose temporaries a lock file left by a killed run names
+  // beside those of the digits; nullptr for none.
+  const char* name = nullptr;
+  // Whether this process can replace it (another user's file that cannot
+  // keep its owner cannot be); false with the text of the warning box in
+  // *problem.  Empty: always.
+  std::function<bool(std::string* problem)> replaceable;
+};
 
 class DirectoryLock {
  public:
-  // The call that locks the lock file, flock(2); tests give one that fails
-  // or is interrupted.
-  using LockCall = int (*)(int fd, int operation);
+  // The call that locks the lock file, TryLockFile; tests give one that
+  // fails or is interrupted.
+  using LockCall = int (*)(int fd);
 
-  DirectoryLock();
-  explicit DirectoryLock(LockCall lock) : lock_(lock) {}
+  // records_file: the name of the records file, whose temporaries a lock
+  // file left by a killed run may name (nullptr: only the digits').
+  explicit DirectoryLock(const char* records_file = nullptr, LockCall lock = TryLockFile)
+      : records_file_(records_file), lock_(lock) {}
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
   // Removes the lock file and lets the directory go.
@@ -44,10 +64,26 @@ class DirectoryLock {
   bool held() const { return fd_ >= 0; }
 
  private:
+  const char* records_file_;
   LockCall lock_;
   int fd_ = -1;
   bool owns_slot_ = false;  // whether the signal slot and handler are this lock's
 };
+
+// Before the first arithmetic, with the directory's lock held: removes the
+// "pai.dat" that an earlier run that was killed left, then returns false, with the text of the
+// warning box in *problem, when a name the output will write holds
+// something it cannot write: anything but a regular file or a symbolic link
+// under "pi.dat" and "pi_ng.dat" (a link is replaced, never followed),
+// anything but a regular file under "pi.log" and one with a second name
+// (a hard link) or that cannot be opened for appending, a "pai.dat" that
+// cannot be removed, another user's "pi.dat" that this process cannot
+// replace with a file of the same owner, and records that records says
+// cannot be replaced.
+bool PrepareResultFiles(const RecordsFile& records, std::string* problem);
+
+// "<name>には別の名前（ハードリンク）もあるため、書き込みません。"
+std::string HardLinked(const char* name);
 
 }  // namespace tesmora
 

@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 
 class DirectoryLockTest : public InTempDirTest {};
 
+void WriteBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
 TEST_F(DirectoryLockTest, ASecondRunIsRefusedUntilTheFirstEnds) {
   std::string problem;
   {
@@ -94,7 +98,7 @@ TEST_F(DirectoryLockTest, TheNextRunRemovesOnlyTheKilledRunsTemporaries) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::string problem;
-    DirectoryLock lock;
+    DirectoryLock lock("kiroku.dat");
     if (!lock.Acquire(&problem)) _exit(1);
     char digits[kTempNameSize], records[kTempNameSize], probe[kTempNameSize];
     if (CreateTemporaryFile("pi.dat", SignalSlot::kDigits, digits) < 0 ||
@@ -121,7 +125,8 @@ TEST_F(DirectoryLockTest, TheNextRunRemovesOnlyTheKilledRunsTemporaries) {
   fs::remove("names");
   std::string problem;
   {
-    DirectoryLock lock;
+    // The records file's name comes from the command that keeps them.
+    DirectoryLock lock("kiroku.dat");
     ASSERT_TRUE(lock.Acquire(&problem)) << problem;
     EXPECT_FALSE(fs::exists(digits));
     EXPECT_FALSE(fs::exists(records));
@@ -234,17 +239,76 @@ TEST_F(DirectoryLockTest, ASignalDuringTheRunRemovesTheLockFile) {
   EXPECT_TRUE(DirectoryEmpty());
 }
 
-// Lock calls that stand in for flock(2): each fails the way a system can,
-// once, and then locks.
+TEST_F(DirectoryLockTest, NamesThatCannotBeWrittenAreFoundBeforeTheRun) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* problem;  // "": fine
+  };
+  const Case cases[] = {
+      {"nothing there", [] {}, ""},
+      {"files of an earlier run",
+       [] {
+         WriteBytes("pai.dat", "3.1e0\r\n");
+         WriteBytes("pi.dat", "3.\r\n");
+         WriteBytes("pi.log", "line\r\n");
+       },
+       ""},
+      {"links the run replaces",
+       [] {
+         fs::create_symlink("elsewhere", "pai.dat");
+         fs::create_symlink("elsewhere", "pi.dat");
+       },
+       ""},
+      {"raw file is a directory", [] { fs::create_directory("pai.dat"); },
+       "pai.datを作成できませんでした。（Is a directory）"},
+      {"raw file is a FIFO", [] { mkfifo("pai.dat", 0666); },
+       "pai.datは通常のファイルではありません。（名前付きパイプ）"},
+      {"digit file is a directory", [] { fs::create_directory("pi.dat"); },
+       "pi.datを置き換えられませんでした。（Is a directory）"},
+      {"log is a directory", [] { fs::create_directory("pi.log"); },
+       "pi.logを開けませんでした。（Is a directory）"},
+      {"log is a link", [] { fs::create_symlink("elsewhere", "pi.log"); },
+       "pi.logは通常のファイルではありません。（シンボリックリンク）"},
+      {"log is a FIFO", [] { mkfifo("pi.log", 0666); },
+       "pi.logは通常のファイルではありません。（名前付きパイプ）"},
+      {"log has a second name", [] {
+         WriteBytes("other name", "line\r\n");
+         fs::create_hard_link("other name", "pi.log");
+       },
+       "pi.logには別の名前（ハードリンク）もあるため、書き込みません。"},
+      // The same kinds are refused under every name the run replaces.
+      {"digit file is a FIFO", [] { mkfifo("pi.dat", 0666); },
+       "pi.datは通常のファイルではありません。（名前付きパイプ）"},
+      {"rejected digit file is a FIFO", [] { mkfifo("pi_ng.dat", 0666); },
+       "pi_ng.datは通常のファイルではありません。（名前付きパイプ）"},
+      {"rejected digit file is a directory", [] { fs::create_directory("pi_ng.dat"); },
+       "pi_ng.datを置き換えられませんでした。（Is a directory）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    c.make();
+    std::string problem;
+    EXPECT_EQ(PrepareResultFiles({}, &problem), *c.problem == '\0');
+    EXPECT_EQ(problem, c.problem);
+    if (*c.problem == '\0') {
+      EXPECT_FALSE(fs::exists(fs::symlink_status("pai.dat")));  // a leftover is removed
+    }
+  }
+}
+
+// Lock calls that stand in for TryLockFile: each fails the way a system
+// can, once, and then locks.
 int failures_left = 0;
 int failure_errno = 0;
-int FailingLock(int fd, int operation) {
+int FailingLock(int fd) {
   if (failures_left > 0) {
     --failures_left;
     errno = failure_errno;
     return -1;
   }
-  return flock(fd, operation);
+  return TryLockFile(fd);
 }
 
 // A lock that fails is reported and leaves no lock file and no handler;
@@ -269,7 +333,7 @@ TEST_F(DirectoryLockTest, ALockThatFailsLeavesNoLockFile) {
     failure_errno = c.error;
     std::string problem;
     {
-      DirectoryLock lock(FailingLock);
+      DirectoryLock lock(nullptr, FailingLock);
       EXPECT_EQ(lock.Acquire(&problem), c.acquired);
       EXPECT_EQ(lock.held(), c.acquired);
       EXPECT_EQ(failures_left, 0);
@@ -287,7 +351,7 @@ TEST_F(DirectoryLockTest, ALockThatFailsLeavesNoLockFile) {
 
 // A signal that comes as soon as the lock file exists, before it is locked,
 // still removes it.
-int SignalledLock(int, int) {
+int SignalledLock(int) {
   raise(SIGTERM);
   return -1;
 }
@@ -296,7 +360,7 @@ TEST_F(DirectoryLockTest, ASignalRightAfterTheLockFileIsMadeRemovesIt) {
   const pid_t pid = fork();
   if (pid == 0) {
     std::string problem;
-    DirectoryLock lock(SignalledLock);
+    DirectoryLock lock(nullptr, SignalledLock);
     lock.Acquire(&problem);
     _exit(2);
   }

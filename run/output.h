@@ -16,17 +16,6 @@ class Window;
 struct Platform;
 struct RunState;
 
-// Before the first arithmetic, with the directory's lock held: removes the
-// "pai.dat" that an earlier run that was killed left, then returns false, with the text of the
-// warning box in *problem, when a name the output will write holds
-// something it cannot write: anything but a regular file or a symbolic link
-// under "pi.dat" and "pi_ng.dat" (a link is replaced, never followed),
-// anything but a regular file under "pi.log" and one with a second name
-// (a hard link) or that cannot be opened for appending, a "pai.dat" that
-// cannot be removed, and another user's "pi.dat" or "kiroku.dat" that this
-// process cannot replace with a file of the same owner.
-bool PrepareResultFiles(std::string* problem);
-
 // How the command that ran the computation keeps its time: offers the
 // seconds of choice to the records once the digits are written and the log
 // line appended.  False, with the text of the warning box in *problem, when

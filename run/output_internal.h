@@ -17,14 +17,11 @@ namespace tesmora {
 // message for the warning box in *problem.
 int WriteRawFile(const char* text, std::string* problem);
 
-// Where the digits of a run that fails its checks are kept, beside "pi.dat".
-constexpr char kRejectedDigitFile[] = "pi_ng.dat";
-
 // What CopyToDigitFile did with the digits it wrote.
 struct DigitFileResult {
   std::string digest;    // SHA-256 of the bytes written, as HexText
   bool checked = false;  // every digit was written, so the digest is that of the digits
-  bool placed = false;   // they replaced "pi.dat"; else they replaced kRejectedDigitFile
+  bool placed = false;   // they replaced "pi.dat"; else they replaced kRejectedDigitFileName
 };
 
 // Copies "pai.dat", read through raw_fd (closed here), into a digit file in
@@ -33,7 +30,7 @@ struct DigitFileResult {
 // every case.  Only when everything succeeded is the file renamed (and the
 // directory flushed): over "pi.dat" when trusted and its digest is
 // known_digest, just after before_placing has run, else over
-// kRejectedDigitFile, leaving "pi.dat" as it was; the file it replaces keeps
+// kRejectedDigitFileName (run/directory.h), leaving "pi.dat" as it was; the file it replaces keeps
 // its owner and its read and write bits, and only a regular file or a
 // symbolic link is replaced.  Returns false with the warning text in
 // *problem when a file step failed.

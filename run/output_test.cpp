@@ -372,65 +372,6 @@ TEST_F(OutputTest, SymbolicLinksAreNeverFollowed) {
   fs::remove(outside);
 }
 
-TEST_F(OutputTest, NamesThatCannotBeWrittenAreFoundBeforeTheRun) {
-  struct Case {
-    const char* what;
-    std::function<void()> make;
-    const char* problem;  // "": fine
-  };
-  const Case cases[] = {
-      {"nothing there", [] {}, ""},
-      {"files of an earlier run",
-       [] {
-         WriteFile("pai.dat", "3.1e0\r\n");
-         WriteFile("pi.dat", "3.\r\n");
-         WriteFile("pi.log", "line\r\n");
-       },
-       ""},
-      {"links the run replaces",
-       [] {
-         fs::create_symlink("elsewhere", "pai.dat");
-         fs::create_symlink("elsewhere", "pi.dat");
-       },
-       ""},
-      {"raw file is a directory", [] { fs::create_directory("pai.dat"); },
-       "pai.datを作成できませんでした。（Is a directory）"},
-      {"raw file is a FIFO", [] { mkfifo("pai.dat", 0666); },
-       "pai.datは通常のファイルではありません。（名前付きパイプ）"},
-      {"digit file is a directory", [] { fs::create_directory("pi.dat"); },
-       "pi.datを置き換えられませんでした。（Is a directory）"},
-      {"log is a directory", [] { fs::create_directory("pi.log"); },
-       "pi.logを開けませんでした。（Is a directory）"},
-      {"log is a link", [] { fs::create_symlink("elsewhere", "pi.log"); },
-       "pi.logは通常のファイルではありません。（シンボリックリンク）"},
-      {"log is a FIFO", [] { mkfifo("pi.log", 0666); },
-       "pi.logは通常のファイルではありません。（名前付きパイプ）"},
-      {"log has a second name", [] {
-         WriteFile("other name", "line\r\n");
-         fs::create_hard_link("other name", "pi.log");
-       },
-       "pi.logには別の名前（ハードリンク）もあるため、書き込みません。"},
-      // The same kinds are refused under every name the run replaces.
-      {"digit file is a FIFO", [] { mkfifo("pi.dat", 0666); },
-       "pi.datは通常のファイルではありません。（名前付きパイプ）"},
-      {"rejected digit file is a FIFO", [] { mkfifo("pi_ng.dat", 0666); },
-       "pi_ng.datは通常のファイルではありません。（名前付きパイプ）"},
-      {"rejected digit file is a directory", [] { fs::create_directory("pi_ng.dat"); },
-       "pi_ng.datを置き換えられませんでした。（Is a directory）"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-    c.make();
-    std::string problem;
-    EXPECT_EQ(PrepareResultFiles(&problem), *c.problem == '\0');
-    EXPECT_EQ(problem, c.problem);
-    if (*c.problem == '\0') {
-      EXPECT_FALSE(fs::exists(fs::symlink_status("pai.dat")));  // a leftover is removed
-    }
-  }
-}
-
 // A FIFO that takes a name the run replaces after the look before the run
 // is still never replaced.
 TEST_F(OutputTest, TheRenameReplacesOnlyARegularFileOrALink) {
@@ -485,7 +426,7 @@ TEST_F(OutputTest, AnotherUsersDigitFileKeepsItsOwnerOrIsFoundBeforeTheRun) {
     if (pid == 0) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
       std::string problem;
-      const bool ok = PrepareResultFiles(&problem);
+      const bool ok = PrepareResultFiles({}, &problem);
       _exit(!ok && problem == expected ? 0 : 1);
     }
     int status = 0;

@@ -5,8 +5,7 @@
 #include <new>
 #include <string>
 
-#include <sys/mman.h>
-
+#include "host/memory_advice.h"
 #include "host/platform.h"
 #include "host/texts.h"
 #include "host/window.h"
@@ -86,11 +85,7 @@ std::unique_ptr<T[], AlignedDelete<T>> ObtainLines(std::size_t count, int lead) 
   if (base == nullptr) {
     return std::unique_ptr<T[], AlignedDelete<T>>(nullptr, AlignedDelete<T>{lead, alignment});
   }
-#if defined(MADV_HUGEPAGE)
-  // Only advice: where the system has no huge pages to give, the buffer
-  // works the same with small ones.
-  if (alignment == kHugePage) madvise(base, bytes, MADV_HUGEPAGE);
-#endif
+  if (alignment == kHugePage) AdviseHugePages(base, bytes);
   return std::unique_ptr<T[], AlignedDelete<T>>(static_cast<T*>(base) + skip,
                                                 AlignedDelete<T>{lead, alignment});
 }

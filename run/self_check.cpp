@@ -36,22 +36,31 @@ void NoteRoundoffStage(RunState* state, const std::string& stage) {
   }
 }
 
-std::string ResultDigest(RunState* state, char* text, std::string* laid_out) {
+void ResultText(RunState* state, char* text) {
   RunState& s = *state;
   PatchTailWords(s.n, s.choice, s.T.get());
   BigToText(s.n - 1, kDigitsPerWord, s.T.get(), text);
+}
+
+std::string ResultDigest(RunState* state, char* text, std::string* laid_out) {
+  ResultText(state, text);
   // In pieces, as the output writes them, so that the scratch stays small.
-  constexpr std::size_t kPiece = 1 << 16;
-  DigitLayout layout;
+  const char* at = text;
   Sha256 sha;
-  for (const char* at = text; !layout.ended() && *at != '\0';) {
-    std::size_t size = 0;
-    while (size < kPiece && at[size] != '\0') ++size;
-    laid_out->clear();
-    layout.Feed(at, size, laid_out);
-    sha.Update(laid_out->data(), laid_out->size());
-    at += size;
-  }
+  LayOut(
+      [&at](const char** data, std::size_t* size) {
+        std::size_t length = 0;
+        while (length < kLayoutPiece && at[length] != '\0') ++length;
+        *data = at;
+        *size = length;
+        at += length;
+        return true;
+      },
+      laid_out,
+      [&sha](const std::string& piece) {
+        sha.Update(piece.data(), piece.size());
+        return true;
+      });
   return HexText(sha.Finish());
 }
 

@@ -34,6 +34,12 @@ void StartRoundoffWatch(RunState* state);
 // resets the watch for the next one); stage names it for the warning.
 void NoteRoundoffStage(RunState* state, const std::string& stage);
 
+// Requires pi in state->T and text of 4 n + 32 bytes (TextBytes).  Patches
+// the tail words that the iteration leaves wrong and writes the raw decimal
+// text of the result ("3.", the decimals, "e0") into text: what the output
+// writes and the self-check hashes.
+void ResultText(RunState* state, char* text);
+
 // Requires pi in state->T and text of 4 n + 32 bytes.  Patches the tail words
 // as the output does and returns the digest (HexText) of the "pi.dat" that
 // the run would write, without writing a file; *laid_out is scratch, kept

@@ -1,12 +1,9 @@
 #include "run/verify.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <memory>
 
+#include "host/files.h"
 #include "run/choice_count.h"
 
 namespace tesmora {
@@ -95,42 +92,26 @@ DigitFileVerdict DigitFileCheck::Finish() {
 
 DigitFileVerdict VerifyDigitFile(const std::string& path) {
   DigitFileVerdict unreadable;
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    unreadable.error = errno;
-    return unreadable;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    unreadable.error = errno;
-    ::close(fd);
-    return unreadable;
-  }
-  if (!S_ISREG(st.st_mode)) {
+  const OpenedFile opened = OpenToRead(path.c_str());
+  if (!opened.ok()) {
     // A directory is told by the system's reason, other kinds by their name.
-    if (S_ISDIR(st.st_mode)) {
-      unreadable.error = EISDIR;
-    } else {
-      unreadable.not_regular = st.st_mode & S_IFMT;
-    }
-    ::close(fd);
+    unreadable.error = opened.error;
+    unreadable.not_regular = opened.other;
     return unreadable;
   }
   constexpr std::size_t kBuffer = std::size_t{1} << 16;
   const std::unique_ptr<char[]> buffer(new char[kBuffer]);
   DigitFileCheck check;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer.get(), kBuffer);
+    const std::int64_t got = ReadSome(opened.fd, buffer.get(), kBuffer);
     if (got < 0) {
-      if (errno == EINTR) continue;
       unreadable.error = errno;
-      ::close(fd);
+      CloseFile(opened.fd);
       return unreadable;
     }
     if (got == 0 || !check.Feed(buffer.get(), static_cast<std::size_t>(got))) break;
   }
-  ::close(fd);
+  CloseFile(opened.fd);
   return check.Finish();
 }
 

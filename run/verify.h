@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/files.h"
 #include "run/digest.h"
 #include "run/digit_layout.h"
 
@@ -27,7 +28,8 @@ struct DigitFileVerdict {
   std::int64_t decimals = 0;    // the decimals read (all of them but for kBadLayout)
   std::int64_t offset = 0;      // kBadLayout: the first wrong byte, from 0
   int error = 0;                // kUnreadable: the errno value, or 0 with not_regular
-  unsigned not_regular = 0;     // kUnreadable: the st_mode of what is no regular file
+  // kUnreadable: what the name is when it is no regular file (kRegular: no such refusal)
+  FileKind not_regular = FileKind::kRegular;
 };
 
 // Reads the file at path through a fixed buffer.  A name that is not a

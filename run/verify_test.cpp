@@ -124,12 +124,12 @@ TEST_F(VerifyTest, NamesThatCannotBeReadAreReportedWithTheReason) {
   struct Case {
     const char* name;
     int error;
-    unsigned not_regular;
+    FileKind not_regular;
   };
   const Case cases[] = {
-      {"missing.dat", ENOENT, 0},
-      {"dir", EISDIR, 0},
-      {"fifo", 0, S_IFIFO},  // refused without waiting for a writer
+      {"missing.dat", ENOENT, FileKind::kRegular},
+      {"dir", EISDIR, FileKind::kRegular},
+      {"fifo", 0, FileKind::kFifo},  // refused without waiting for a writer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

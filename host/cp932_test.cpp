@@ -1,4 +1,5 @@
-#include "run/log_line.h"
+// The conversion of the log's texts to code page 932.
+#include "host/cp932.h"
 
 #include <gtest/gtest.h>
 
