@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tesmora {
 
@@ -247,6 +249,118 @@ TEST_F(FilesTest, PrepareProcessFillsClosedStandardDescriptors) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
+}
+
+// Every byte goes out and comes back, also across pieces larger than a
+// pipe takes at once; a descriptor that cannot be written tells errno and
+// how much reached the file.
+TEST_F(FilesTest, WriteAllWritesEveryByteAndSaysWhatFailed) {
+  std::string text(3 << 20, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  const OpenedFile file = OpenRegularFile("big", OpenFor::kReadingAndAppendingOrCreating);
+  ASSERT_TRUE(file.ok());
+  std::size_t written = 0;
+  ASSERT_TRUE(WriteAll(file.fd, text.data(), text.size(), &written));
+  EXPECT_EQ(written, text.size());
+  EXPECT_EQ(LookAtOpen(file.fd).size, static_cast<std::int64_t>(text.size()));
+  // Read back from an offset, then from the start through the position.
+  char piece[7];
+  ASSERT_EQ(ReadSomeAt(file.fd, piece, sizeof piece, 26 * 1000 + 3), 7);
+  EXPECT_EQ(std::string(piece, 7), "defghij");
+  ASSERT_TRUE(Rewind(file.fd));
+  std::string back;
+  std::vector<char> buffer(1 << 16);
+  for (std::int64_t got; (got = ReadSome(file.fd, buffer.data(), buffer.size())) > 0;) {
+    back.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(back, text);
+  ASSERT_TRUE(TruncateFile(file.fd, 5));
+  EXPECT_TRUE(CloseFile(file.fd));
+  EXPECT_EQ(Read("big"), "abcde");
+
+  const OpenedFile read_only = OpenRegularFile("big", OpenFor::kReading);
+  ASSERT_TRUE(read_only.ok());
+  written = 1;
+  errno = 0;
+  EXPECT_FALSE(WriteAll(read_only.fd, "x", 1, &written));
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(written, 0u);
+  CloseFile(read_only.fd);
+  EXPECT_EQ(Read("big"), "abcde");
+}
+
+// A replacement takes the place of the file only when placed, with the old
+// file's owner and read and write bits; one that is not placed, or that
+// meets something it may not replace, leaves the name as it was and no
+// temporary behind.
+TEST_F(FilesTest, AReplacementTakesThePlaceOnlyWhenPlaced) {
+  const mode_t mask = umask(022);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool place;           // Place is called
+    const char* problem;  // of TakeOver; "": none
+    const char* after;    // what "name" reads afterwards; nullptr: no regular file
+  };
+  const Case cases[] = {
+      {"nothing there", [] {}, true, "", "new\n"},
+      {"an old file", [] { Write("name", "old\n"); }, true, "", "new\n"},
+      {"an old file, not placed", [] { Write("name", "old\n"); }, false, "", "old\n"},
+      {"a link to a file outside", [] { fs::create_symlink("../outside", "name"); }, true, "",
+       "new\n"},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("name", 0666), 0); }, true,
+       "nameは通常のファイルではありません。（名前付きパイプ）", nullptr},
+      {"a directory", [] { fs::create_directory("name"); }, true,
+       "nameを置き換えられませんでした。（Is a directory）", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    c.make();
+    if (fs::is_regular_file(fs::symlink_status("name"))) fs::permissions("name", fs::perms(0640));
+    {
+      FileReplacement out("name", SignalSlot::kRecords);
+      ASSERT_TRUE(out.created());
+      EXPECT_EQ(Names().size(), fs::exists(fs::symlink_status("name")) ? 2u : 1u);
+      std::string problem;
+      const bool taken = out.TakeOver("name", &problem);
+      EXPECT_EQ(problem, c.problem);
+      EXPECT_EQ(taken, *c.problem == '\0');
+      ASSERT_TRUE(WriteAll(out.fd(), "new\n", 4));
+      ASSERT_TRUE(SyncFile(out.fd()));
+      ASSERT_TRUE(out.Close());
+      if (taken && c.place) {
+        EXPECT_TRUE(out.Place("name"));
+        EXPECT_TRUE(out.renamed());
+      }
+    }
+    EXPECT_EQ(Read("../outside"), "precious\n");
+    EXPECT_EQ(Names(), (std::set<std::string>{"name"}));
+    const fs::file_status st = fs::symlink_status("name");
+    if (c.after == nullptr) {
+      EXPECT_FALSE(fs::is_regular_file(st));
+      continue;
+    }
+    ASSERT_TRUE(fs::is_regular_file(st));
+    EXPECT_EQ(Read("name"), c.after);
+    // An old regular file's bits carry over; a new file has the umask's.
+    const bool had_file = std::string(c.what).rfind("an old file", 0) == 0;
+    EXPECT_EQ(st.permissions(), had_file ? fs::perms(0640) : fs::perms(0644));
+  }
+  umask(mask);
+}
+
+// A rename that fails removes the temporary and says why.
+TEST_F(FilesTest, AReplacementThatCannotBeRenamedLeavesNothing) {
+  fs::create_directories("name/inside");
+  FileReplacement out("name", SignalSlot::kRecords);
+  ASSERT_TRUE(out.created());
+  ASSERT_TRUE(out.Close());
+  errno = 0;
+  EXPECT_FALSE(out.Place("name"));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_FALSE(out.renamed());
+  EXPECT_EQ(Names(), (std::set<std::string>{"name"}));
 }
 
 }  // namespace

@@ -298,6 +298,41 @@ TEST_F(DirectoryLockTest, NamesThatCannotBeWrittenAreFoundBeforeTheRun) {
   }
 }
 
+// The records are the command's: their check runs last, after the run's own
+// names, and its refusal is the run's.
+TEST_F(DirectoryLockTest, TheRecordsCheckOfTheCommandComesLast) {
+  struct Case {
+    const char* what;
+    bool records_fine;
+    std::function<void()> make;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"records refuse", false, [] {}, "records refused"},
+      {"records fine", true, [] {}, ""},
+      {"digit file refused first", false, [] { mkfifo("pi.dat", 0666); },
+       "pi.datは通常のファイルではありません。（名前付きパイプ）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    WriteBytes("pai.dat", "3.1e0\r\n");
+    c.make();
+    int asked = 0;
+    const RecordsFile records{"kiroku.dat", [&](std::string* problem) {
+                                ++asked;
+                                if (c.records_fine) return true;
+                                *problem = "records refused";
+                                return false;
+                              }};
+    std::string problem;
+    EXPECT_EQ(PrepareResultFiles(records, &problem), *c.problem == '\0');
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(asked, std::string(c.what) == "digit file refused first" ? 0 : 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("pai.dat")));  // the leftover went first
+  }
+}
+
 // Lock calls that stand in for TryLockFile: each fails the way a system
 // can, once, and then locks.
 int failures_left = 0;
