@@ -15,14 +15,11 @@
 #include "run/output.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
-#include <utility>
 
-#include "bignum/text.h"
 #include "host/cp932.h"
 #include "host/files.h"
 #include "host/platform.h"
