@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "app/checked_run.h"
 #include "app/history.h"
 #include "app/records.h"
 #include "app/run_report.h"
@@ -74,34 +75,20 @@ void ComputeHoldingDirectory(Window& window, const Platform& platform, int threa
   // one thread no pool is made and everything runs on this thread.
   const std::unique_ptr<WorkPool> pool = MakeRunPool(threads);
   const ContextBinding bind({level, pool.get()});
-  const IterationEnd end = RunIterationWithHooks(window, platform, &state, hooks);
-  if (end == IterationEnd::kPi) {
-    // The output offers the time once the digits and the log line are
-    // written; the records file is this command's.
-    WriteResult(window, platform, &state,
+  // The digits are checked by writing them: their digest is read back from
+  // the file.  The output offers the time once the digits and the log line
+  // are written; the records file is this command's.
+  const CheckedRun run = RunCheckedComputation(window, platform, &state, hooks, [&](RunState* s) {
+    WriteResult(window, platform, s,
                 [&best, &own_reported](int choice, std::int32_t seconds, std::string* problem) {
                   const bool saved = OfferBestTime(&best, choice, seconds, problem);
                   // That refusal's box names the file and the line.
                   if (!saved && *problem == UnknownEntryRefusal(choice)) own_reported = true;
                   return saved;
                 });
-  } else if (end == IterationEnd::kNoConvergence) {
-    state.elapsed_ms = platform.monotonic_ms() - state.start_ms;
-  }
-  if (report != nullptr && end != IterationEnd::kStopped) {
-    report->finished = true;
-    report->run = 1;
-    report->choice = state.choice;
-    report->digits = state.digits;
-    report->threads = pool ? pool->created() : 1;
-    report->level = CurrentContext().level;
-    report->start_time = state.start_time;
-    report->elapsed_ms = state.elapsed_ms;
-    report->roundoff =
-        state.roundoff_stage.empty() ? CheckVerdict::kPassed : CheckVerdict::kFailed;
-    report->known_digits = state.known_digits;
-    report->roundoff_peak = state.roundoff_peak;
-  }
+    return s->known_digits;
+  });
+  if (report != nullptr && run.report.finished) *report = run.report;
 }
 
 }  // namespace

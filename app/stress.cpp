@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/checked_run.h"
 #include "app/commands.h"
 #include "app/progress.h"
 #include "app/run_times.h"
@@ -24,53 +25,24 @@ namespace tesmora {
 
 namespace {
 
-// The run's window for the planning and the iteration: the choice of the
-// options, none of their lines; boxes reach the user's window only while
-// forwarding (the planning's refusals), otherwise the last one is kept.
-class QuietWindow : public Window {
- public:
-  QuietWindow(Window& user, int choice) : user_(user), choice_(choice) {}
-  int SelectedChoice() override { return choice_; }
-  void ClearOutput() override {}
-  void AppendLine(const std::string&) override {}
-  void ResetOutputArea() override {}
-  void ShowMessageBox(const std::string& text, BoxKind kind) override {
-    if (forwarding) {
-      user_.ShowMessageBox(text, kind);
-    } else {
-      last_box = text;
-    }
-  }
-  void ReportProblem(const std::string& text) override { user_.ReportProblem(text); }
-
-  bool forwarding = true;
-  std::string last_box;
-
- private:
-  Window& user_;
-  int choice_;
-};
-
-}  // namespace
-
-namespace {
-
 StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOptions& options,
                         const StressHooks& hooks, StressSummary* summary) {
-  QuietWindow quiet(window, options.choice);
+  // The plan's header lines are Compute's; stress shows a line of its own.
+  // The decimal text is held beside every buffer, so that no run obtains
+  // memory for its check.
   RunState state;
   state.holds_text = true;
-  if (!PlanRun(quiet, platform, &state)) return StressEnd::kRefused;
-  std::unique_ptr<char[]> text(new (std::nothrow) char[TextBytes(state.n)]);
+  if (!PlanRun(window, platform, options.choice, PlanLines::kNone, &state)) {
+    return StressEnd::kRefused;
+  }
   std::unique_ptr<RunTimes> times(new (std::nothrow) RunTimes);
-  if (text == nullptr || times == nullptr) {
+  if (times == nullptr) {
     state.ReleaseAll();
     window.ShowMessageBox(Tr("メモリが不足です。"), BoxKind::kWarning);
     return StressEnd::kRefused;
   }
   std::string laid_out;
   laid_out.reserve(std::size_t{1} << 18);
-  quiet.forwarding = false;
   const std::unique_ptr<WorkPool> pool = MakeRunPool(options.threads);
   const int threads = pool ? pool->created() : 1;
   const ContextBinding bind({options.level, pool.get()});
@@ -82,7 +54,12 @@ StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOp
                            static_cast<long long>(state.digits), threads, SimdLevelName(level),
                            cpu.c_str()));
 
+  // The digits are checked by the digest of the "pi.dat" they would make.
   const std::string known = KnownPiDatDigest(options.choice);
+  const DigitsCheck check_digits = [&known, &laid_out](RunState* s) {
+    return ResultDigest(s, s->text.get(), &laid_out) == known ? CheckVerdict::kPassed
+                                                              : CheckVerdict::kFailed;
+  };
   const std::int64_t begin = platform.monotonic_ms();
   const std::int64_t limit_ms =
       options.minutes > 0 ? static_cast<std::int64_t>(std::ceil(options.minutes * 60000)) : 0;
@@ -106,48 +83,37 @@ StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOp
     }
     iteration.stop = hooks.interrupted;
     iteration.step_done = hooks.step_done;
-    iteration.progress_lines = false;  // the quiet window would drop them
-    const IterationEnd how = RunIterationWithHooks(quiet, platform, &state, iteration);
-    const std::int64_t ms = platform.monotonic_ms() - state.start_ms;
-    if (how == IterationEnd::kStopped) {
+    // The run's lines are the one below; its failure goes into the summary's.
+    iteration.progress_lines = false;
+    iteration.failure_box = false;
+    const CheckedRun checked = RunCheckedComputation(window, platform, &state, iteration, check_digits);
+    if (checked.end == IterationEnd::kStopped) {
       end = StressEnd::kInterrupted;
       break;
     }
-    RunReport report;
-    report.finished = true;
+    RunReport report = checked.report;
     report.run = run;
-    report.choice = options.choice;
-    report.digits = state.digits;
-    report.threads = threads;
-    report.level = level;
-    report.start_time = state.start_time;
-    report.elapsed_ms = ms;
-    report.roundoff_peak = state.roundoff_peak;
-    report.roundoff = state.roundoff_stage.empty() ? CheckVerdict::kPassed : CheckVerdict::kFailed;
+    const bool rounded_off = report.roundoff == CheckVerdict::kFailed;
     std::string verdict;
-    if (how == IterationEnd::kNoConvergence) {
+    if (checked.end == IterationEnd::kNoConvergence) {
       verdict = Tr("異常（収束せず）");
-      if (!state.roundoff_stage.empty()) failure.push_back(RoundoffCheckLine(state));
-      failure.push_back(quiet.last_box.substr(quiet.last_box.rfind('\n') + 1));
+      if (rounded_off) failure.push_back(RoundoffCheckLine(state));
+      failure.push_back(NoConvergenceLine());
+    } else if (report.passed()) {
+      verdict = Tr("正常");
     } else {
-      const bool matched = ResultDigest(&state, text.get(), &laid_out) == known;
-      report.known_digits = matched ? CheckVerdict::kPassed : CheckVerdict::kFailed;
-      if (report.passed()) {
-        verdict = Tr("正常");
-      } else {
-        verdict = !state.roundoff_stage.empty()
-                      ? (matched ? Tr("異常（丸め誤差）") : Tr("異常（丸め誤差、既知の値）"))
-                      : Tr("異常（既知の値）");
-        if (!state.roundoff_stage.empty()) failure.push_back(RoundoffCheckLine(state));
-        failure.push_back(DigestCheckLine(matched));
-      }
+      const bool matched = report.known_digits == CheckVerdict::kPassed;
+      verdict = rounded_off ? (matched ? Tr("異常（丸め誤差）") : Tr("異常（丸め誤差、既知の値）"))
+                            : Tr("異常（既知の値）");
+      if (rounded_off) failure.push_back(RoundoffCheckLine(state));
+      failure.push_back(DigestCheckLine(matched));
     }
-    times->Add(ms);
+    times->Add(report.elapsed_ms);
     // TRANSLATORS: the run's number, its time, its verdict, the largest
     // round-off error.
     window.AppendLine(Format(Tr("%4llu回目 %10s秒  %s  丸め誤差=%.6f"),
-                             static_cast<unsigned long long>(run), SecondsText(ms).c_str(),
-                             verdict.c_str(), state.roundoff_peak));
+                             static_cast<unsigned long long>(run), SecondsText(report.elapsed_ms).c_str(),
+                             verdict.c_str(), report.roundoff_peak));
     if (hooks.finished_run) hooks.finished_run(report);
     if (!report.passed()) {
       failure.insert(failure.begin(), Format(Tr("%llu回目の計算で異常が見つかりました。"),

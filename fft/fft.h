@@ -7,8 +7,9 @@
 // (T doubles) followed by the cosine part (Q doubles).
 //
 // For the largest transform of n_max doubles the caller provides an index table
-// of floor(sqrt(n_max / 2)) + 3 words and a trig table of n_max / 2 doubles,
-// with word 0 of the index table set to 0 before the first call.
+// of FftIndexTableItch(n_max) words and a trig table of FftTrigTableItch(n_max)
+// doubles (fft/tables.h), with word 0 of the index table set to 0 before the
+// first call.
 #ifndef TESMORA_FFT_FFT_H_
 #define TESMORA_FFT_FFT_H_
 
@@ -41,8 +42,8 @@ void ComplexFftPrepared(int n, int sign, double* a, const FftIndexTable index_ta
 // bits), the backward one takes them so and gives points in natural order,
 // with no permutation pass.  Their trig table holds the twiddle part (T
 // doubles), its natural copy (T doubles, InitNaturalTwiddles), then the
-// cosine part: 3 n_max / 4 doubles for the largest transform of n_max
-// doubles.  Such tables are prepared only by ComplexFftPrepareReversed.
+// cosine part: FftReversedTrigTableItch(n_max) doubles for the largest
+// transform of n_max doubles.  Such tables are prepared only by ComplexFftPrepareReversed.
 
 // Requires n a power of two >= 2, tables of that layout sized for n.  Builds
 // what the transforms of n doubles in bit-reversed order read; rebuilding the

@@ -27,6 +27,7 @@
 
 #include "fft/fft.h"
 #include "fft/parallel.h"
+#include "fft/tables.h"
 
 namespace tesmora {
 
@@ -101,8 +102,8 @@ void TimeComplexFft(benchmark::State& state, Path path) {
   const int sign = static_cast<int>(state.range(1));
   const ContextBinding bind({path == Path::kPlain ? SimdLevel::kPlain : DetectedSimdLevel(),
                             path == Path::kFastPool ? &AllCores() : nullptr});
-  std::vector<std::int32_t> index(static_cast<int>(std::sqrt(n / 2.0)) + 3, 0);
-  AlignedDoubles trig(n / 2);
+  std::vector<std::int32_t> index(FftIndexTableItch(n), 0);
+  AlignedDoubles trig(FftTrigTableItch(n));
   AlignedDoubles data(n);
   std::memcpy(data.data(), Input(n).data(), n * sizeof(double));
   ComplexFft(n, sign, data.data(), index.data(), trig.data());  // builds the twiddle part
@@ -118,8 +119,8 @@ void TimeReversedFft(benchmark::State& state, bool pool) {
   const int n = 2 << state.range(0);
   const int sign = static_cast<int>(state.range(1));
   const ContextBinding bind({DetectedSimdLevel(), pool ? &AllCores() : nullptr});
-  std::vector<std::int32_t> index(static_cast<int>(std::sqrt(n / 2.0)) + 3, 0);
-  AlignedDoubles trig(3 * (n / 4));
+  std::vector<std::int32_t> index(FftIndexTableItch(n), 0);
+  AlignedDoubles trig(FftReversedTrigTableItch(n));
   AlignedDoubles data(n);
   std::memcpy(data.data(), Input(n).data(), n * sizeof(double));
   ComplexFftPrepareReversed(n, index.data(), trig.data());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fft/fft.h"
+#include "fft/tables.h"
 #include "fft/test_support.h"
 
 namespace tesmora {
@@ -22,7 +23,7 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 // Caller-owned tables exactly as large as documented for transforms up to n_max.
 struct Tables {
   explicit Tables(int n_max)
-      : index(static_cast<int>(std::sqrt(n_max / 2.0)) + 3, -9), trig(n_max / 2, 42.0) {
+      : index(FftIndexTableItch(n_max), -9), trig(FftTrigTableItch(n_max), 42.0) {
     index[0] = 0;  // not built
   }
   void Fft(int n, int sign, std::vector<double>& a) {

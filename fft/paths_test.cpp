@@ -4,7 +4,6 @@
 // processor lacks is reported as skipped.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "fft/parallel.h"
 #include "fft/bit_reverse.h"
 #include "fft/stages.h"
+#include "fft/tables.h"
 
 namespace tesmora {
 
@@ -32,7 +32,7 @@ using fft_test::Path;
 
 // The tables for the largest transform, built on the plain path.
 struct Tables {
-  Tables() : index(static_cast<int>(std::sqrt(kLargest / 2.0)) + 3, 0), trig(kLargest / 2) {
+  Tables() : index(FftIndexTableItch(kLargest), 0), trig(FftTrigTableItch(kLargest)) {
     const ContextBinding plain({SimdLevel::kPlain, nullptr});
     InitTwiddleTable(kLargest / 4, index.data(), trig.data());
   }

@@ -2,7 +2,6 @@
 // natural transform and a bit reversal.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -12,6 +11,7 @@
 #include "fft/fft.h"
 #include "fft/natural_order.h"
 #include "fft/parallel.h"
+#include "fft/tables.h"
 #include "fft/test_support.h"
 
 namespace tesmora {
@@ -33,7 +33,7 @@ std::string Describe(int log, const Path& path) {
 // Tables of the reversed layout, prepared for the largest transform; the
 // shorter transforms read their prefixes.
 struct Tables {
-  Tables() : index(static_cast<int>(std::sqrt(kLargest / 2.0)) + 3, 0), trig(3 * (kLargest / 4)) {
+  Tables() : index(FftIndexTableItch(kLargest), 0), trig(FftReversedTrigTableItch(kLargest)) {
     const ContextBinding plain({SimdLevel::kPlain, nullptr});
     ComplexFftPrepareReversed(kLargest, index.data(), trig.data());
   }
@@ -138,8 +138,8 @@ TEST_P(ReversedFftPaths, EveryPathGivesTheBitsOfTheNaturalTransformAndABitRevers
 // transform at once, and a natural copy left from another size is refused.
 TEST(ReversedFft, GrownTablesServeAndStaleOnesAreRefused) {
   const int n_max = 1 << 12;
-  std::vector<std::int32_t> index(static_cast<int>(std::sqrt(n_max / 2.0)) + 3, 0);
-  std::vector<double> trig(3 * (n_max / 4), 0.0);
+  std::vector<std::int32_t> index(FftIndexTableItch(n_max), 0);
+  std::vector<double> trig(FftReversedTrigTableItch(n_max), 0.0);
   Tables fresh;
   for (int log = 7; log <= 12; ++log) {
     const int n = 1 << log;

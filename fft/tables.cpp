@@ -34,6 +34,15 @@ inline double CosineEntry(int Q, int k, double delta, double kappa) {
 
 }  // namespace
 
+std::size_t FftIndexTableItch(int n_max) {
+  // Formed in floating point: n_max halved, its square root truncated.
+  return static_cast<std::size_t>(static_cast<int>(std::sqrt(n_max * 0.5)) + 3);
+}
+
+std::size_t FftTrigTableItch(int n_max) { return static_cast<std::size_t>(n_max / 2); }
+
+std::size_t FftReversedTrigTableItch(int n_max) { return 3 * static_cast<std::size_t>(n_max / 4); }
+
 // Requires T a power of two (or 0) and T doubles at w.  Builds the twiddle part:
 // block r holds exp(i rho(r) pi/T) and exp(2i rho(r) pi/T), block 0 holds 1 and
 // (cos pi/4, cos pi/4); rho reverses the log2(T/4) low bits of r.

@@ -2,6 +2,7 @@
 #ifndef TESMORA_FFT_TABLES_H_
 #define TESMORA_FFT_TABLES_H_
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tesmora {
@@ -13,6 +14,16 @@ namespace tesmora {
 // `std::int32_t*` and `FftTrigTable trig_table` a `double*`.
 using FftIndexTable = std::int32_t[];
 using FftTrigTable = double[];
+
+// The sizes of the tables for transforms of up to n_max doubles (n_max a
+// power of two >= 2), for the caller that obtains them.
+// Words of an FftIndexTable: floor(sqrt(n_max / 2)) + 3.
+std::size_t FftIndexTableItch(int n_max);
+// Doubles of an FftTrigTable of the transforms in natural order: n_max / 2.
+std::size_t FftTrigTableItch(int n_max);
+// Doubles of an FftTrigTable of the transforms in bit-reversed order (the
+// twiddle part, its natural copy, the cosine part): 3 (n_max / 4).
+std::size_t FftReversedTrigTableItch(int n_max);
 
 // Builds the twiddle part for T doubles into w (bit-reversed block order) and
 // sets index_table[0] = T, index_table[1] = 1.  Writes nothing to w when T <= 2.

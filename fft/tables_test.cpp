@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fft/fft.h"
+#include "fft/tables.h"
 
 namespace tesmora {
 
@@ -165,6 +166,27 @@ TEST(InitReversedCosineTable, APrefixIsBitForBitTheShorterTable) {
     InitReversedCosineTable(Q, index.data(), fresh.data());
     if (Q == 1) continue;  // nothing written
     EXPECT_EQ(std::memcmp(fresh.data(), large.data(), Q * sizeof(double)), 0);
+  }
+}
+
+// The sizes at every transform length up to 2^30 doubles: the index table
+// holds the two size words and the bit-reversal work area of
+// 2^floor((log2 n - 1) / 2) words (fft/bit_reverse.h), its square root formed
+// exactly in spite of the floating point; the trig tables hold a twiddle part
+// of n / 4 and a cosine part of n / 4 doubles, the reversed one also the
+// twiddle part's natural copy.
+TEST(TableItch, EveryLengthGetsItsParts) {
+  for (int log = 1; log <= 30; ++log) {
+    SCOPED_TRACE(log);
+    const int n = 1 << log;
+    const std::size_t work_area = std::size_t{1} << ((log - 1) / 2);
+    std::size_t root = 0;  // floor(sqrt(n / 2)) by integers
+    while ((root + 1) * (root + 1) <= static_cast<std::size_t>(n / 2)) ++root;
+    EXPECT_EQ(FftIndexTableItch(n), root + 3);
+    EXPECT_GE(FftIndexTableItch(n), 2 + work_area);
+    const std::size_t quarter = static_cast<std::size_t>(n / 4);
+    EXPECT_EQ(FftTrigTableItch(n), log == 1 ? 1u : 2 * quarter);
+    EXPECT_EQ(FftReversedTrigTableItch(n), 3 * quarter);
   }
 }
 

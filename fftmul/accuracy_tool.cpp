@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "fft/tables.h"
 #include "fftmul/samples.h"
 #include "fftmul/spectral.h"
 
@@ -100,9 +101,9 @@ int main(int argc, char** argv) {
   const int min_log = argc > 1 ? std::atoi(argv[1]) : 12;
   const int max_log = argc > 2 ? std::atoi(argv[2]) : 24;
   const int max_len = 1 << max_log;
-  std::vector<double> S1(static_cast<size_t>(max_len) + 2), S2(S1.size()), S3(S1.size());
-  std::vector<std::int32_t> index(static_cast<size_t>(std::sqrt(max_len / 2.0)) + 3, 0);
-  std::vector<double> trig(3 * (static_cast<size_t>(max_len) / 4));
+  std::vector<double> S1(SampleBufferItch(max_len)), S2(S1.size()), S3(S1.size());
+  std::vector<std::int32_t> index(FftIndexTableItch(max_len), 0);
+  std::vector<double> trig(FftReversedTrigTableItch(max_len));
   std::vector<BigWord> x, y;
   std::mt19937_64 rng(12345);
 

@@ -1,7 +1,8 @@
 // Products and squares of BigNums through the transform.  Every product
 // takes n and R first, writes a normalised BigNum and allocates nothing; out
-// may be x or y unless a contract says otherwise.  Sample buffers hold L + 2
-// doubles.
+// may be x or y unless a contract says otherwise.  Sample buffers hold
+// SampleBufferItch(L) doubles, the tables FftIndexTableItch(L) words and
+// FftReversedTrigTableItch(L) doubles.
 #ifndef TESMORA_FFTMUL_MULTIPLY_H_
 #define TESMORA_FFTMUL_MULTIPLY_H_
 

@@ -20,6 +20,7 @@
 #include "bignum/bignum.h"
 #include "fft/fft.h"
 #include "fft/parallel.h"
+#include "fft/tables.h"
 #include "fftmul/multiply.h"
 #include "fftmul/pairs.h"
 #include "fftmul/samples.h"
@@ -34,8 +35,8 @@ constexpr int kRadix = 10000;
 struct Setup {
   explicit Setup(int L)
       : L(L), n(L + 2), x(static_cast<size_t>(n) + 2), y(x.size()), out(x.size()), scratch(x.size()),
-        S1(static_cast<size_t>(L) + 2), S2(S1.size()), S3(S1.size()),
-        index(static_cast<size_t>(std::sqrt(L / 2.0)) + 3, 0), trig(3 * (static_cast<size_t>(L) / 4)) {
+        S1(SampleBufferItch(L)), S2(S1.size()), S3(S1.size()), index(FftIndexTableItch(L), 0),
+        trig(FftReversedTrigTableItch(L)) {
     std::mt19937_64 rng(L);
     std::uniform_int_distribution<int> digit(0, kRadix - 1);
     for (auto* v : {&x, &y}) {

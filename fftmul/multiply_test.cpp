@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "fft/parallel.h"
+#include "fft/tables.h"
+#include "fftmul/samples.h"
 #include "fftmul/test_support.h"
 
 namespace tesmora {
@@ -34,10 +36,8 @@ using Number = std::vector<BigWord>;
 // Sample buffers and FFT tables sized for transforms up to max_len.
 struct Workspace {
   explicit Workspace(int max_len)
-      : S1(static_cast<size_t>(max_len) + 2), S2(static_cast<size_t>(max_len) + 2),
-        S3(static_cast<size_t>(max_len) + 2),
-        index(static_cast<size_t>(std::sqrt(max_len / 2.0)) + 3, 0),
-        trig(3 * (static_cast<size_t>(max_len) / 4) + 2) {}
+      : S1(SampleBufferItch(max_len)), S2(SampleBufferItch(max_len)), S3(SampleBufferItch(max_len)),
+        index(FftIndexTableItch(max_len), 0), trig(FftReversedTrigTableItch(max_len)) {}
   std::vector<double> S1, S2, S3;
   std::vector<std::int32_t> index;
   std::vector<double> trig;

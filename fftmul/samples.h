@@ -5,6 +5,8 @@
 #ifndef TESMORA_FFTMUL_SAMPLES_H_
 #define TESMORA_FFTMUL_SAMPLES_H_
 
+#include <cstddef>
+
 #include "bignum/bignum.h"
 
 namespace tesmora {
@@ -12,6 +14,9 @@ namespace tesmora {
 // A SampleBuffer as the operations take it: the caller's L + 2 doubles.  An
 // array type, so that a parameter `SampleBuffer S` is a `double*`.
 using SampleBuffer = double[];
+
+// Doubles of a SampleBuffer for transform length L: L + 2.
+inline std::size_t SampleBufferItch(int L) { return static_cast<std::size_t>(L) + 2; }
 
 // The last sample of a load of length L that WordsToSamples writes: the
 // samples above it are 0, and the forward transform of a load

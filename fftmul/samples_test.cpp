@@ -43,7 +43,7 @@ std::vector<BigWord> Num(int sign, int exponent, std::initializer_list<int> word
 // What a spectral product followed by the backward transform leaves: the
 // header slots combined and L/2 times the cyclic convolution of the loads.
 std::vector<double> DirectProduct(int L, const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> s(static_cast<size_t>(L) + 2);
+  std::vector<double> s(SampleBufferItch(L));
   s[0] = a[0] + b[0];
   s[L + 1] = a[L + 1] * b[L + 1];
   for (int p = 0; p < L; ++p) {
@@ -76,7 +76,7 @@ TEST(WordsToSamples, LoadTable) {
       {Num(1, -7, {1, 5000}), 2, 2, 0, {-7, 1, 5000, 1}},
   };
   for (const Row& row : rows) {
-    std::vector<double> s(static_cast<size_t>(row.L) + 2, 12345.0);
+    std::vector<double> s(SampleBufferItch(row.L), 12345.0);
     WordsToSamples(row.n, kRadix, row.L, row.start, row.x.data(), s.data());
     // The samples above L/2 + 1 are left unwritten, for the forward
     // transform to count as 0; the table shows them as such.
@@ -117,7 +117,7 @@ TEST_P(WordsToSamplesAtEachLevel, FastLoadsAreThePlainLoads) {
       }
       x[2] = 1 + x[2] % (kRadix - 1);
       for (int start : {0, 1, 5, n / 3, n - 9, n - 3}) {
-        std::vector<double> plain(L + 2, -1.0);
+        std::vector<double> plain(SampleBufferItch(L), -1.0);
         {
           const ContextBinding bind({SimdLevel::kPlain, nullptr});
           WordsToSamples(n, kRadix, L, start, x.data(), plain.data());
@@ -126,7 +126,7 @@ TEST_P(WordsToSamplesAtEachLevel, FastLoadsAreThePlainLoads) {
         for (int j = L / 2 + 2; j <= L; ++j) ASSERT_EQ(plain[j], -1.0) << j;
         for (const Path& path : FastPathsOf(level())) {
           const ContextBinding bind({path.level, path.pool ? &pool : nullptr});
-          std::vector<double> fast(L + 2, -1.0);
+          std::vector<double> fast(SampleBufferItch(L), -1.0);
           WordsToSamples(n, kRadix, L, start, x.data(), fast.data());
           ASSERT_EQ(plain, fast) << "L " << L << " kind " << kind << " start " << start << ", "
                                  << Describe(path);
@@ -167,7 +167,7 @@ TEST(SamplesToWords, SmallCases) {
   };
   for (const Row& row : rows) {
     const int L = row.L;
-    std::vector<double> sx(static_cast<size_t>(L) + 2), sy(static_cast<size_t>(L) + 2);
+    std::vector<double> sx(SampleBufferItch(L)), sy(SampleBufferItch(L));
     WordsToSamples(static_cast<int>(row.x.size()) - 2 - tesmora_test::kGuardWords, kRadix, L, row.start_x,
                    row.x.data(), sx.data());
     WordsToSamples(static_cast<int>(row.y.size()) - 2 - tesmora_test::kGuardWords, kRadix, L, row.start_y,
@@ -205,7 +205,7 @@ TEST(SamplesToWords, MatchesExactProductOfLoads) {
           // Callers start a load at a non-zero word, so that the lead slot
           // carries the sign of a non-zero product.
           while (start_y < n && y[2 + start_y] == 0) ++start_y;
-          std::vector<double> sx(static_cast<size_t>(L) + 2), sy(static_cast<size_t>(L) + 2);
+          std::vector<double> sx(SampleBufferItch(L)), sy(SampleBufferItch(L));
           WordsToSamples(n, kRadix, L, 0, x.data(), sx.data());
           WordsToSamples(n, kRadix, L, start_y, y.data(), sy.data());
           const std::vector<double> product = DirectProduct(L, sx, sy);
@@ -265,7 +265,7 @@ TEST_P(SamplesToWordsAtEachLevel, RunsSideBySideGiveTheWordsOfOneChain) {
     enum Kind { kRandom, kNines, kZerosBorrow, kNineRuns, kNearHalf, kCarriedNineRuns };
     for (Kind kind : {kRandom, kNines, kZerosBorrow, kNineRuns, kNearHalf, kCarriedNineRuns}) {
       for (double lead : {1234.0, -98765432.0}) {
-        std::vector<double> samples(L + 2);
+        std::vector<double> samples(SampleBufferItch(L));
         samples[0] = 3;
         samples[L + 1] = lead;
         for (int p = 1; p <= L; ++p) {
@@ -321,7 +321,7 @@ TEST_P(SamplesToWordsAtEachLevel, RaisesTheRoundoffWatchToTheLargestDistance) {
     for (const int count : {L + 2, L / 2 + 1}) {
       const int marked = count > L ? L / 3 : L - 7;
       const double expected = count > L ? 0.4375 : 0.25;
-      std::vector<double> samples(L + 2);
+      std::vector<double> samples(SampleBufferItch(L));
       samples[0] = 0;
       samples[L + 1] = 1234;
       for (int p = 1; p <= L; ++p) {
@@ -351,7 +351,7 @@ TEST_P(SamplesToWordsAtEachLevel, RaisesTheRoundoffWatchToTheLargestDistance) {
 // of a pool call raise the peak of the call's computation.
 TEST(SamplesToWords, EachComputationKeepsItsOwnRoundoffPeak) {
   constexpr int L = 1 << 16;
-  std::vector<double> samples(L + 2, 0.0);
+  std::vector<double> samples(SampleBufferItch(L), 0.0);
   for (int p = 2; p <= L; ++p) samples[p] = (p % 7 + 0.25) * (L / 2);
   WorkPool pool(2);
   const ContextBinding bind({DetectedSimdLevel(), nullptr});

@@ -16,6 +16,7 @@
 #include "fft/bit_reverse.h"
 #include "fft/fft.h"
 #include "fft/parallel.h"
+#include "fft/tables.h"
 #include "fftmul/samples.h"
 #include "fftmul/test_support.h"
 
@@ -28,8 +29,7 @@ using Buffer = std::vector<double>;
 
 struct Tables {
   explicit Tables(int max_len)
-      : index(static_cast<size_t>(std::sqrt(max_len / 2.0)) + 3, 0),
-        trig(3 * (static_cast<size_t>(max_len) / 4) + 2, 0.0) {}
+      : index(FftIndexTableItch(max_len), 0), trig(FftReversedTrigTableItch(max_len), 0.0) {}
   std::vector<std::int32_t> index;
   std::vector<double> trig;
 };
@@ -41,7 +41,7 @@ Buffer RandomLoad(int L, std::mt19937_64& rng) {
   const int n = L / 2 + 1;
   std::vector<BigWord> x = tesmora_test::NewNumber(n);
   tesmora_test::FillNumber(tesmora_test::Shape::kUniform, n, kRadix, rng, x.data());
-  Buffer s(static_cast<size_t>(L) + 2, 0.0);
+  Buffer s(SampleBufferItch(L), 0.0);
   WordsToSamples(n, kRadix, L, 0, x.data(), s.data());
   return s;
 }

@@ -16,7 +16,9 @@
 
 #include "bignum/bignum.h"
 #include "newton/newton.h"
+#include "fft/tables.h"
 #include "fftmul/multiply.h"
+#include "fftmul/samples.h"
 
 namespace tesmora {
 
@@ -34,11 +36,11 @@ struct Work {
         out(n + 2),
         t1(n + 2),
         t2(n + 2),
-        S1(L + 2),
-        S2(L + 2),
-        S3(L + 2),
-        index(static_cast<int>(std::sqrt(L * 0.5)) + 3),
-        trig(3 * (L / 4)) {
+        S1(SampleBufferItch(L)),
+        S2(SampleBufferItch(L)),
+        S3(SampleBufferItch(L)),
+        index(FftIndexTableItch(L)),
+        trig(FftReversedTrigTableItch(L)) {
     std::mt19937_64 rng(b);
     for (Words* v : {&x, &z}) {
       (*v)[0] = 1;

@@ -19,6 +19,8 @@
 
 #include "bignum/bignum.h"
 #include "fft/fft.h"
+#include "fft/tables.h"
+#include "fftmul/samples.h"
 
 namespace tesmora {
 
@@ -79,10 +81,10 @@ struct Work {
         b(n + 2),
         t1(n + 2),
         t2(n + 2),
-        S1(L + 2),
-        S2(L + 2),
-        index(static_cast<int>(std::sqrt(L * 0.5)) + 3),
-        trig(3 * (L / 4) + 1) {
+        S1(SampleBufferItch(L)),
+        S2(SampleBufferItch(L)),
+        index(FftIndexTableItch(L)),
+        trig(FftReversedTrigTableItch(L)) {
     index[0] = 0;
   }
   int n, L;

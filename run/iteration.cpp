@@ -127,10 +127,12 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
     // any working run) has not converged either.
     const bool goes_on = n >= 4 * M;  // the loop runs again
     if (M < previous_M || U[0] == 0 || k >= s.b || (goes_on && m > (std::int64_t{1} << 51) / R)) {
-      // A round-off failure before it is the likelier cause, so it is named too.
-      std::string text = Tr("計算結果が収束しませんでした。");
-      if (!s.roundoff_stage.empty()) text = RoundoffFailureText(s) + "\n" + text;
-      window.ShowMessageBox(text, BoxKind::kWarning);
+      if (hooks.failure_box) {
+        // A round-off failure before it is the likelier cause, so it is named too.
+        std::string text = NoConvergenceLine();
+        if (!s.roundoff_stage.empty()) text = RoundoffFailureText(s) + "\n" + text;
+        window.ShowMessageBox(text, BoxKind::kWarning);
+      }
       s.ReleaseAll();
       return IterationEnd::kNoConvergence;
     }

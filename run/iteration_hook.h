@@ -32,11 +32,14 @@ struct IterationHooks {
   // false: no progress line is made (a caller that shows none, as stress),
   // so the clock is read only at the start and the end of a run.
   bool progress_lines = true;
+  // false: no warning box when the iteration does not converge (a caller
+  // that reports the failure in lines of its own, as stress).
+  bool failure_box = true;
 };
 
 enum class IterationEnd {
   kPi,             // pi is in T, every buffer held
-  kNoConvergence,  // the warning box was shown, every buffer released
+  kNoConvergence,  // the warning box was shown (unless failure_box is false), every buffer released
   kStopped,        // stop() said so: no box, every buffer still held
 };
 

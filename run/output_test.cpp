@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bignum/text.h"
+#include "fftmul/samples.h"
 #include "host/platform.h"
 #include "host/test_window.h"
 #include "run/digest.h"
@@ -68,7 +69,7 @@ class OutputTest : public InTempDirTest {
     s.start_ms = kStartMs;
     s.T = ObtainAlignedWords(s.L + 4);
     s.A = ObtainAlignedWords(s.L + 4);
-    s.SampleA = ObtainAligned(s.L + 2, 1);
+    s.SampleA = ObtainAligned(SampleBufferItch(s.L), 1);
     const std::string pi = PiDigits(4 * s.L + 8);
     BigFromText(s.n, 4, ("3." + pi.substr(1)).c_str(), s.T.get());
     s.T[s.n - 2] = s.T[s.n - 1] = s.T[s.n] = 0;

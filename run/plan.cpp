@@ -1,10 +1,11 @@
 #include "run/plan.h"
 
-#include <cmath>
 #include <cstdio>
 #include <new>
 #include <string>
 
+#include "fft/tables.h"
+#include "fftmul/samples.h"
 #include "host/memory_advice.h"
 #include "host/platform.h"
 #include "host/texts.h"
@@ -32,6 +33,35 @@ std::string LimitRefusal(const MemoryLimit& limit, std::uint64_t need) {
                 Megabytes(need));
 }
 
+// The three header lines: what the run computes, the memory, the start date.
+void ShowPlan(Window& window, const Platform& platform, const RunState& plan,
+              const MemoryStatus& memory) {
+  std::string date = platform.date_text(platform.now());
+  if (!date.empty() && date.back() == '\n') date.pop_back();
+
+  const std::uint64_t total_mb = memory.total_bytes / 1048576 + 1;
+  const std::uint64_t free_mb = memory.usable_bytes() / 1048576 + 1;
+  const std::uint64_t kb = plan.estimate / 1024 + 1;
+  const std::string memory_line =
+      kb >= 10240
+          ? Format(Tr("物理メモリ=%lluMB 空きメモリ=%lluMB 使用メモリ=%lluMB"),
+                   static_cast<unsigned long long>(total_mb), static_cast<unsigned long long>(free_mb),
+                   static_cast<unsigned long long>(kb / 1024 + 1))
+          : Format(Tr("物理メモリ=%lluMB 空きメモリ=%lluMB 使用メモリ=%llukB"),
+                   static_cast<unsigned long long>(total_mb), static_cast<unsigned long long>(free_mb),
+                   static_cast<unsigned long long>(kb));
+  const std::string plan_line =
+      Format(Tr("円周率を%lld桁まで計算します。%d回のル－プとなります。"),
+             static_cast<long long>(plan.digits), plan.loops_shown);
+
+  window.ResetOutputArea();
+  window.AppendLine(plan_line);
+  window.AppendLine(memory_line);
+  // TRANSLATORS: the date of the start; the Japanese line keeps a space after
+  // it, as it has always been shown.
+  window.AppendLine(Format(Tr("計算開始日時：%s "), date.c_str()));
+}
+
 // An uninitialised array of count elements, or nullptr when the memory is
 // not there.
 template <typename T>
@@ -45,25 +75,19 @@ constexpr std::size_t kLine = 64;
 // stacks and the small allocations of the front end.
 constexpr std::uint64_t kProcessBytes = std::uint64_t{4} << 20;
 
-// Formed in floating point: L times 0.5, its square root truncated, plus 3.
-std::size_t IndexTableWords(int L) {
-  return static_cast<std::size_t>(static_cast<int>(std::sqrt(static_cast<double>(L) * 0.5)) + 3);
-}
-
 // Obtains every buffer in the order of the run's table; false when any of
 // them cannot be had.
 bool ObtainBuffers(RunState* s) {
   const std::size_t L = static_cast<std::size_t>(s->L);
-  const std::size_t index_size = IndexTableWords(s->L);
-  if (!(s->index_table = Obtain<std::int32_t>(index_size))) return false;
-  if (!(s->trig_table = ObtainAligned(3 * (L / 4), 0))) return false;
+  if (!(s->index_table = Obtain<std::int32_t>(FftIndexTableItch(s->L)))) return false;
+  if (!(s->trig_table = ObtainAligned(FftReversedTrigTableItch(s->L), 0))) return false;
   for (AlignedWords* number : {&s->A, &s->T, &s->U, &s->P4, &s->Y2, &s->Y, &s->W1, &s->W2}) {
     if (!(*number = ObtainAlignedWords(L + 4))) return false;
   }
   for (AlignedDoubles* samples : {&s->SampleA, &s->SampleB, &s->SampleC}) {
-    if (!(*samples = ObtainAligned(L + 2, 1))) return false;
+    if (!(*samples = ObtainAligned(SampleBufferItch(s->L), 1))) return false;
   }
-  return true;
+  return !s->holds_text || (s->text = Obtain<char>(TextBytes(s->n)));
 }
 
 // Elements of size `size` before the storage's first line boundary that put
@@ -117,16 +141,21 @@ void RunState::ReleaseAll() {
   }
   trig_table.reset();
   index_table.reset();
+  text.reset();
 }
 
 std::uint64_t MemoryNeed(int L, bool with_text) {
   const std::uint64_t l = static_cast<std::uint64_t>(L);
-  return 4 * IndexTableWords(L) + 8 * (3 * (l / 4)) + 8 * (4 * (l + 4)) + 3 * (8 * (l + 2)) +
-         (with_text ? TextBytes(L + 2) : 0) + kProcessBytes;
+  return 4 * FftIndexTableItch(L) + 8 * FftReversedTrigTableItch(L) + 8 * (4 * (l + 4)) +
+         3 * (8 * SampleBufferItch(L)) + (with_text ? TextBytes(L + 2) : 0) + kProcessBytes;
 }
 
 bool PlanRun(Window& window, const Platform& platform, RunState* state) {
-  const int choice = window.SelectedChoice();
+  return PlanRun(window, platform, window.SelectedChoice(), PlanLines::kShown, state);
+}
+
+bool PlanRun(Window& window, const Platform& platform, int choice, PlanLines lines,
+             RunState* state) {
   if (choice < 0 || choice > kLastChoice) {
     window.ShowMessageBox(Tr("桁数を設定してください。"), BoxKind::kWarning);
     return false;
@@ -165,32 +194,7 @@ bool PlanRun(Window& window, const Platform& platform, RunState* state) {
   }
 
   state->index_table[0] = 0;  // the FFT tables are not built yet
-
-  std::string date = platform.date_text(platform.now());
-  if (!date.empty() && date.back() == '\n') date.pop_back();
-
-  const std::uint64_t total_mb = memory.total_bytes / 1048576 + 1;
-  const std::uint64_t free_mb = memory.usable_bytes() / 1048576 + 1;
-  const std::uint64_t kb = state->estimate / 1024 + 1;
-  const std::string memory_line =
-      kb >= 10240
-          ? Format(Tr("物理メモリ=%lluMB 空きメモリ=%lluMB 使用メモリ=%lluMB"),
-                   static_cast<unsigned long long>(total_mb), static_cast<unsigned long long>(free_mb),
-                   static_cast<unsigned long long>(kb / 1024 + 1))
-          : Format(Tr("物理メモリ=%lluMB 空きメモリ=%lluMB 使用メモリ=%llukB"),
-                   static_cast<unsigned long long>(total_mb), static_cast<unsigned long long>(free_mb),
-                   static_cast<unsigned long long>(kb));
-  const std::string plan_line =
-      Format(Tr("円周率を%lld桁まで計算します。%d回のル－プとなります。"),
-             static_cast<long long>(state->digits), state->loops_shown);
-
-  window.ResetOutputArea();
-  window.AppendLine(plan_line);
-  window.AppendLine(memory_line);
-  // TRANSLATORS: the date of the start; the Japanese line keeps a space after
-  // it, as it has always been shown.
-  window.AppendLine(Format(Tr("計算開始日時：%s "), date.c_str()));
-
+  if (lines == PlanLines::kShown) ShowPlan(window, platform, *state, memory);
   state->start_time = platform.now();
   state->start_ms = platform.monotonic_ms();
   return true;

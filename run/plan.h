@@ -49,7 +49,7 @@ struct RunState {
   int n = 0;                   // L + 2, the working precision in digit words
   std::int64_t digits = 0;     // 4L
   int loops_shown = 0;         // b / 2 + 1
-  bool holds_text = false;     // the decimal text is obtained beside every buffer
+  bool holds_text = false;     // the decimal text is obtained beside every buffer (text)
   std::uint64_t estimate = 0;  // MemoryNeed(L, holds_text) bytes
   std::int64_t start_time = 0;
   std::int64_t start_ms = 0;  // the monotonic clock at the start time
@@ -68,10 +68,11 @@ struct RunState {
   CheckVerdict known_digits = CheckVerdict::kNotMade;
 
   // Buffers, obtained in this order; each is released by reset().
-  std::unique_ptr<std::int32_t[]> index_table;  // floor(sqrt(L / 2)) + 3 words
-  AlignedDoubles trig_table;                    // 3 L / 4 doubles
+  std::unique_ptr<std::int32_t[]> index_table;  // FftIndexTableItch(L) words
+  AlignedDoubles trig_table;                    // FftReversedTrigTableItch(L) doubles
   AlignedWords A, T, U, P4, Y2, Y, W1, W2;  // L + 4 words each
-  AlignedDoubles SampleA, SampleB, SampleC;               // L + 2 doubles each
+  AlignedDoubles SampleA, SampleB, SampleC;               // SampleBufferItch(L) doubles each
+  std::unique_ptr<char[]> text;  // TextBytes(n) bytes, only when holds_text
 
   void ReleaseSampleBuffers();
   void ReleaseAll();
@@ -92,6 +93,14 @@ std::uint64_t MemoryNeed(int L, bool with_text = false);
 // ended with a message box (no choice, no memory); all buffers are then
 // released.
 bool PlanRun(Window& window, const Platform& platform, RunState* state);
+
+// What PlanRun shows besides its boxes and problems.
+enum class PlanLines { kShown, kNone };
+
+// PlanRun for choice rather than the window's, with the three header lines
+// only when lines is kShown (stress shows a line of its own).
+bool PlanRun(Window& window, const Platform& platform, int choice, PlanLines lines,
+             RunState* state);
 
 }  // namespace tesmora
 

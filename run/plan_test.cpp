@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fft/tables.h"
+#include "fftmul/samples.h"
 #include "host/platform.h"
 #include "host/test_window.h"
 
@@ -110,8 +112,9 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
     EXPECT_EQ(state.index_table[0], 0);  // FFT tables marked as not built
     // The last word of every buffer is there (a sanitizer build catches a
     // buffer obtained too small).
-    state.index_table[c.index_words - 1] = 1;
-    state.trig_table[3 * (c.L / 4) - 1] = 1;
+    EXPECT_EQ(FftIndexTableItch(c.L), static_cast<std::size_t>(c.index_words));
+    state.index_table[FftIndexTableItch(c.L) - 1] = 1;
+    state.trig_table[FftReversedTrigTableItch(c.L) - 1] = 1;
     for (auto* number : {&state.A, &state.T, &state.U, &state.P4, &state.Y2, &state.Y, &state.W1,
                          &state.W2}) {
       ASSERT_NE(*number, nullptr);
@@ -119,7 +122,7 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
     }
     for (auto* samples : {&state.SampleA, &state.SampleB, &state.SampleC}) {
       ASSERT_NE(*samples, nullptr);
-      (*samples)[c.L + 1] = 1;
+      (*samples)[SampleBufferItch(c.L) - 1] = 1;
     }
     state.ReleaseSampleBuffers();
     EXPECT_EQ(state.SampleA, nullptr);
@@ -129,6 +132,39 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
     EXPECT_EQ(state.index_table, nullptr);
     EXPECT_EQ(state.trig_table, nullptr);
     EXPECT_EQ(state.W2, nullptr);
+  }
+}
+
+// A run that holds its decimal text (stress) gets it beside every buffer,
+// counted in its need; one for a given choice without lines shows nothing
+// and leaves the window's choice aside.
+TEST(PlanRunTest, AChoiceWithoutLinesAndWithTheTextBuffer) {
+  struct Case {
+    bool holds_text;
+    PlanLines lines;
+  };
+  for (const Case& c : {Case{false, PlanLines::kShown}, Case{true, PlanLines::kNone}}) {
+    SCOPED_TRACE(c.holds_text);
+    FixedMachine machine;
+    machine.memory = {64 * kGiB, 32 * kGiB};
+    TestWindow window(5);
+    window.AppendLine("left over");
+    RunState state;
+    state.holds_text = c.holds_text;
+    ASSERT_TRUE(PlanRun(window, machine.platform(), 1, c.lines, &state));
+    EXPECT_EQ(state.choice, 1);
+    EXPECT_EQ(state.L, 8192);
+    EXPECT_EQ(state.estimate, MemoryNeed(state.L, c.holds_text));
+    EXPECT_EQ(MemoryNeed(state.L, true) - MemoryNeed(state.L, false), TextBytes(state.n));
+    EXPECT_EQ(state.text != nullptr, c.holds_text);
+    if (c.holds_text) state.text[TextBytes(state.n) - 1] = 0;  // the last byte is there
+    EXPECT_EQ(window.lines.size(), c.lines == PlanLines::kShown ? 3u : 1u);
+    EXPECT_EQ(window.lines[0], c.lines == PlanLines::kShown
+                                   ? "円周率を32768桁まで計算します。7回のル－プとなります。"
+                                   : "left over");
+    EXPECT_TRUE(window.boxes.empty());
+    state.ReleaseAll();
+    EXPECT_EQ(state.text, nullptr);
   }
 }
 

@@ -81,6 +81,8 @@ std::string DigestCheckLine(bool matched) {
                  : Tr("既知の値との照合：計算結果が既知の円周率と一致しません。");
 }
 
+std::string NoConvergenceLine() { return Tr("計算結果が収束しませんでした。"); }
+
 std::string CheckFailureText(const RunState& state, bool matched, const char* kept_as) {
   std::string text = Heading();
   if (!state.roundoff_stage.empty()) {

@@ -65,6 +65,9 @@ std::string RoundoffCheckLine(const RunState& state);
 // The digest line of the check: "既知の値との照合：...".
 std::string DigestCheckLine(bool matched);
 
+// The line of a run whose iteration did not converge.
+std::string NoConvergenceLine();
+
 }  // namespace tesmora
 
 #endif  // TESMORA_RUN_SELF_CHECK_H_
