@@ -310,11 +310,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
 
   setTabOrder(Memo1, ComboBox1);
-  setTabOrder(ComboBox1, CheckBox1);
-  setTabOrder(CheckBox1, Button1);
+  setTabOrder(ComboBox1, Button1);
   setTabOrder(Button1, Button2);
   setTabOrder(Button2, Button3);
   setTabOrder(Button3, Button4);
+  // The stress mode after the designed order of the controls.
+  setTabOrder(Button4, CheckBox1);
   Memo1->setFocus();
 
   move(kLeft, kTop);

@@ -366,8 +366,9 @@ class Unit1Test : public QObject {
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Memo1->setFocus();
-    const std::vector<QWidget*> order = {form.ComboBox1, form.Button1, form.Button2,
-                                         form.Button3,   form.Button4, form.Memo1};
+    // The stress mode's check box follows the designed order.
+    const std::vector<QWidget*> order = {form.ComboBox1, form.Button1,   form.Button2, form.Button3,
+                                         form.Button4,   form.CheckBox1, form.Memo1};
     for (QWidget* expected : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QWidget* focused = QApplication::focusWidget();
