@@ -253,14 +253,17 @@ std::string ChartSvg(const Chart& chart) {
 
   // A mark: a ring around the point and its label beside it, kept inside
   // the plot area.
+  // dy places the label below (positive) or above the point; above also
+  // stays clear of the median's line.
   const auto mark = [&](const char* kind, std::size_t index, const std::string& label,
                         const char* colour, double dy) {
     const ChartPoint& p = chart.points[index];
     const double x = at_x(p.x), y = at_y(p.ms / 1000.0);
+    const double from = dy < 0 ? std::min(y, at_y(chart.median_ms / 1000.0)) : y;
     add(std::string("<circle class=\"") + kind + "\" cx=\"" + Number(x) + "\" cy=\"" + Number(y) +
         "\" r=\"7\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"/>\n");
     const bool right_half = x > (kPlotLeft + kPlotRight) / 2.0;
-    const double label_y = std::clamp(y + dy, kPlotTop + 14.0, kPlotBottom - 6.0);
+    const double label_y = std::clamp(from + dy, kPlotTop + 14.0, kPlotBottom - 6.0);
     add(std::string("<text class=\"") + kind + "-label\" x=\"" + Number(x + (right_half ? -10 : 10)) +
         "\" y=\"" + Number(label_y) + "\" text-anchor=\"" + (right_half ? "end" : "start") +
         "\" fill=\"" + colour + "\" font-weight=\"bold\">" + Escaped(label) + "</text>\n");

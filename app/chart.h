@@ -19,7 +19,7 @@ namespace tesmora {
 constexpr int kChartWidth = 800;
 constexpr int kChartHeight = 480;
 constexpr int kPlotLeft = 90;
-constexpr int kPlotRight = 770;
+constexpr int kPlotRight = 740;  // room for half a date label on the right
 constexpr int kPlotTop = 60;
 constexpr int kPlotBottom = 400;
 
