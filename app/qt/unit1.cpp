@@ -297,6 +297,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Chart1->setWindowFlag(Qt::Window);
   Chart1->setWindowTitle(QString::fromUtf8(Tr("負荷試験のグラフ")));
   Chart1->resize(kChartWidth, kChartHeight);
+  Chart1->setAttribute(Qt::WA_QuitOnClose, false);
   Chart1->hide();
 
   // TRANSLATORS: the captions of the four buttons.
@@ -678,6 +679,8 @@ void TForm1::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  // The chart window goes with the window, so that the program ends.
+  Chart1->close();
   QWidget::closeEvent(e);
 }
 

@@ -580,6 +580,9 @@ class Unit1Test : public QObject {
     // Stress writes no file of the directory.
     QVERIFY(!QFile::exists("pi.dat"));
     QVERIFY(!QFile::exists("kiroku.dat"));
+    // Closing the window closes the chart's too.
+    QVERIFY(form.close());
+    QVERIFY(!form.Chart1->isVisible());
   }
 
   void ComputeWithoutChoiceWarns() {
