@@ -61,8 +61,9 @@ code=$?
 [ "$code" -eq 130 ] || fail "stress stopped by Ctrl-C ended with $code: $(cat stopped.out)"
 runs=$(sed -n 's/^計算回数=\([0-9]*\) .*/\1/p' stopped.out)
 got=$(shape stopped.svg) || fail "stopped.svg is no SVG"
-[ -n "$runs" ] && [ "$got" = "$runs 1 1 0 0 800 480" ] ||
+if [ -z "$runs" ] || [ "$got" != "$runs 1 1 0 0 800 480" ]; then
   fail "after Ctrl-C stopped.svg holds '$got' for '$runs' runs"
+fi
 
 # The history of 16K: five runs of stress (those above and after the
 # interruption) and two of compute, oldest on the left; another digit count
@@ -102,8 +103,13 @@ for name in folder.svg link.svg; do
 done
 [ "$(cat target.txt)" = mine ] || fail "the link's target was written"
 [ -L link.svg ] || fail "the link was replaced"
-leftover=$(ls -A | grep -v -e '\.out$' -e '\.err$' -e '\.svg$' -e '^target\.txt$' -e '^pi\.' \
-  -e '^kiroku\.dat$' | tr '\n' ' ')
-[ -z "$leftover" ] || fail "left behind: $leftover"
+leftover=""
+for name in * .[!.]*; do
+  case $name in
+    *.out | *.err | *.svg | target.txt | pi.* | kiroku.dat | '.[!.]*') ;;
+    *) leftover="$leftover $name" ;;
+  esac
+done
+[ -z "$leftover" ] || fail "left behind:$leftover"
 
 exit $status
