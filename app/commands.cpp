@@ -124,6 +124,9 @@ void Button2Click() { std::exit(1); }
 
 void Button3Click(Window& window) { ShowExplanation(window); }
 
-void Button4Click(Window& window) { ShowRecords(window, LoadBestTimes(window)); }
+void Button4Click(Window& window) {
+  const BestTimes best = LoadBestTimes(window);
+  ShowRecords(window, best, HistoryBestMillis(best));
+}
 
 }  // namespace tesmora

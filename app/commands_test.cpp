@@ -177,6 +177,44 @@ TEST_F(ComputeCommandTest, AnUnreadableRecordsLineIsReportedOnce) {
   EXPECT_EQ(window.boxes[0].first, refused);
 }
 
+// The records view shows, beside a best time, its milliseconds from the
+// history: the fastest run of this directory whose whole seconds are the
+// best time.
+TEST_F(ComputeCommandTest, RecordsShowTheMillisecondsOfTheBestTimeFromTheHistory) {
+  struct Case {
+    std::int64_t ms;   // the run's time
+    const char* line;  // the records view's first line afterwards
+  };
+  const Case cases[] = {
+      {1726, "    1.6万桁   0時間 00分 01秒    1.726秒"},
+      {1469, "    1.6万桁   0時間 00分 01秒    1.469秒"},
+      {1501, "    1.6万桁   0時間 00分 01秒    1.469秒"},  // not the fastest
+      {874, "    1.6万桁   0時間 00分 00秒    0.874秒"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    Platform platform = FixedMachine([](int) { return std::int64_t{1000}; });
+    platform.monotonic_ms = [&c, calls = 0]() mutable {
+      return 50000 + std::min(calls++, 9) * c.ms / 9;
+    };
+    TestWindow window(0);
+    Button1Click(window, platform, 1);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    TestWindow view;
+    Button4Click(view);
+    ASSERT_EQ(view.lines.size(), static_cast<std::size_t>(kChoiceCount));
+    EXPECT_EQ(view.lines[0], c.line);
+    // The choices without a time keep their note.
+    EXPECT_EQ(view.lines[1], std::string(kDigitLabels[1]) + "  -- まだ未計算です。");
+  }
+  // A best time the history does not know (written by hand, or by a run
+  // whose history was off) keeps its line alone.
+  std::ofstream("kiroku.dat", std::ios::binary) << "5\r\n";
+  TestWindow view;
+  Button4Click(view);
+  EXPECT_EQ(view.lines[0], "    1.6万桁   0時間 00分 05秒");
+}
+
 }  // namespace
 
 }  // namespace tesmora

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "app/choices.h"
+#include "app/views.h"
 #include "fft/pool.h"
 #include "fft/simd_level.h"
 #include "host/files.h"
@@ -120,6 +122,32 @@ bool ReadHistory(std::int64_t digits, std::vector<HistoryRow>* rows, std::string
   if (!db.Open(path, false, problem, &notice)) return false;
   if (!notice.empty()) WarnOnStandardError(notice);
   return db.List(digits, rows, problem);
+}
+
+BestMillis BestTimeMillis(const BestTimes& best, const std::vector<HistoryRow>& rows,
+                          const std::string& directory) {
+  BestMillis millis;
+  millis.fill(-1);
+  for (const HistoryRow& row : rows) {
+    if (row.command != "compute" || row.directory != directory || row.choice < 0 ||
+        row.choice >= kChoiceCount || row.digits != (std::int64_t{1} << (row.choice + 14)) ||
+        row.roundoff != "passed" || row.known_digits != "passed" || row.time_ms < 0) {
+      continue;
+    }
+    const std::size_t i = static_cast<std::size_t>(row.choice);
+    if (best[i] < 0 || row.time_ms / 1000 != best[i]) continue;
+    if (millis[i] < 0 || row.time_ms < millis[i]) millis[i] = row.time_ms;
+  }
+  return millis;
+}
+
+BestMillis HistoryBestMillis(const BestTimes& best) {
+  std::vector<HistoryRow> rows;
+  std::string problem;
+  bool any = false;
+  for (std::int32_t t : best) any = any || t >= 0;
+  if (!any || HistoryTurnedOff() || !ReadHistory(0, &rows, &problem)) return NoBestMillis();
+  return BestTimeMillis(best, rows, CurrentDirectory());
 }
 
 }  // namespace tesmora

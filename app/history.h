@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/records.h"
 #include "app/run_report.h"
 #include "host/history_db.h"
 
@@ -57,6 +58,17 @@ class RunHistory {
 // yet holds no rows.
 bool ReadHistory(std::int64_t digits, std::vector<HistoryRow>* rows, std::string* problem,
                  std::string path = "");
+
+// The milliseconds of the best times of best that rows know: for each choice
+// with a time, the fastest Compute run of that choice in directory that
+// passed its checks and whose milliseconds cut to the second are that time;
+// -1 for the other choices.
+BestMillis BestTimeMillis(const BestTimes& best, const std::vector<HistoryRow>& rows,
+                          const std::string& directory);
+
+// BestTimeMillis from the user's history for the current directory; none
+// when the history is turned off, missing or cannot be read.
+BestMillis HistoryBestMillis(const BestTimes& best);
 
 // The program's version, as the history and --version give it.
 const char* ProgramVersion();

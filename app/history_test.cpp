@@ -47,6 +47,44 @@ class RunHistoryTest : public InTempDirTest {
   std::vector<std::string> warnings_;
 };
 
+TEST(BestTimeMillisTest, OnlyAPassedComputeRunOfTheSameChoiceSecondsAndDirectory) {
+  const auto row = [](const char* command, int choice, std::int64_t ms, const char* dir,
+                      const char* known = "passed") {
+    HistoryRow r;
+    r.command = command;
+    r.choice = choice;
+    r.digits = std::int64_t{1} << (choice + 14);
+    r.time_ms = ms;
+    r.roundoff = "passed";
+    r.known_digits = known;
+    r.directory = dir;
+    return r;
+  };
+  BestTimes best;
+  best.fill(-1);
+  best[0] = 1;
+  best[1] = 2;
+  best[2] = 3;
+  best[3] = 4;
+  best[4] = 0;
+  const std::vector<HistoryRow> rows = {
+      row("compute", 0, 1726, "/here"),
+      row("compute", 0, 1469, "/here"),
+      row("compute", 0, 1100, "/elsewhere"),         // another directory's records
+      row("stress", 0, 1001, "/here"),               // stress keeps no records
+      row("compute", 0, 1050, "/here", "failed"),    // a failed run
+      row("compute", 1, 2999, "/here"),
+      row("compute", 1, 3001, "/here"),              // other seconds
+      row("compute", 2, 2999, "/here"),              // no run of the best's seconds
+      row("compute", 5, 7000, "/here"),              // a choice without a best time
+      row("compute", 4, 999, "/here"),
+  };
+  const BestMillis millis = BestTimeMillis(best, rows, "/here");
+  const std::int64_t expected[] = {1469, 2999, -1, -1, 999, -1};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(millis[i], expected[i]) << i;
+  for (int i = 6; i < kChoiceCount; ++i) EXPECT_EQ(millis[i], -1) << i;
+}
+
 TEST_F(RunHistoryTest, FinishedRunsAreRecordedWithTheMachineAndTheDirectory) {
   {
     RunHistory history(true, Machine(), Path(), Collect());

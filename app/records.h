@@ -21,6 +21,9 @@ constexpr char kRecordsFileName[] = "kiroku.dat";
 
 constexpr std::int32_t kMaxBestTime = 35999999;  // 9999 h 59 min 59 s
 using BestTimes = std::array<std::int32_t, kChoiceCount>;
+// The milliseconds of each choice's best time, where they are known; -1
+// elsewhere.
+using BestMillis = std::array<std::int64_t, kChoiceCount>;
 
 // Reads the file and never writes it.  A missing file, a short one and an
 // unknown entry all give -1 for the entries they do not hold.  Unknown

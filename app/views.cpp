@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/choices.h"
+#include "app/progress.h"
 #include "host/texts.h"
 #include "host/window.h"
 #include "run/plan.h"
@@ -86,7 +87,13 @@ void ShowExplanation(Window& window) {
   }
 }
 
-void ShowRecords(Window& window, const BestTimes& best) {
+BestMillis NoBestMillis() {
+  BestMillis none;
+  none.fill(-1);
+  return none;
+}
+
+void ShowRecords(Window& window, const BestTimes& best, const BestMillis& millis) {
   window.ResetOutputArea();
   for (int i = 0; i < kChoiceCount; ++i) {
     // -1 marks a choice never computed; the records file holds no other
@@ -95,8 +102,15 @@ void ShowRecords(Window& window, const BestTimes& best) {
       window.AppendLine(Format(Tr("%s  -- まだ未計算です。"), DigitLabel(i).c_str()));
     } else {
       const ElapsedText t = FormatElapsed(best[i]);
-      window.AppendLine(Format(Tr("%s%4d時間 %s分 %s秒"), DigitLabel(i).c_str(), t.hours,
-                               t.minutes.c_str(), t.seconds.c_str()));
+      const std::string line = Format(Tr("%s%4d時間 %s分 %s秒"), DigitLabel(i).c_str(), t.hours,
+                                      t.minutes.c_str(), t.seconds.c_str());
+      if (millis[i] < 0) {
+        window.AppendLine(line);
+      } else {
+        // TRANSLATORS: a records line, then the same best time to the
+        // millisecond as the history knows it, in seconds.
+        window.AppendLine(Format(Tr("%s    %s秒"), line.c_str(), SecondsText(millis[i]).c_str()));
+      }
     }
   }
 }

@@ -19,8 +19,13 @@ void ShowExplanation(Window& window);
 // the system the program runs on, and where to read more.
 std::string CurrentFacts();
 
-// Resets the output area and writes one line per digit choice from best.
-void ShowRecords(Window& window, const BestTimes& best);
+// No milliseconds known for any best time.
+BestMillis NoBestMillis();
+
+// Resets the output area and writes one line per digit choice from best;
+// where millis knows the milliseconds of a best time, a second column after
+// the line shows them as seconds.
+void ShowRecords(Window& window, const BestTimes& best, const BestMillis& millis = NoBestMillis());
 
 }  // namespace tesmora
 

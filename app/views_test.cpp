@@ -213,6 +213,26 @@ TEST(RecordsTest, StoredTimesAsHoursMinutesSeconds) {
   EXPECT_EQ(w.lines[2], std::string(kDigitLabels[2]) + "  -- まだ未計算です。");
 }
 
+// Where the milliseconds of a best time are known, a second column after the
+// line shows them; the line itself stays as it is.
+TEST(RecordsTest, KnownMillisecondsInASecondColumn) {
+  BestTimes best;
+  best.fill(-1);
+  best[0] = 1;
+  best[6] = 3661;
+  best[7] = 12;
+  BestMillis millis = NoBestMillis();
+  millis[0] = 1469;
+  millis[6] = 3661999;
+  TestWindow w;
+  ShowRecords(w, best, millis);
+  ASSERT_EQ(w.lines.size(), static_cast<std::size_t>(kChoiceCount));
+  EXPECT_EQ(w.lines[0], "    1.6万桁   0時間 00分 01秒    1.469秒");
+  EXPECT_EQ(w.lines[6], "    104万桁   1時間 01分 01秒    3661.999秒");
+  EXPECT_EQ(w.lines[7], "    209万桁   0時間 00分 12秒");
+  EXPECT_EQ(w.lines[1], std::string(kDigitLabels[1]) + "  -- まだ未計算です。");
+}
+
 }  // namespace
 
 }  // namespace tesmora

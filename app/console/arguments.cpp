@@ -127,7 +127,7 @@ std::string DigitsHint(std::string_view text) {
 namespace {
 
 // The options that take a value: --name V or --name=V.
-enum class OptionKind { kThreads, kRuns, kMinutes, kLevel };
+enum class OptionKind { kThreads, kRuns, kMinutes, kLevel, kPlot };
 struct ValueOption {
   const char* name;
   OptionKind kind;
@@ -137,6 +137,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--runs", OptionKind::kRuns},
     {"--minutes", OptionKind::kMinutes},
     {"--level", OptionKind::kLevel},
+    {"--plot", OptionKind::kPlot},
 };
 
 const ValueOption* FindValueOption(const std::string& arg) {
@@ -214,6 +215,15 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
       result->minutes = minutes;
       return true;
     }
+    case OptionKind::kPlot:
+      // A file of the current directory, as every file the program writes.
+      if (value.empty() || value.find('/') != std::string::npos || value == "." || value == "..") {
+        *error = Format(Tr("--plot にはこのディレクトリのファイル名を指定します。「%s」は使えません。"),
+                        EscapeControls(value).c_str());
+        return false;
+      }
+      result->plot = value;
+      return true;
     case OptionKind::kLevel:
       for (SimdLevel level : kSimdLevels) {
         if (value != SimdLevelName(level)) continue;
@@ -299,6 +309,10 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
   if (!compute_only.empty() && (word_count == 0 || (words[0] != "stress" && words[0] != "compute"))) {
     return usage_error(Format(Tr("%s は compute と stress でだけ使えます。"), compute_only.c_str()));
   }
+  if (!result.plot.empty() &&
+      (word_count == 0 || (words[0] != "stress" && words[0] != "history"))) {
+    return usage_error(Tr("--plot は stress と history でだけ使えます。"));
+  }
   if (result.json && (word_count == 0 || (words[0] != "stress" && words[0] != "compute" &&
                                            words[0] != "history"))) {
     return usage_error(Tr("--json は compute、stress、history でだけ使えます。"));
@@ -320,6 +334,10 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
   }
   if (command == "history") {
     if (word_count > 2) return usage_error(Tr("引数が多すぎます。"));
+    // A chart shows the times of one digit count.
+    if (!result.plot.empty() && word_count < 2) {
+      return usage_error(Tr("history --plot には桁数が必要です。"));
+    }
     result.action = Invocation::Action::kHistory;
     if (word_count == 2) result.digits = words[1];
     return result;

@@ -43,6 +43,7 @@ struct Invocation {
   SimdLevel level = SimdLevel::kPlain;  // --level of compute and stress, else the best
   bool json = false;   // --json of compute, stress and history
   bool history = true;  // false with --no-history: the runs are not recorded
+  std::string plot;    // --plot FILE of stress and history: the chart's file, "" for none
 };
 
 // best is the best vector level this processor runs: the default of --level,

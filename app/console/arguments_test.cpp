@@ -153,6 +153,46 @@ TEST(ParseArgumentsTest, VerifyTakesItsFileAndNoHistoryTurnsTheHistoryOff) {
   EXPECT_EQ(Parse({"--json", "records"}).error, "--json は compute、stress、history でだけ使えます。");
 }
 
+// --plot names a file of the current directory for the chart of stress and
+// of one digit count's history.
+TEST(ParseArgumentsTest, PlotOption) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* plot;   // nullptr: a usage error
+    const char* error;  // that error
+  };
+  const std::vector<Case> cases = {
+      {{"stress", "1M", "--plot", "times.svg"}, "times.svg", ""},
+      {{"--plot=run chart.svg", "--runs", "3", "stress", "0"}, "run chart.svg", ""},
+      {{"history", "1M", "--plot", "h.svg"}, "h.svg", ""},
+      {{"--json", "history", "16K", "--plot", "h.svg"}, "h.svg", ""},
+      {{"history", "--plot", "h.svg"}, nullptr, "history --plot には桁数が必要です。"},
+      {{"compute", "1M", "--plot", "c.svg"}, nullptr, "--plot は stress と history でだけ使えます。"},
+      {{"--plot", "c.svg"}, nullptr, "--plot は stress と history でだけ使えます。"},
+      {{"stress", "1M", "--plot"}, nullptr, "--plot には値が必要です。"},
+      {{"stress", "1M", "--plot", "out/c.svg"}, nullptr,
+       "--plot にはこのディレクトリのファイル名を指定します。「out/c.svg」は使えません。"},
+      {{"stress", "1M", "--plot=/c.svg"}, nullptr,
+       "--plot にはこのディレクトリのファイル名を指定します。「/c.svg」は使えません。"},
+      {{"stress", "1M", "--plot="}, nullptr,
+       "--plot にはこのディレクトリのファイル名を指定します。「」は使えません。"},
+      {{"stress", "1M", "--plot", ".."}, nullptr,
+       "--plot にはこのディレクトリのファイル名を指定します。「..」は使えません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const Invocation got = Parse(c.args);
+    if (c.plot == nullptr) {
+      EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+      EXPECT_EQ(got.error, c.error);
+    } else {
+      EXPECT_NE(got.action, Invocation::Action::kUsageError) << got.error;
+      EXPECT_EQ(got.plot, c.plot);
+    }
+  }
+  EXPECT_EQ(Parse({"stress", "1M"}).plot, "");
+}
+
 TEST(ParseArgumentsTest, UnknownOptionsAreNoCommands) {
   for (const char* arg : {"-x", "--x", "-"}) {
     const Invocation got = Parse({arg});

@@ -37,7 +37,7 @@ expect() {
 while IFS='|' read -r line wanted; do
   expect "$line" "$wanted"
 done <<'CASES'
-tesmora |--help --json --level --minutes --no-history --runs --threads --version compute explain history records stress verify
+tesmora |--help --json --level --minutes --no-history --plot --runs --threads --version compute explain history records stress verify
 tesmora --th|--threads
 tesmora compute 1|128K 128M 16K 16M 1G 1M
 tesmora --threads 4 stress 2|256K 256M 2M
@@ -51,6 +51,8 @@ tesmora stress 1M --r|--runs
 tesmora ver|verify
 tesmora --json history 1|128K 128M 16K 16M 1G 1M
 tesmora --no|--no-history
+tesmora --plot times.svg stress 1|128K 128M 16K 16M 1G 1M
+tesmora history 1M --pl|--plot
 CASES
 
 # After verify, the names of files.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chart.h"
 #include "app/commands.h"
 #include "app/console/form.h"
 #include "app/console/json_lines.h"
@@ -102,7 +103,8 @@ int RunVerifyCommand(const std::string& path, ConsoleWindow& window) {
   return window.warned() ? 1 : 0;
 }
 
-int RunHistoryCommand(const std::string& digits_text, bool json, ConsoleWindow& window) {
+int RunHistoryCommand(const std::string& digits_text, bool json, ConsoleWindow& window,
+                      const std::string& plot) {
   std::int64_t digits = 0;
   if (!Trim(digits_text).empty()) {
     const int choice = ParseDigits(Trim(digits_text));
@@ -135,6 +137,10 @@ int RunHistoryCommand(const std::string& digits_text, bool json, ConsoleWindow& 
                           passed ? Tr("正常") : Tr("異常"), EscapeControls(row.directory).c_str()));
   }
   if (rows.empty() && !json) window.PutLine(window.out(), Tr("履歴に記録された計算はありません。"));
+  if (!plot.empty() && !WriteChartFile(plot, ChartSvg(HistoryChart(digits, rows)), &problem)) {
+    Complain(window, problem);
+    return 1;
+  }
   return 0;
 }
 
@@ -153,7 +159,11 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
   MachineFacts facts;
   if (json) facts = ReadMachineFacts(platform);
   RunHistory history(invocation.history, platform);
-  hooks.finished_run = [&window, &facts, &history, json](const RunReport& report) {
+  // The times for the chart, kept only when one is asked for.
+  std::vector<std::int64_t> times;
+  const bool plot = !invocation.plot.empty();
+  hooks.finished_run = [&window, &facts, &history, json, &times, plot](const RunReport& report) {
+    if (plot) times.push_back(report.elapsed_ms);
     if (json) {
       facts.peak_memory_bytes = PeakMemoryBytes();
       window.PutLine(window.out(), RunJson("stress", report, facts));
@@ -216,11 +226,17 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
   if (json && end != StressEnd::kRefused) {
     window.PutLine(window.out(), SummaryJson(choice, summary, facts));
   }
-  switch (end) {
-    case StressEnd::kPassed: return 0;
-    case StressEnd::kInterrupted: return 130;
-    default: return 1;
+  int status = end == StressEnd::kPassed ? 0 : end == StressEnd::kInterrupted ? 130 : 1;
+  // The chart of the runs done, also after a failure or Ctrl-C; a chart
+  // that cannot be written makes a command that passed fail.
+  if (plot && end != StressEnd::kRefused) {
+    std::string problem;
+    if (!WriteChartFile(invocation.plot, ChartSvg(StressChart(summary.digits, times)), &problem)) {
+      Complain(window, problem);
+      if (status == 0) status = 1;
+    }
   }
+  return status;
 }
 
 namespace {
@@ -275,7 +291,7 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       status = RunVerifyCommand(invocation.file, window);
       break;
     case Action::kHistory:
-      status = RunHistoryCommand(invocation.digits, invocation.json, window);
+      status = RunHistoryCommand(invocation.digits, invocation.json, window, invocation.plot);
       break;
     default: {
       const bool compute = invocation.action == Action::kCompute;

@@ -32,9 +32,11 @@ int RunCommand(Invocation::Action action, int choice, int threads, ConsoleWindow
 
 // The history command: the runs of the history for digits_text (a DIGITS
 // value; "" for every digit count), newest first, one line each or, with
-// json, one object each.  Status 0, or 1 for a DIGITS value that selects
-// nothing or a history that cannot be read.
-int RunHistoryCommand(const std::string& digits_text, bool json, ConsoleWindow& window);
+// json, one object each; with plot (a file name) also the chart of those
+// runs against their date.  Status 0, or 1 for a DIGITS value that selects
+// nothing, a history that cannot be read or a chart that cannot be written.
+int RunHistoryCommand(const std::string& digits_text, bool json, ConsoleWindow& window,
+                      const std::string& plot = "");
 
 // The verify command on the file at path: a line when its digits are right,
 // else the warning on the window's error stream.  Status 0 when right, else 1.
@@ -45,8 +47,11 @@ int RunVerifyCommand(const std::string& path, ConsoleWindow& window);
 // early when *interrupted becomes non-zero (Ctrl-C); hooks.interrupted is
 // replaced by that question, its other seams are a test's.  With
 // invocation.json, one object per finished run and the summary object go to
-// the window's output instead of the lines.  Exit status: 0 when every run
-// passed, 1 at a failure or a refusal, 130 when interrupted.
+// the window's output instead of the lines.  With invocation.plot, the chart
+// of the finished runs is written to that file when the command ends (also
+// after a failure or Ctrl-C).  Exit status: 0 when every run passed, 1 at a
+// failure, a refusal or a chart that could not be written, 130 when
+// interrupted.
 int RunStressCommand(const Invocation& invocation, int choice, int threads, ConsoleWindow& window,
                      const Platform& platform, const volatile std::sig_atomic_t* interrupted,
                      StressHooks hooks = StressHooks{});

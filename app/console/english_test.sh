@@ -86,7 +86,8 @@ done
 # Japanese command words.
 run "$work/en" "LANG=en_US.UTF-8" records
 english "records" "$work/en.out"
-grep -q '^ *16K digits   0 h 00 min 0[0-9] s$' "$work/en.out" ||
+# The history knows the run: its milliseconds follow in a second column.
+grep -q '^ *16K digits   0 h 00 min 0[0-9] s    [0-9]\.[0-9][0-9][0-9] s$' "$work/en.out" ||
   fail "records shows no time for 16K digits: $(cat "$work/en.out")"
 # The labels are padded to one width: every row's label ends in one column.
 [ "$(sed 's/ digits.*//' "$work/en.out" | awk '{ print length }' | sort -u | wc -l)" -eq 1 ] ||

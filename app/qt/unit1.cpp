@@ -10,6 +10,8 @@
 #include <QAbstractItemView>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QByteArray>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -25,15 +27,19 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QSvgWidget>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 
+#include "app/chart.h"
 #include "app/choices.h"
 #include "app/commands.h"
+#include "app/history.h"
 #include "app/progress.h"
+#include "app/stress.h"
 #include "fft/parallel.h"
 #include "host/platform.h"
 #include "host/texts.h"
@@ -281,6 +287,19 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(progress_timer_, &QTimer::timeout, this, &TForm1::UpdateProgress);
   PlaceProgress();
 
+  // TRANSLATORS: the stress mode of 計算, a check box under the digit-count
+  // list.
+  CheckBox1 = new QCheckBox(QString::fromUtf8(Tr("負荷試験")), this);
+  CheckBox1->setFont(ControlFont(12));
+  CheckBox1->setGeometry(24, 46, std::max(97, CheckBox1->sizeHint().width()), 16);
+  // The chart of a stress command, a window of its own beside this one.
+  Chart1 = new QSvgWidget(this);
+  Chart1->setWindowFlag(Qt::Window);
+  Chart1->setWindowTitle(QString::fromUtf8(Tr("負荷試験のグラフ")));
+  Chart1->resize(kChartWidth, kChartHeight);
+  Chart1->setAttribute(Qt::WA_QuitOnClose, false);
+  Chart1->hide();
+
   // TRANSLATORS: the captions of the four buttons.
   Button1 = MakeButton(this, N_("計算"), 144);
   Button4 = MakeButton(this, N_("記録"), 245);
@@ -296,6 +315,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setTabOrder(Button1, Button2);
   setTabOrder(Button2, Button3);
   setTabOrder(Button3, Button4);
+  // The stress mode after the designed order of the controls.
+  setTabOrder(Button4, CheckBox1);
   Memo1->setFocus();
 
   move(kLeft, kTop);
@@ -431,7 +452,18 @@ void TForm1::UpdateProgress() {
 }
 
 void TForm1::Button1Click() {
-  if (busy_) return;
+  if (busy_) {
+    // 停止 during stress: the run under way ends at its next loop.
+    if (stressing_) {
+      stop_stress_ = true;
+      Button1->setEnabled(false);
+    }
+    return;
+  }
+  if (CheckBox1->isChecked()) {
+    RunStressMode();
+    return;
+  }
   // The run's thread notes each step's end in the model and asks this
   // thread, by a queued call, to show it; a timer moves the elapsed time in
   // between.
@@ -453,6 +485,71 @@ void TForm1::Button1Click() {
   progress_timer_->stop();
   computing_ = false;
   UpdateProgress();
+}
+
+void TForm1::RunStressMode() {
+  const int choice = SelectedChoice();
+  {
+    const std::lock_guard<std::mutex> lock(times_mutex_);
+    stress_times_.clear();
+  }
+  stress_digits_ = choice >= 0 ? std::int64_t{1} << (choice + 14) : 0;
+  stop_stress_ = false;
+  stressing_ = true;
+  if (choice >= 0) {
+    UpdateChart();
+    if (!Chart1->isVisible()) Chart1->move(x() + frameGeometry().width() + 8, y());
+    Chart1->show();
+  }
+  // The bar shows the run under way, its checks included.
+  progress_ = std::make_unique<RunProgress>(AfterArithmetic::kCheck);
+  computing_ = true;
+  UpdateProgress();
+  progress_timer_->start(kProgressTickMs);
+  StressHooks hooks;
+  hooks.interrupted = [this] { return stop_stress_.load(); };
+  hooks.step_done = [this](IterationStep step, int loop, const RunState& state) {
+    progress_->StepDone(step, loop, state, Platform::SteadyMilliseconds());
+    QMetaObject::invokeMethod(this, &TForm1::UpdateProgress, Qt::QueuedConnection);
+  };
+  const Platform platform = SystemPlatform();
+  auto history = std::make_shared<RunHistory>(true, platform);
+  hooks.finished_run = [this, history](const RunReport& report) {
+    progress_->End(Platform::SteadyMilliseconds(), true);
+    {
+      const std::lock_guard<std::mutex> lock(times_mutex_);
+      stress_times_.push_back(report.elapsed_ms);
+    }
+    history->Record("stress", report);
+    QMetaObject::invokeMethod(this, &TForm1::UpdateChart, Qt::QueuedConnection);
+  };
+  StressOptions options;
+  options.choice = choice;
+  options.threads = UsableCores();
+  // TRANSLATORS: the caption of 計算 while stress runs: it stops it.
+  Button1->setText(QString::fromUtf8(Tr("停止")));
+  RunCommand([this, platform, options, hooks] {
+    ClearOutput();
+    RunStress(*this, platform, options, hooks);
+    progress_->End(Platform::SteadyMilliseconds(), false);
+  });
+  Button1->setText(QString::fromUtf8(Tr("計算")));
+  progress_timer_->stop();
+  computing_ = false;
+  stressing_ = false;
+  UpdateProgress();
+  progress_ = std::make_unique<RunProgress>();
+  if (choice >= 0) UpdateChart();
+}
+
+void TForm1::UpdateChart() {
+  std::vector<std::int64_t> times;
+  {
+    const std::lock_guard<std::mutex> lock(times_mutex_);
+    times = stress_times_;
+  }
+  chart_svg_ = ChartSvg(StressChart(stress_digits_, times));
+  Chart1->load(QByteArray(chart_svg_.data(), static_cast<qsizetype>(chart_svg_.size())));
 }
 
 void TForm1::Button2Click() { tesmora::Button2Click(); }
@@ -512,6 +609,7 @@ void TForm1::RunCommand(const std::function<void()>& command) {
 
 void TForm1::WindowDestroyed() {
   window_gone_ = true;
+  stop_stress_ = true;
   if (busy_) {
     close_pending_ = true;
     return;
@@ -523,11 +621,13 @@ void TForm1::WindowDestroyed() {
 }
 
 void TForm1::SetControlsEnabled(bool enabled) {
-  for (QWidget* control : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(Button1),
-                           static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3),
-                           static_cast<QWidget*>(Button4)}) {
+  for (QWidget* control : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(CheckBox1),
+                           static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
+                           static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4)}) {
     control->setEnabled(enabled);
   }
+  // During stress 計算 is 停止, the one control that answers.
+  if (!enabled && stressing_) Button1->setEnabled(true);
 }
 
 bool TForm1::event(QEvent* e) {
@@ -573,10 +673,14 @@ void TForm1::closeEvent(QCloseEvent* e) {
   // the caption says so meanwhile.
   if (busy_) {
     close_pending_ = true;
+    // Stress would go on for ever: it ends at the run's next loop.
+    stop_stress_ = true;
     setWindowTitle(QString::fromUtf8(Tr(kClosingCaption)));
     e->ignore();
     return;
   }
+  // The chart window goes with the window, so that the program ends.
+  Chart1->close();
   QWidget::closeEvent(e);
 }
 

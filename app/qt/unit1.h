@@ -3,21 +3,26 @@
 #ifndef TESMORA_APP_QT_UNIT1_H_
 #define TESMORA_APP_QT_UNIT1_H_
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
 #include "host/window.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
+class QSvgWidget;
 class QTimer;
 
 namespace tesmora {
@@ -58,6 +63,14 @@ class TForm1 : public QWidget, public Window {
   // elapsed time and the time left.
   QProgressBar* ProgressBar1;
   QLabel* Label2;
+  // Under the digit-count list: 計算 runs stress instead of one Compute run
+  // (the runs again and again, each checked, until 停止 is pressed), and a
+  // window of its own draws the chart of the runs as they come.
+  QCheckBox* CheckBox1;
+  QSvgWidget* Chart1;
+
+  // The SVG text the chart window shows now ("" before the first stress).
+  std::string chart_svg() const { return chart_svg_; }
 
  protected:
   // Runs a command to its end on a worker thread while this thread keeps the
@@ -92,6 +105,12 @@ class TForm1 : public QWidget, public Window {
   // Sizes the window so that its outer frame is 562 x 617 once the frame is
   // known; that size is also the smallest the window can be given.
   void FitFrame();
+  // The stress command of the selected digit count on every core, until 停止
+  // (Button1 meanwhile) or the window is closed.
+  void RunStressMode();
+  // Draws the chart of the stress runs finished so far (on the window's
+  // thread).
+  void UpdateChart();
 
   int line_count_ = 0;  // lines of Memo1; an empty document may hold one empty line
   bool busy_ = false;
@@ -102,6 +121,12 @@ class TForm1 : public QWidget, public Window {
   std::unique_ptr<RunProgress> progress_;
   QTimer* progress_timer_ = nullptr;  // redraws the elapsed time while a run goes on
   bool computing_ = false;            // a Compute run is under way
+  bool stressing_ = false;            // the stress command is under way
+  std::atomic<bool> stop_stress_{false};  // 停止 was pressed, or the window closed
+  std::mutex times_mutex_;            // the stress runs' times, added on the run's thread
+  std::vector<std::int64_t> stress_times_;
+  std::int64_t stress_digits_ = 0;
+  std::string chart_svg_;
 };
 
 // The text beside the bar: the elapsed time and the time left (or that it

@@ -38,6 +38,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QCheckBox>
+#include <QSvgRenderer>
+#include <QSvgWidget>
+#include <QXmlStreamReader>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -362,8 +366,9 @@ class Unit1Test : public QObject {
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Memo1->setFocus();
-    const std::vector<QWidget*> order = {form.ComboBox1, form.Button1, form.Button2,
-                                         form.Button3,   form.Button4, form.Memo1};
+    // The stress mode's check box follows the designed order.
+    const std::vector<QWidget*> order = {form.ComboBox1, form.Button1,   form.Button2, form.Button3,
+                                         form.Button4,   form.CheckBox1, form.Memo1};
     for (QWidget* expected : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QWidget* focused = QApplication::focusWidget();
@@ -494,6 +499,90 @@ class Unit1Test : public QObject {
     QCOMPARE(lines[0], QStringLiteral("    1.6万桁  -- まだ未計算です。"));
     QVERIFY(!QFile::exists("kiroku.dat"));
     QVERIFY(form.boxes.empty());
+  }
+
+  // 計算 with 負荷試験 checked runs stress: 計算 becomes 停止, the other
+  // controls wait, and the chart window draws every finished run; 停止 ends
+  // it after the run under way, and the chart then holds every run counted.
+  void StressModeDrawsTheChartAsTheRunsCome() {
+    TestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.CheckBox1->text(), QStringLiteral("負荷試験"));
+    QVERIFY(!form.CheckBox1->isChecked());
+    QVERIFY(form.CheckBox1->geometry().bottom() < form.Memo1->geometry().top());
+    QVERIFY(!form.Chart1->isVisible());
+    form.ComboBox1->setCurrentIndex(0);
+    form.CheckBox1->setChecked(true);
+    const QString point = QStringLiteral("class=\"point\"");
+    int most_points = 0;
+    bool stop_answered = true, others_waited = true, chart_shown = true, pressed = false;
+    auto* timer = new QTimer(&form);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+      if (form.Button1->text() != QStringLiteral("停止")) return;
+      const int points = static_cast<int>(QString::fromStdString(form.chart_svg()).count(point));
+      most_points = std::max(most_points, points);
+      chart_shown = chart_shown && form.Chart1->isVisible();
+      others_waited = others_waited && !form.ComboBox1->isEnabled() &&
+                      !form.CheckBox1->isEnabled() && !form.Button4->isEnabled();
+      if (points >= 3 && !pressed) {
+        stop_answered = form.Button1->isEnabled();
+        pressed = true;
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+      }
+    });
+    timer->start(5);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    timer->stop();
+    QVERIFY(pressed);
+    QVERIFY(stop_answered);
+    QVERIFY(others_waited);
+    QVERIFY(chart_shown);
+    QVERIFY(form.boxes.empty());
+    QVERIFY(form.errors.isEmpty());
+    QCOMPARE(form.Button1->text(), QStringLiteral("計算"));
+    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.CheckBox1->isEnabled());
+
+    // The lines: the header, one per run, the interruption and the summary.
+    const QStringList lines = MemoLines(form);
+    QVERIFY(lines.size() >= 6);
+    QVERIFY(lines[0].startsWith(QStringLiteral("負荷試験：円周率16384桁の計算を繰り返します。")));
+    const int runs = static_cast<int>(lines.filter(QRegularExpression(QStringLiteral("^ +\\d+回目 "))).size());
+    QVERIFY(runs >= 3);
+    QVERIFY(lines.contains(QStringLiteral("中断しました。")));
+    QVERIFY(lines.last().startsWith(QStringLiteral("計算回数=%1 失敗=0 ").arg(runs)));
+
+    // The chart: well-formed, one point per run, the marks, drawn by Qt SVG.
+    const QByteArray svg = QByteArray::fromStdString(form.chart_svg());
+    QXmlStreamReader xml(svg);
+    int points = 0, fastest = 0, median = 0;
+    QString view_box;
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+      if (xml.name() == QStringLiteral("svg")) view_box = xml.attributes().value("viewBox").toString();
+      const QString kind = xml.attributes().value("class").toString();
+      points += kind == QStringLiteral("point");
+      fastest += kind == QStringLiteral("fastest");
+      median += kind == QStringLiteral("median");
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(view_box, QStringLiteral("0 0 800 480"));
+    QCOMPARE(points, runs);
+    QVERIFY(most_points >= 3);
+    QCOMPARE(fastest, 1);
+    QCOMPARE(median, 1);
+    QVERIFY(svg.contains("負荷試験 円周率16384桁"));
+    QVERIFY(QSvgRenderer(svg).isValid());
+    QVERIFY(form.Chart1->renderer()->isValid());
+    QVERIFY(form.Chart1->isVisible());
+    QCOMPARE(form.Chart1->windowTitle(), QStringLiteral("負荷試験のグラフ"));
+    // Stress writes no file of the directory.
+    QVERIFY(!QFile::exists("pi.dat"));
+    QVERIFY(!QFile::exists("kiroku.dat"));
+    // Closing the window closes the chart's too.
+    QVERIFY(form.close());
+    QVERIFY(!form.Chart1->isVisible());
   }
 
   void ComputeWithoutChoiceWarns() {

@@ -1,0 +1,391 @@
+#include "app/chart.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "app/progress.h"
+#include "host/files.h"
+#include "host/texts.h"
+
+namespace tesmora {
+
+const char* const kChartFonts =
+    "'Noto Sans CJK JP', 'Noto Sans JP', 'IPAexGothic', 'IPAGothic', 'TakaoGothic', "
+    "'VL Gothic', 'Hiragino Sans', 'Yu Gothic', 'Meiryo', 'DejaVu Sans', sans-serif";
+
+namespace {
+
+// Text and attribute values with the five characters XML reserves escaped;
+// control characters, which XML 1.0 does not allow, become spaces.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        out += (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') ? ' ' : c;
+    }
+  }
+  return out;
+}
+
+// A coordinate or a value: at most three decimals, no trailing zeros.
+std::string Number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+// The distances between date ticks, in seconds.
+constexpr double kDateSteps[] = {60,    120,    300,    600,    900,     1800,    3600,
+                                 7200,  10800,  21600,  43200,  86400,   172800,  604800,
+                                 1209600, 2592000, 7776000, 15552000, 31536000};
+
+// The local time's offset from UTC at t, in seconds.
+long LocalOffset(std::int64_t t) {
+  const std::time_t when = static_cast<std::time_t>(t);
+  std::tm local{};
+  if (localtime_r(&when, &local) == nullptr) return 0;
+  return local.tm_gmtoff;
+}
+
+std::string LocalDate(std::int64_t t, const char* format) {
+  const std::time_t when = static_cast<std::time_t>(t);
+  std::tm local{};
+  if (localtime_r(&when, &local) == nullptr) return std::to_string(t);
+  char text[64];
+  if (std::strftime(text, sizeof text, format, &local) == 0) return std::to_string(t);
+  return text;
+}
+
+// Date ticks covering [low, high] at round local times, about count of them.
+std::vector<double> DateTicks(double low, double high, int count) {
+  if (high - low < 60) {
+    low -= 1800;
+    high += 1800;
+  }
+  double step = kDateSteps[std::size(kDateSteps) - 1];
+  for (double s : kDateSteps) {
+    if ((high - low) / s <= count) {
+      step = s;
+      break;
+    }
+  }
+  if ((high - low) / step > count) step = std::ceil((high - low) / count / step) * step;
+  const double offset = static_cast<double>(LocalOffset(static_cast<std::int64_t>(low)));
+  const double first = std::floor((low + offset) / step) * step - offset;
+  std::vector<double> ticks;
+  for (double t = first; ticks.empty() || ticks.back() < high; t += step) ticks.push_back(t);
+  if (ticks.size() < 2) ticks.push_back(ticks.back() + step);
+  return ticks;
+}
+
+}  // namespace
+
+std::vector<double> RoundTicks(double low, double high, int count, double min_step) {
+  if (!(high > low)) high = low + std::max(min_step, 1.0);
+  const double rough = (high - low) / std::max(count, 1);
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = 10 * power;
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * power >= rough) {
+      step = m * power;
+      break;
+    }
+  }
+  step = std::max(step, min_step);
+  // Counted in steps, so that the values stay exact multiples of the step.
+  const double first = std::floor(low / step + 1e-9);
+  const double last = std::ceil(high / step - 1e-9);
+  std::vector<double> ticks;
+  for (double k = first; k <= last; ++k) ticks.push_back(k * step);
+  if (ticks.size() < 2) ticks.push_back((last + 1) * step);
+  return ticks;
+}
+
+std::size_t MedianIndex(const std::vector<std::int64_t>& times) {
+  if (times.empty()) return Chart::npos;
+  std::vector<std::size_t> order(times.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&times](std::size_t a, std::size_t b) { return times[a] < times[b]; });
+  return order[(times.size() - 1) / 2];
+}
+
+std::int64_t MedianMs(const std::vector<std::int64_t>& times) {
+  if (times.empty()) return 0;
+  std::vector<std::int64_t> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t n = sorted.size();
+  return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+std::string ChartSvg(const Chart& chart) {
+  std::string svg;
+  const auto add = [&svg](const std::string& piece) { svg += piece; };
+  add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kChartWidth) +
+      "\" height=\"" + std::to_string(kChartHeight) + "\" viewBox=\"0 0 " +
+      std::to_string(kChartWidth) + " " + std::to_string(kChartHeight) + "\" font-family=\"" +
+      Escaped(kChartFonts) + "\" font-size=\"14\">\n");
+  add("<rect class=\"background\" x=\"0\" y=\"0\" width=\"" + std::to_string(kChartWidth) +
+      "\" height=\"" + std::to_string(kChartHeight) + "\" fill=\"#ffffff\"/>\n");
+  add("<text class=\"title\" x=\"" + Number(kChartWidth / 2.0) +
+      "\" y=\"34\" text-anchor=\"middle\" font-size=\"18\" fill=\"#222222\">" +
+      Escaped(chart.title) + "</text>\n");
+
+  // The ranges: the times from 0 to a round value above the slowest; the x
+  // values as they are, widened to round ticks.
+  double slowest = 0, x_low = 0, x_high = 0;
+  for (std::size_t i = 0; i < chart.points.size(); ++i) {
+    const ChartPoint& p = chart.points[i];
+    slowest = std::max(slowest, p.ms / 1000.0);
+    x_low = i == 0 ? p.x : std::min(x_low, p.x);
+    x_high = i == 0 ? p.x : std::max(x_high, p.x);
+  }
+  if (chart.median != Chart::npos) slowest = std::max(slowest, chart.median_ms / 1000.0);
+  const std::vector<double> y_ticks = RoundTicks(0, slowest, 5, 0.001);
+  std::vector<double> x_ticks;
+  if (chart.x_is_date) {
+    x_ticks = chart.points.empty() ? DateTicks(0, 86400, 4) : DateTicks(x_low, x_high, 6);
+  } else {
+    x_ticks = RoundTicks(chart.points.empty() ? 1 : x_low, chart.points.empty() ? 2 : x_high,
+                         8, 1);
+  }
+  const double y_top = y_ticks.back(), x_min = x_ticks.front(), x_max = x_ticks.back();
+  const double x_step = x_ticks.size() > 1 ? x_ticks[1] - x_ticks[0] : 1;
+  const auto at_x = [&](double x) {
+    return kPlotLeft + (x - x_min) / (x_max - x_min) * (kPlotRight - kPlotLeft);
+  };
+  const auto at_y = [&](double seconds) {
+    return kPlotBottom - seconds / y_top * (kPlotBottom - kPlotTop);
+  };
+
+  // The grid, the ticks and their values.
+  add("<g class=\"grid\" stroke=\"#e0e0e0\" stroke-width=\"1\">\n");
+  for (double v : y_ticks) {
+    add("<line x1=\"" + Number(kPlotLeft) + "\" y1=\"" + Number(at_y(v)) + "\" x2=\"" +
+        Number(kPlotRight) + "\" y2=\"" + Number(at_y(v)) + "\"/>\n");
+  }
+  for (double v : x_ticks) {
+    add("<line x1=\"" + Number(at_x(v)) + "\" y1=\"" + Number(kPlotTop) + "\" x2=\"" +
+        Number(at_x(v)) + "\" y2=\"" + Number(kPlotBottom) + "\"/>\n");
+  }
+  add("</g>\n");
+  add("<g class=\"axes\" stroke=\"#333333\" stroke-width=\"1.5\">\n");
+  add("<line x1=\"" + Number(kPlotLeft) + "\" y1=\"" + Number(kPlotBottom) + "\" x2=\"" +
+      Number(kPlotRight) + "\" y2=\"" + Number(kPlotBottom) + "\"/>\n");
+  add("<line x1=\"" + Number(kPlotLeft) + "\" y1=\"" + Number(kPlotTop) + "\" x2=\"" +
+      Number(kPlotLeft) + "\" y2=\"" + Number(kPlotBottom) + "\"/>\n");
+  add("</g>\n");
+  for (double v : y_ticks) {
+    add("<text class=\"ytick\" x=\"" + Number(kPlotLeft - 8) + "\" y=\"" + Number(at_y(v) + 5) +
+        "\" text-anchor=\"end\" fill=\"#333333\" data-at=\"" + Number(at_y(v)) + "\">" +
+        Number(v) + "</text>\n");
+  }
+  for (double v : x_ticks) {
+    const std::string text = chart.x_text ? chart.x_text(v, x_step) : Number(v);
+    add("<text class=\"xtick\" x=\"" + Number(at_x(v)) + "\" y=\"" + Number(kPlotBottom + 22) +
+        "\" text-anchor=\"middle\" fill=\"#333333\" data-at=\"" + Number(at_x(v)) + "\">" +
+        Escaped(text) + "</text>\n");
+  }
+  add("<text class=\"xtitle\" x=\"" + Number((kPlotLeft + kPlotRight) / 2.0) + "\" y=\"" +
+      Number(kPlotBottom + 54) + "\" text-anchor=\"middle\" fill=\"#222222\">" +
+      Escaped(chart.x_title) + "</text>\n");
+  const double y_middle = (kPlotTop + kPlotBottom) / 2.0;
+  add("<text class=\"ytitle\" x=\"24\" y=\"" + Number(y_middle) +
+      "\" text-anchor=\"middle\" fill=\"#222222\" transform=\"rotate(-90 24 " + Number(y_middle) +
+      ")\">" + Escaped(chart.y_title) + "</text>\n");
+
+  if (chart.points.empty()) {
+    add("<text class=\"empty\" x=\"" + Number((kPlotLeft + kPlotRight) / 2.0) + "\" y=\"" +
+        Number(y_middle) + "\" text-anchor=\"middle\" fill=\"#666666\">" +
+        Escaped(chart.empty_text) + "</text>\n");
+    add("</svg>\n");
+    return svg;
+  }
+
+  // The median's line under the points.
+  if (chart.median != Chart::npos && chart.median < chart.points.size()) {
+    const double y = at_y(chart.median_ms / 1000.0);
+    add("<line class=\"median-line\" x1=\"" + Number(kPlotLeft) + "\" y1=\"" + Number(y) +
+        "\" x2=\"" + Number(kPlotRight) + "\" y2=\"" + Number(y) +
+        "\" stroke=\"#2e7d32\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n");
+  }
+  if (chart.points.size() > 1) {
+    std::string line;
+    for (const ChartPoint& p : chart.points) {
+      if (!line.empty()) line += ' ';
+      line += Number(at_x(p.x)) + "," + Number(at_y(p.ms / 1000.0));
+    }
+    add("<polyline class=\"series\" points=\"" + line +
+        "\" fill=\"none\" stroke=\"#1565c0\" stroke-width=\"1.5\"/>\n");
+  }
+  // Many points are drawn smaller, so that they stay apart.
+  const std::string radius = chart.points.size() > 200 ? "1.5" : "3";
+  add("<g class=\"points\" fill=\"#1565c0\">\n");
+  for (const ChartPoint& p : chart.points) {
+    add("<circle class=\"point\" cx=\"" + Number(at_x(p.x)) + "\" cy=\"" +
+        Number(at_y(p.ms / 1000.0)) + "\" r=\"" + radius + "\"><title>" + Escaped(p.note) +
+        "</title></circle>\n");
+  }
+  add("</g>\n");
+
+  // A mark: a ring around the point and its label beside it, kept inside
+  // the plot area.
+  // dy places the label below (positive) or above the point; above also
+  // stays clear of the median's line.
+  const auto mark = [&](const char* kind, std::size_t index, const std::string& label,
+                        const char* colour, double dy) {
+    const ChartPoint& p = chart.points[index];
+    const double x = at_x(p.x), y = at_y(p.ms / 1000.0);
+    const double from = dy < 0 ? std::min(y, at_y(chart.median_ms / 1000.0)) : y;
+    add(std::string("<circle class=\"") + kind + "\" cx=\"" + Number(x) + "\" cy=\"" + Number(y) +
+        "\" r=\"7\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"/>\n");
+    const bool right_half = x > (kPlotLeft + kPlotRight) / 2.0;
+    const double label_y = std::clamp(from + dy, kPlotTop + 14.0, kPlotBottom - 6.0);
+    add(std::string("<text class=\"") + kind + "-label\" x=\"" + Number(x + (right_half ? -10 : 10)) +
+        "\" y=\"" + Number(label_y) + "\" text-anchor=\"" + (right_half ? "end" : "start") +
+        "\" fill=\"" + colour + "\" font-weight=\"bold\">" + Escaped(label) + "</text>\n");
+  };
+  if (chart.median != Chart::npos && chart.median < chart.points.size()) {
+    mark("median", chart.median, chart.median_label, "#2e7d32", -12);
+  }
+  if (chart.fastest != Chart::npos && chart.fastest < chart.points.size()) {
+    mark("fastest", chart.fastest, chart.fastest_label, "#c62828", 22);
+  }
+  add("</svg>\n");
+  return svg;
+}
+
+Chart StressChart(std::int64_t digits, const std::vector<std::int64_t>& times) {
+  Chart chart;
+  // TRANSLATORS: the title of the stress chart; the digits.
+  chart.title = Format(Tr("負荷試験 円周率%lld桁 各回の計算時間"), static_cast<long long>(digits));
+  // TRANSLATORS: the x axis of the stress chart: the run's number.
+  chart.x_title = Tr("計算回数（回目）");
+  chart.y_title = Tr("計算時間（秒）");
+  chart.empty_text = Tr("まだ終わった計算はありません。");
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    ChartPoint p;
+    p.x = static_cast<double>(i + 1);
+    p.ms = times[i];
+    // TRANSLATORS: a point of the stress chart: the run's number and time.
+    p.note = Format(Tr("%llu回目 %s秒"), static_cast<unsigned long long>(i + 1),
+                    SecondsText(times[i]).c_str());
+    chart.points.push_back(p);
+  }
+  if (!times.empty()) {
+    chart.fastest = static_cast<std::size_t>(std::min_element(times.begin(), times.end()) -
+                                             times.begin());
+    chart.fastest_label = Format(Tr("最速 %s秒"), SecondsText(times[chart.fastest]).c_str());
+    chart.median = MedianIndex(times);
+    chart.median_ms = MedianMs(times);
+    chart.median_label = Format(Tr("中央値 %s秒"), SecondsText(chart.median_ms).c_str());
+  }
+  chart.x_text = [](double value, double) { return Number(value); };
+  return chart;
+}
+
+Chart HistoryChart(std::int64_t digits, const std::vector<HistoryRow>& rows) {
+  Chart chart;
+  // TRANSLATORS: the title of the history chart; the digits.
+  chart.title = Format(Tr("履歴 円周率%lld桁の計算時間"), static_cast<long long>(digits));
+  chart.x_title = Tr("開始日時");
+  chart.y_title = Tr("計算時間（秒）");
+  chart.empty_text = Tr("履歴に記録された計算はありません。");
+  chart.x_is_date = true;
+  std::vector<const HistoryRow*> runs;
+  for (const HistoryRow& row : rows) {
+    if (row.digits == digits) runs.push_back(&row);
+  }
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const HistoryRow* a, const HistoryRow* b) { return a->start < b->start; });
+  for (const HistoryRow* row : runs) {
+    const bool passed = row->roundoff == "passed" && row->known_digits == "passed";
+    ChartPoint p;
+    p.x = static_cast<double>(row->start);
+    p.ms = row->time_ms;
+    // TRANSLATORS: a point of the history chart: the start, the time and
+    // the verdict.
+    p.note = Format(Tr("%s  %s秒  %s"), LocalDate(row->start, "%Y-%m-%d %H:%M:%S").c_str(),
+                    SecondsText(row->time_ms).c_str(), passed ? Tr("正常") : Tr("異常"));
+    if (passed && (chart.fastest == Chart::npos || p.ms < chart.points[chart.fastest].ms)) {
+      chart.fastest = chart.points.size();
+    }
+    chart.points.push_back(p);
+  }
+  if (chart.fastest != Chart::npos) {
+    chart.fastest_label =
+        Format(Tr("最速 %s秒"), SecondsText(chart.points[chart.fastest].ms).c_str());
+  }
+  chart.x_text = [](double value, double step) {
+    return LocalDate(static_cast<std::int64_t>(value), step >= 86400 ? "%Y-%m-%d" : "%m-%d %H:%M");
+  };
+  return chart;
+}
+
+bool WriteChartFile(const std::string& name, const std::string& text, std::string* problem) {
+  const auto failed = [&name, problem](const char* reason) {
+    *problem = Format(Tr("グラフを%sに書き込めませんでした。（%s）"), EscapeControls(name).c_str(),
+                      reason);
+    return false;
+  };
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    return failed(Tr("このディレクトリのファイル名ではありません"));
+  }
+  struct stat old {};
+  const bool exists = ::lstat(name.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return failed(std::strerror(errno));
+  if (exists && !S_ISREG(old.st_mode)) {
+    return failed(S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : FileKindName(old.st_mode));
+  }
+  if (exists && ::access(name.c_str(), W_OK) != 0) return failed(std::strerror(errno));
+  // Written beside the old file and renamed over it only when complete and
+  // on the disk.  The records' signal slot is free: no Compute run is under
+  // way while a chart is written.
+  char temp[kTempNameSize];
+  const int fd = CreateTemporaryFile(name.c_str(), SignalSlot::kRecords, temp);
+  if (fd < 0) return failed(std::strerror(errno));
+  int error = 0;
+  if (exists && !KeepOwnerAndMode(fd, old)) error = errno != 0 ? errno : EPERM;
+  for (std::size_t done = 0; error == 0 && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && !SyncFile(fd)) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temp, name.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temp);
+  if (error == 0 && !SyncDirectory()) error = errno;
+  ForgetOnSignal(SignalSlot::kRecords);
+  if (error != 0) return failed(std::strerror(error));
+  return true;
+}
+
+}  // namespace tesmora
