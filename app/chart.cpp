@@ -1,9 +1,5 @@
 #include "app/chart.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -354,36 +350,26 @@ bool WriteChartFile(const std::string& name, const std::string& text, std::strin
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
     return failed(Tr("このディレクトリのファイル名ではありません"));
   }
-  struct stat old {};
-  const bool exists = ::lstat(name.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return failed(std::strerror(errno));
-  if (exists && !S_ISREG(old.st_mode)) {
-    return failed(S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : FileKindName(old.st_mode));
+  const FileStatus old = LookAt(name.c_str());
+  if (!old.exists() && old.error != ENOENT) return failed(std::strerror(old.error));
+  if (old.exists() && old.kind != FileKind::kRegular) {
+    return failed(old.kind == FileKind::kDirectory ? std::strerror(EISDIR) : FileKindName(old.kind));
   }
-  if (exists && ::access(name.c_str(), W_OK) != 0) return failed(std::strerror(errno));
+  if (old.exists() && !MayWrite(name.c_str())) return failed(std::strerror(errno));
   // Written beside the old file and renamed over it only when complete and
   // on the disk.  The records' signal slot is free: no Compute run is under
   // way while a chart is written.
-  char temp[kTempNameSize];
-  const int fd = CreateTemporaryFile(name.c_str(), SignalSlot::kRecords, temp);
-  if (fd < 0) return failed(std::strerror(errno));
-  int error = 0;
-  if (exists && !KeepOwnerAndMode(fd, old)) error = errno != 0 ? errno : EPERM;
-  for (std::size_t done = 0; error == 0 && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
+  FileReplacement out(name.c_str(), SignalSlot::kRecords);
+  if (!out.created()) return failed(std::strerror(out.error()));
+  std::string taken;
+  if (!out.TakeOver(name.c_str(), &taken)) {
+    *problem = taken;
+    return false;
   }
-  if (error == 0 && !SyncFile(fd)) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temp, name.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temp);
-  if (error == 0 && !SyncDirectory()) error = errno;
-  ForgetOnSignal(SignalSlot::kRecords);
+  int error = 0;
+  if (!WriteAll(out.fd(), text.data(), text.size()) || !SyncFile(out.fd())) error = errno;
+  if (!out.Close() && error == 0) error = errno;
+  if (error == 0 && !out.Place(name.c_str())) error = errno;
   if (error != 0) return failed(std::strerror(error));
   return true;
 }
