@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fft/parallel.h"
+#include "fftmul/test_exact.h"
 #include "fftmul/test_support.h"
 
 namespace tesmora {
