@@ -11,13 +11,15 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   message(FATAL_ERROR "The Windows build is made with MinGW-w64's GCC (tools/windows)")
 endif()
 
-# The layers built for Windows so far: the arithmetic and its tests.  The
-# platform, the run, the commands and the front ends need a Windows side of
-# host/ first; the texts' catalogue, the .deb packages and the tests that need
-# GMP or MPFR (not built for MinGW) stay with the Linux build.
-set(TESMORA_WINDOWS_LAYERS fft bignum fftmul newton)
-message(STATUS "Windows build: the layers fft, bignum, fftmul and newton and their tests")
-message(STATUS "Windows build leaves out: host, run, app (tesmora.exe, tesmora-gui.exe), "
+# The layers built for Windows so far: the arithmetic and its tests, and of
+# host/ only its Windows text conversions and SHA-256 (host/CMakeLists.txt).
+# The platform, the run, the commands and the front ends need the Windows side
+# of host/ first; the texts' catalogue, the .deb packages and the tests that
+# need GMP or MPFR (not built for MinGW) stay with the Linux build.
+set(TESMORA_WINDOWS_LAYERS fft bignum fftmul newton host)
+message(STATUS "Windows build: the layers fft, bignum, fftmul and newton, host's text "
+               "conversions and SHA-256, and their tests")
+message(STATUS "Windows build leaves out: the rest of host, run, app (tesmora.exe, tesmora-gui.exe), "
                "the catalogue (gettext), libedit, nettle, iconv, SQLite, Qt, "
                "the Debian packages, the shell tests and the tests against GMP and MPFR")
 
