@@ -94,3 +94,11 @@ if(TESMORA_TESTS AND TESMORA_X86_VECTORS)
                    "-DFILES=$<TARGET_FILE:tesmora_fft>;$<TARGET_FILE:tesmora_bignum>;$<TARGET_FILE:tesmora_fftmul>"
                    -P ${CMAKE_CURRENT_LIST_DIR}/VectorMoves.cmake)
 endif()
+
+# Every program links the compiler's run-time statically: no DLL beside it.
+if(TESMORA_TESTS)
+  add_test(NAME windows_static_programs
+           COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
+                   "-DFILES=$<TARGET_FILE:fft_paths_test>;$<TARGET_FILE:host_windows_digest_test>"
+                   -P ${CMAKE_CURRENT_LIST_DIR}/WindowsImports.cmake)
+endif()
