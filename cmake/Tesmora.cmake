@@ -51,7 +51,11 @@ function(tesmora_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(NOT DEFINED TESMORA_DISCOVERY_TIMEOUT)
+    set(TESMORA_DISCOVERY_TIMEOUT 5)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       DISCOVERY_TIMEOUT ${TESMORA_DISCOVERY_TIMEOUT}
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                        ENVIRONMENT_MODIFICATION "XDG_DATA_HOME=set:${TESMORA_TEST_DATA_HOME}")
 endfunction()
@@ -67,7 +71,14 @@ function(tesmora_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# GMP and MPFR serve only as test and benchmark oracles.
+# GMP and MPFR serve only as test and benchmark oracles.  Debian builds
+# neither for MinGW, so the Windows build goes without the tests that need
+# them (TESMORA_ORACLES off).
+if(WIN32)
+  set(TESMORA_ORACLES OFF)
+else()
+  set(TESMORA_ORACLES ON)
+endif()
 function(tesmora_find_oracles)
   find_library(GMP_LIBRARY gmp REQUIRED)
   find_library(MPFR_LIBRARY mpfr REQUIRED)

@@ -4,7 +4,9 @@
 #include "fft/parallel.h"
 
 #include <gtest/gtest.h>
+#if defined(__linux__)
 #include <sched.h>
+#endif
 
 #include <atomic>
 #include <system_error>
@@ -71,6 +73,8 @@ TEST(WorkPoolTest, EveryPartRunsOnceWhateverThreadsItGets) {
   }
 }
 
+// The affinity of a thread is set through Linux calls.
+#if defined(__linux__)
 // Restricts this thread to the first core of `allowed`; true on success.
 bool PinToOneCore(const cpu_set_t& allowed) {
   int first = 0;
@@ -104,6 +108,7 @@ TEST(WorkPoolTest, UsableCoresFollowsTheAffinity) {
   EXPECT_EQ(UsableCores(), 1);
   ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }
+#endif
 
 TEST(ContextTest, BindingIsPerThreadAndShownWhileItLasts) {
   EXPECT_EQ(CurrentContext().pool, nullptr);

@@ -1,7 +1,9 @@
 // The fork-join pool.
 #include "fft/pool.h"
 
+#if defined(__linux__)
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,11 +49,14 @@ int Take(std::atomic<std::uint64_t>& span, bool front) {
 }  // namespace
 
 int UsableCores() {
+#if defined(__linux__)
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) {
     const int n = CPU_COUNT(&set);
     if (n > 0) return n;
   }
+#endif
+  // Elsewhere, for now, the processors the system reports.
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : static_cast<int>(n);
 }

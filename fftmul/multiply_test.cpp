@@ -18,6 +18,7 @@
 #include "fft/parallel.h"
 #include "fft/tables.h"
 #include "fftmul/samples.h"
+#include "fftmul/test_exact.h"
 #include "fftmul/test_support.h"
 
 namespace tesmora {
