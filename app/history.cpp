@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "fft/pool.h"
-#include "fft/simd_level.h"
+#include "cpu/pool.h"
+#include "cpu/simd_level.h"
 #include "host/platform.h"
 #include "host/texts.h"
 #include "run/plan.h"

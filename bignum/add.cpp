@@ -12,7 +12,7 @@
 #include "bignum/word_kernels.h"
 #include "bignum/word_parts.h"
 #include "bignum/word_steps.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 

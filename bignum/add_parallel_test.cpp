@@ -13,7 +13,7 @@
 
 #include "bignum/bignum.h"
 #include "bignum/word_parts.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/test_support.h"
 
 namespace tesmora {

@@ -8,7 +8,7 @@
 #include "bignum/exponent.h"
 #include "bignum/word_kernels.h"
 #include "bignum/word_parts.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 

@@ -5,7 +5,7 @@
 
 #include "bignum/exponent.h"
 #include "bignum/word_kernels.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 

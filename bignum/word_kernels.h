@@ -5,7 +5,7 @@
 #define TESMORA_BIGNUM_WORD_KERNELS_H_
 
 #include "bignum/bignum.h"
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "fft/kernel_table.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 

@@ -7,7 +7,7 @@
 #include "fft/bit_reverse.h"
 #include "fft/kernel_table.h"
 #include "fft/natural_order.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/stage_order.h"
 #include "fft/stages.h"
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "fft/fft.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 

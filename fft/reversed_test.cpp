@@ -11,7 +11,7 @@
 #include "fft/bit_reverse.h"
 #include "fft/fft.h"
 #include "fft/natural_order.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/test_support.h"
 
 namespace tesmora {

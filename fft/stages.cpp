@@ -2,7 +2,7 @@
 #include "fft/stages.h"
 
 #include "fft/kernel_table.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/stage_order.h"
 
 namespace tesmora {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 

@@ -1,7 +1,7 @@
 // Balanced loads, shared among the threads of the current pool.
 #include "fftmul/balance.h"
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fftmul/carry_kernels.h"
 
 namespace tesmora {

@@ -4,7 +4,7 @@
 #define TESMORA_FFTMUL_CARRY_KERNELS_H_
 
 #include "bignum/bignum.h"
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 #include "fftmul/carry_runs.h"
 
 namespace tesmora {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fftmul/carry_kernels.h"
 
 namespace tesmora {

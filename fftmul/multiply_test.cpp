@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fftmul/test_support.h"
 
 namespace tesmora {

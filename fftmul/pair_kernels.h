@@ -6,7 +6,7 @@
 #ifndef TESMORA_FFTMUL_PAIR_KERNELS_H_
 #define TESMORA_FFTMUL_PAIR_KERNELS_H_
 
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 

@@ -21,7 +21,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fftmul/pair_kernels.h"
 
 namespace tesmora {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 

@@ -9,7 +9,7 @@
 
 #include "app/choices.h"
 #include "app/console/test_support.h"
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 

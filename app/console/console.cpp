@@ -22,7 +22,7 @@
 #include "app/progress.h"
 #include "app/run_report.h"
 #include "app/verify_command.h"
-#include "fft/pool.h"
+#include "cpu/pool.h"
 #include "host/platform.h"
 #include "host/texts.h"
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "host/platform.h"
 
 namespace tesmora {

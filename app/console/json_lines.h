@@ -10,7 +10,7 @@
 #include "app/run_report.h"
 #include "app/stress.h"
 #include "host/history_db.h"
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 

@@ -34,7 +34,7 @@
 #include "app/choices.h"
 #include "app/commands.h"
 #include "app/progress.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "host/platform.h"
 #include "host/texts.h"
 #include "run/iteration_hook.h"

@@ -1,5 +1,5 @@
 // The fork-join pool.
-#include "fft/pool.h"
+#include "cpu/pool.h"
 
 #include <sched.h>
 

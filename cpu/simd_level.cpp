@@ -1,5 +1,5 @@
 // The vector level of the processor.
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 

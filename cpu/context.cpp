@@ -1,5 +1,5 @@
 // The computation's context, bound to a thread.
-#include "fft/context.h"
+#include "cpu/context.h"
 
 #include <cstdlib>
 

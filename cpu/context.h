@@ -3,12 +3,12 @@
 // conversions.  Neither the level nor the pool changes a single bit of any
 // result: every level rounds exactly as the plain one, and parallel parts
 // write disjoint words.  The settings are independent.
-#ifndef TESMORA_FFT_CONTEXT_H_
-#define TESMORA_FFT_CONTEXT_H_
+#ifndef TESMORA_CPU_CONTEXT_H_
+#define TESMORA_CPU_CONTEXT_H_
 
 #include <atomic>
 
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 
@@ -70,4 +70,4 @@ const ArithmeticContext* SwapBoundContext(const ArithmeticContext* context);
 
 }  // namespace tesmora
 
-#endif  // TESMORA_FFT_CONTEXT_H_
+#endif  // TESMORA_CPU_CONTEXT_H_

@@ -1,7 +1,7 @@
 // The fork-join pool of a computation (its context, context.h, names it) and
 // the cores it may use.
-#ifndef TESMORA_FFT_POOL_H_
-#define TESMORA_FFT_POOL_H_
+#ifndef TESMORA_CPU_POOL_H_
+#define TESMORA_CPU_POOL_H_
 
 #include <atomic>
 #include <condition_variable>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "fft/context.h"
+#include "cpu/context.h"
 
 namespace tesmora {
 
@@ -99,4 +99,4 @@ class WorkPool {
 
 }  // namespace tesmora
 
-#endif  // TESMORA_FFT_POOL_H_
+#endif  // TESMORA_CPU_POOL_H_

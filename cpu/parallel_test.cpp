@@ -1,7 +1,7 @@
 // The pool runs every part exactly once, on any thread count and when threads
 // cannot be created, call after call; the context is bound per thread, does
 // not nest, and reaches the parts of a pool call without the pool.
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>

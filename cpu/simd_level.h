@@ -1,7 +1,7 @@
 // The vector instruction sets the arithmetic's kernels come in, and the one
 // question to the processor about which of them it runs.
-#ifndef TESMORA_FFT_SIMD_LEVEL_H_
-#define TESMORA_FFT_SIMD_LEVEL_H_
+#ifndef TESMORA_CPU_SIMD_LEVEL_H_
+#define TESMORA_CPU_SIMD_LEVEL_H_
 
 // Set to 1 by the build where the AVX2 and AVX-512 kernels are compiled in
 // (x86-64 with the vector paths on); elsewhere every level is the plain one.
@@ -54,4 +54,4 @@ const Table& TableForLevel(SimdLevel level, const Table& (*plain)(),
 
 }  // namespace tesmora
 
-#endif  // TESMORA_FFT_SIMD_LEVEL_H_
+#endif  // TESMORA_CPU_SIMD_LEVEL_H_
