@@ -1,6 +1,6 @@
-// The context of a computation: the vector level its kernels run at, the
-// fork-join pool that shares its steps and the round-off watch of its
-// conversions.  Neither the level nor the pool changes a single bit of any
+// The context of a computation: the vector level its kernels run at (with
+// the kernel tables of that level), the fork-join pool that shares its steps
+// and the round-off watch of its conversions.  Neither the level nor the pool changes a single bit of any
 // result: every level rounds exactly as the plain one, and parallel parts
 // write disjoint words.  The settings are independent.
 #ifndef TESMORA_CPU_CONTEXT_H_
@@ -13,6 +13,37 @@
 namespace tesmora {
 
 class WorkPool;
+
+// The kernel tables of the families above this layer; each family defines
+// its own.
+struct FftKernels;
+struct WordKernels;
+struct PairKernels;
+struct CarryKernels;
+
+// The kernel table of every family for one level: where the arithmetic finds
+// its kernels (each family's Current*Kernels() reads its member).  A member is
+// nullptr only for a family that is not in the program.
+struct KernelTables {
+  const FftKernels* fft = nullptr;
+  const WordKernels* words = nullptr;
+  const PairKernels* pairs = nullptr;
+  const CarryKernels* carry = nullptr;
+};
+
+// A family's part of resolving the tables: sets its own member of *tables to
+// its table for level (a level of AvailableSimdLevels()).
+using KernelResolver = void (*)(SimdLevel level, KernelTables* tables);
+
+// Adds a family's resolver, once per family, from the initialiser of a
+// namespace-scope constant in the file of the family's Current*Kernels(), so
+// that every program whose arithmetic reads the family's tables registers it
+// before main.  Returns true.
+bool RegisterKernelFamily(KernelResolver resolve);
+
+// The tables of every registered family for SupportedSimdLevel(level): what a
+// binding resolves once, so that no kernel call asks for its level again.
+KernelTables ResolveKernelTables(SimdLevel level);
 
 // The largest of the values raised into it, from any thread: the round-off
 // watch of a computation's conversions back to words (fftmul/roundoff.h).
@@ -38,17 +69,24 @@ struct ArithmeticContext {
   PeakWatch* roundoff = nullptr;
 };
 
+// A context as it is bound to a thread: with the kernel tables of its level,
+// resolved by the binding (and for the parts of a pool call, the caller's).
+struct BoundContext : ArithmeticContext {
+  KernelTables kernels;
+};
+
 // The context the arithmetic on this thread runs with.  The operations'
 // argument lists have no room for it, so a computation binds it to its thread
 // (ContextBinding) and every operation reads it here: this is the one place.
-// A thread with none bound runs at DetectedSimdLevel() on its own, with a
-// round-off watch of its own; a part of a pool call runs with the level and
-// the round-off watch of the call's context and no pool.
-const ArithmeticContext& CurrentContext();
+// A thread with none bound runs at DetectedSimdLevel() on its own, with its
+// tables and a round-off watch of its own; a part of a pool call runs with the
+// level, the tables and the round-off watch of the call's context and no pool.
+const BoundContext& CurrentContext();
 
 // Binds a context to the calling thread for the binding's lifetime, its level
-// lowered to what the processor runs, with the binding's own round-off watch
-// when it names none.  Bindings do not nest: binding a second
+// replaced by DetectedSimdLevel() when it is not available, its kernel tables
+// resolved for that level, with the binding's own round-off watch when it
+// names none.  Bindings do not nest: binding a second
 // context on a thread that has one (or inside a part of a pool call) aborts,
 // so nothing can change the context under a running computation.
 class ContextBinding {
@@ -57,16 +95,16 @@ class ContextBinding {
   ~ContextBinding();
   ContextBinding(const ContextBinding&) = delete;
   ContextBinding& operator=(const ContextBinding&) = delete;
-  const ArithmeticContext& context() const { return context_; }
+  const BoundContext& context() const { return context_; }
 
  private:
   PeakWatch roundoff_;
-  ArithmeticContext context_;
+  BoundContext context_;
 };
 
 // For the pool's parts: binds context to this thread (nullptr: none) in place
 // of the context bound so far, which it returns.
-const ArithmeticContext* SwapBoundContext(const ArithmeticContext* context);
+const BoundContext* SwapBoundContext(const BoundContext* context);
 
 }  // namespace tesmora
 

@@ -123,38 +123,6 @@ TEST(ContextTest, BindingIsPerThreadAndShownWhileItLasts) {
   EXPECT_EQ(SupportedSimdLevel(SimdLevel::kPlain), SimdLevel::kPlain);
 }
 
-// A level without a table of its own takes the table of the level below.
-struct LevelTable {
-  SimdLevel level;
-};
-const LevelTable& PlainTable() {
-  static const LevelTable table{SimdLevel::kPlain};
-  return table;
-}
-const LevelTable& Avx2Table() {
-  static const LevelTable table{SimdLevel::kAvx2};
-  return table;
-}
-
-TEST(LevelTest, MissingTablesFallBackToTheLevelBelow) {
-  for (const SimdLevel level : kSimdLevels) {
-    const SimdLevel below_avx512 = SupportedSimdLevel(
-        level == SimdLevel::kAvx512 ? SimdLevel::kAvx2 : level);
-    EXPECT_EQ(TableForLevel(level, PlainTable).level, SimdLevel::kPlain) << SimdLevelName(level);
-    EXPECT_EQ(TableForLevel(level, PlainTable, Avx2Table).level, below_avx512)
-        << SimdLevelName(level);
-  }
-}
-
-TEST(LevelTest, EachLevelHasItsOwnName) {
-  EXPECT_STREQ(SimdLevelName(SimdLevel::kPlain), "plain");
-  EXPECT_STREQ(SimdLevelName(SimdLevel::kAvx2), "avx2");
-  EXPECT_STREQ(SimdLevelName(SimdLevel::kAvx512), "avx512");
-  for (int k = 1; k < kSimdLevelCount; ++k) {
-    EXPECT_LT(static_cast<int>(kSimdLevels[k - 1]), static_cast<int>(kSimdLevels[k]));
-  }
-}
-
 TEST(ContextDeathTest, BindingsDoNotNest) {
   EXPECT_DEATH(
       {

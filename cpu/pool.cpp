@@ -1,8 +1,6 @@
 // The fork-join pool.
 #include "cpu/pool.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -46,16 +44,6 @@ int Take(std::atomic<std::uint64_t>& span, bool front) {
 
 }  // namespace
 
-int UsableCores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return n;
-  }
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n);
-}
-
 std::thread WorkPool::StartThread(WorkPool* pool, int index) {
   return std::thread([pool, index] { pool->Work(index); });
 }
@@ -90,7 +78,7 @@ WorkPool::~WorkPool() {
 
 // Runs one part with the call's context bound to this thread.
 void WorkPool::RunPart(int part) {
-  const ArithmeticContext* outer = SwapBoundContext(&part_context_);
+  const BoundContext* outer = SwapBoundContext(&part_context_);
   // What a part throws (no memory) must not end the process from a worker:
   // the first is kept and thrown again by the caller once every part is done.
   try {
@@ -155,7 +143,8 @@ void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
   }
   task_ = task;
   context_ = context;
-  part_context_ = {CurrentContext().level, nullptr, CurrentContext().roundoff};
+  const BoundContext& caller = CurrentContext();
+  part_context_ = {{caller.level, nullptr, caller.roundoff}, caller.kernels};
   done_.store(0, std::memory_order_relaxed);
   for (int i = 0; i < sharing_; ++i) {
     const auto edge = [&](int t) {

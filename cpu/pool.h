@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "cpu/context.h"
+#include "cpu/system.h"
 
 namespace tesmora {
-
-// The number of cores this process may run on (its CPU affinity), at least 1:
-// what "every core" means here.
-int UsableCores();
 
 // A fork-join pool: threads - 1 workers and the caller, which takes its share
 // of every call.  As many of them as there are usable cores share the calls,
@@ -90,7 +87,7 @@ class WorkPool {
   std::atomic<int> done_{0};
   void (*task_)(void*, int) = nullptr;
   void* context_ = nullptr;
-  ArithmeticContext part_context_;  // the context of the current call's parts
+  BoundContext part_context_;  // the context of the current call's parts
   // The first exception a part of the current call threw.
   std::atomic<bool> failed_{false};
   std::exception_ptr failure_;

@@ -128,7 +128,7 @@ constexpr int kMaxParts = 64;
 
 Carry CarryPass(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
                 Carry c, double* peak) {
-  const CarryKernels& kernels = CarryKernelsFor(CurrentContext().level);
+  const CarryKernels& kernels = CurrentCarryKernels();
   const WorkPool* pool = CurrentContext().pool;
   const int threads = pool == nullptr ? 1 : pool->threads();
   int parts = (hi - lo) / kMinPartWords;
