@@ -153,9 +153,9 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
   MachineFacts facts;
   if (json) facts = ReadMachineFacts(platform);
   RunHistory history(invocation.history, platform);
-  hooks.finished_run = [&window, &facts, &history, json](const RunReport& report) {
+  hooks.finished_run = [&window, &platform, &facts, &history, json](const RunReport& report) {
     if (json) {
-      facts.peak_memory_bytes = PeakMemoryBytes();
+      facts.peak_memory_bytes = platform.peak_memory_bytes();
       window.PutLine(window.out(), RunJson("stress", report, facts));
     }
     history.Record("stress", report);
