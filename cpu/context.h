@@ -1,8 +1,8 @@
 // The context of a computation: the vector level its kernels run at (with
 // the kernel tables of that level), the fork-join pool that shares its steps
-// and the round-off watch of its conversions.  Neither the level nor the pool changes a single bit of any
-// result: every level rounds exactly as the plain one, and parallel parts
-// write disjoint words.  The settings are independent.
+// and the round-off watch of its conversions.  Neither the level nor the pool
+// changes a single bit of any result: every level rounds exactly as the plain
+// one, and parallel parts write disjoint words.  The settings are independent.
 #ifndef TESMORA_CPU_CONTEXT_H_
 #define TESMORA_CPU_CONTEXT_H_
 

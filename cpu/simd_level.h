@@ -79,8 +79,9 @@ const Table& TableForLevel(SimdLevel level, const LevelTable<Table> (&tables)[N]
 // Plain<Family>, and Avx2<Family> and Avx512<Family> where the build has the
 // vector kernels.
 #if TESMORA_X86_VECTORS
-#define TESMORA_LEVEL_TABLES(Family)                                               \
-  {::tesmora::SimdLevel::kPlain, Plain##Family}, {::tesmora::SimdLevel::kAvx2, Avx2##Family}, \
+#define TESMORA_LEVEL_TABLES(Family)                                      \
+  {::tesmora::SimdLevel::kPlain, Plain##Family},                          \
+      {::tesmora::SimdLevel::kAvx2, Avx2##Family},                        \
       {::tesmora::SimdLevel::kAvx512, Avx512##Family}
 #else
 #define TESMORA_LEVEL_TABLES(Family) {::tesmora::SimdLevel::kPlain, Plain##Family}
