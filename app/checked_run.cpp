@@ -1,7 +1,7 @@
 #include "app/checked_run.h"
 
-#include "fft/context.h"
-#include "fft/pool.h"
+#include "cpu/context.h"
+#include "cpu/pool.h"
 #include "host/platform.h"
 #include "run/iteration_hook.h"
 #include "run/plan.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bignum/bignum.h"
-#include "fft/context.h"
-#include "fft/pool.h"
+#include "cpu/context.h"
+#include "cpu/pool.h"
 #include "host/test_window.h"
 #include "run/digest.h"
 #include "run/plan.h"

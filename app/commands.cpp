@@ -12,7 +12,7 @@
 #include "app/records.h"
 #include "app/run_report.h"
 #include "app/views.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "host/files.h"
 #include "host/platform.h"
 #include "host/texts.h"

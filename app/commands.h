@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 

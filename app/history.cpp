@@ -8,8 +8,8 @@
 
 #include "app/choices.h"
 #include "app/views.h"
-#include "fft/pool.h"
-#include "fft/simd_level.h"
+#include "cpu/pool.h"
+#include "cpu/simd_level.h"
 #include "host/files.h"
 #include "host/platform.h"
 #include "host/texts.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 #include "run/plan.h"
 
 namespace tesmora {

@@ -12,7 +12,7 @@
 #include "app/commands.h"
 #include "app/progress.h"
 #include "app/run_times.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "host/platform.h"
 #include "host/texts.h"
 #include "host/window.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/run_report.h"
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 #include "run/iteration_hook.h"
 
 namespace tesmora {

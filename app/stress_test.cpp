@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "host/test_window.h"
 #include "run/plan.h"
 #include "run/self_check.h"

@@ -12,7 +12,7 @@
 #include "bignum/word_kernels.h"
 #include "bignum/word_parts.h"
 #include "bignum/word_steps.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 
@@ -36,7 +36,7 @@ template <bool kSub>
 BigWord Chain(BigWord R, int ox, int oy, int lo, int hi, const BigWord* x, const BigWord* y,
               BigWord* z, BigWord c) {
   const auto groups = kSub ? &WordKernels::sub_groups : &WordKernels::add_groups;
-  const int i = (WordKernelsFor(CurrentContext().level).*groups)(R, ox, oy, lo, hi, x, y, z, &c);
+  const int i = (CurrentWordKernels().*groups)(R, ox, oy, lo, hi, x, y, z, &c);
   // The words below a group, a word at a time.
   (PlainWordKernels().*groups)(R, ox, oy, lo, i, x, y, z, &c);
   return c;

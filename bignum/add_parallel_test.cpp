@@ -13,8 +13,8 @@
 
 #include "bignum/bignum.h"
 #include "bignum/word_parts.h"
-#include "fft/parallel.h"
-#include "fft/test_support.h"
+#include "cpu/parallel.h"
+#include "cpu/test_support.h"
 
 namespace tesmora {
 
@@ -174,7 +174,7 @@ const int kCounts[] = {2 * kMinPartWords - 2, 2 * kMinPartWords + 6, 3 * kMinPar
 
 // At every level (one this processor lacks is reported as skipped), shared
 // over a pool of two.
-class SharedWordPassesAtEachLevel : public fft_test::EachLevel {};
+class SharedWordPassesAtEachLevel : public level_test::EachLevel {};
 TESMORA_FOR_EACH_LEVEL(SharedWordPassesAtEachLevel);
 
 TEST_P(SharedWordPassesAtEachLevel, SumsAndDifferencesGiveThePlainWords) {

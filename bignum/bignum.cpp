@@ -8,7 +8,7 @@
 #include "bignum/exponent.h"
 #include "bignum/word_kernels.h"
 #include "bignum/word_parts.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 
@@ -60,7 +60,7 @@ void BigHalve(int n, int R, const BigWord* x, BigWord* out) {
   const BigWord half = R / 2;
   BigWord r = s;
   const int last = n - s;
-  const int j = WordKernelsFor(CurrentContext().level).halve_groups(half, last, xd, od, &r);
+  const int j = CurrentWordKernels().halve_groups(half, last, xd, od, &r);
   PlainWordKernels().halve_groups(half, last - j, xd + j, od + j, &r);  // the words after a group
   if (s == 1) od[n - 1] = r ? half : 0;
   out[0] = sign;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bignum/bignum.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bignum/bignum.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 

@@ -19,13 +19,13 @@
 #include <concepts>
 
 #include "bignum/word_kernels.h"
-#include "fft/lanes.h"
+#include "cpu/lanes.h"
 
 namespace tesmora {
 
 namespace {
 
-// A base lane (fft/lanes.h) with kGroups = kMulRuns / kLanes, Columns (words
+// A base lane (cpu/lanes.h) with kGroups = kMulRuns / kLanes, Columns (words
 // t .. t + 3 of every run, in groups of kLanes runs), LoadColumns,
 // StoreColumns, Digits (word j of the runs of group g as doubles) and
 // SetWords (the inverse, truncating).

@@ -5,7 +5,7 @@
 
 #include "bignum/exponent.h"
 #include "bignum/word_kernels.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 
@@ -52,7 +52,7 @@ double MulBlock(double R, double inv, double m, const BigWord* xd, BigWord* od, 
   constexpr int len = kMulRunWords;
   double cy[kMulRuns] = {};
   cy[kMulRuns - 1] = cy_in;
-  WordKernelsFor(CurrentContext().level).mul_runs(R, inv, m, xd, od, cy, prefetch);
+  CurrentWordKernels().mul_runs(R, inv, m, xd, od, cy, prefetch);
   for (int k = kMulRuns - 1; k > 0; --k) {
     cy[k - 1] += MulCarry(R, inv, (k - 1) * len, k * len - 1, od, cy[k]);
   }

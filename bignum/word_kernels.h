@@ -5,7 +5,8 @@
 #define TESMORA_BIGNUM_WORD_KERNELS_H_
 
 #include "bignum/bignum.h"
-#include "fft/simd_level.h"
+#include "cpu/context.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 
@@ -40,9 +41,13 @@ struct WordKernels {
   int (*halve_groups)(BigWord half, int last, const BigWord* xd, BigWord* od, BigWord* r);
 };
 
-// The kernels of a level (lowered to what the processor runs); the only place that
+// The kernels of a level (the detected level where it is not available); the only place that
 // maps a level to its word kernels.
 const WordKernels& WordKernelsFor(SimdLevel level);
+
+// The word kernels of the current context (cpu/context.h), resolved when it was
+// bound: what every kernel call of the arithmetic goes through.
+const WordKernels& CurrentWordKernels();
 
 // The table of each instruction set, defined in the file compiled for it;
 // the vector ones exist only where the build has the vector kernels.

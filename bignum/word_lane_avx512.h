@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "bignum/bignum.h"
-#include "fft/avx512_intrinsics.h"
+#include "cpu/avx512_intrinsics.h"
 
 namespace tesmora {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 

@@ -9,7 +9,7 @@
 #include "bignum/mul_runs.h"
 #include "bignum/word_kernels.h"
 #include "bignum/word_lane_avx2.h"
-#include "fft/lanes_avx2.h"
+#include "cpu/lanes_avx2.h"
 
 namespace tesmora {
 

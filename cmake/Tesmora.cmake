@@ -1,7 +1,7 @@
 # Helpers shared by the layers' CMakeLists.
 
 # The AVX2 and AVX-512 kernels are built where the compiler targets x86-64 and
-# TESMORA_VECTOR is on; the code sees TESMORA_X86_VECTORS (fft/simd_level.h).
+# TESMORA_VECTOR is on; the code sees TESMORA_X86_VECTORS (cpu/simd_level.h).
 if(TESMORA_VECTOR AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   set(TESMORA_X86_VECTORS ON)
 else()

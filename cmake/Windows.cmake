@@ -16,8 +16,8 @@ endif()
 # The platform, the run, the commands and the front ends need the Windows side
 # of host/ first; the texts' catalogue, the .deb packages and the tests that
 # need GMP or MPFR (not built for MinGW) stay with the Linux build.
-set(TESMORA_WINDOWS_LAYERS fft bignum fftmul newton host)
-message(STATUS "Windows build: the layers fft, bignum, fftmul and newton, host's text "
+set(TESMORA_WINDOWS_LAYERS cpu fft bignum fftmul newton host)
+message(STATUS "Windows build: the layers cpu, fft, bignum, fftmul and newton, host's text "
                "conversions and SHA-256, and their tests")
 message(STATUS "Windows build leaves out: the rest of host, run, app (tesmora.exe, tesmora-gui.exe), "
                "the catalogue (gettext), libedit, nettle, iconv, SQLite, Qt, "

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "fft/kernel_table.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 
@@ -89,7 +89,7 @@ void ForEachBlockPair(int n, int m, int block, Pair pair) {
 // The matrix in square blocks, each exchanged with its mirror block in 4 x 4
 // tiles by the kernels of the current level.  Requires m >= kTileMin.
 void TiledBitReverse(int n, int m, const std::int32_t* v, int g, bool conj, double* a) {
-  const FftKernels& k = FftKernelsFor(CurrentContext().level);
+  const FftKernels& k = CurrentFftKernels();
   const int block = BlockSize(n, m);
   ForEachBlockPair(n, m, block, [&](int k0, int j0) {
     k.bit_reverse_tiles(a, v, k0, k0 + block, j0, j0 + block, g, conj);

@@ -7,7 +7,7 @@
 #include "fft/bit_reverse.h"
 #include "fft/kernel_table.h"
 #include "fft/natural_order.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/stage_order.h"
 #include "fft/stages.h"
 
@@ -67,7 +67,7 @@ void ComplexFftForwardReversed(int n, double* a, const std::int32_t* index_table
     return;
   }
   const int T = index_table[0];
-  RunForwardNatural(FftKernelsFor(CurrentContext().level), n, a, trig_table, trig_table + T,
+  RunForwardNatural(CurrentFftKernels(), n, a, trig_table, trig_table + T,
                     T / 4, zero_tail);
 }
 
@@ -79,7 +79,7 @@ void ComplexFftBackwardReversed(int n, double* a, const std::int32_t* index_tabl
     ComplexFftPrepared(n, -1, a, index_table, trig_table);
     return;
   }
-  RunBackwardStages(FftKernelsFor(CurrentContext().level), n, a, trig_table, 2, true);
+  RunBackwardStages(CurrentFftKernels(), n, a, trig_table, 2, true);
 }
 
 void ComplexFftPrepare(int n, std::int32_t* index_table, double* trig_table) {

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "fft/fft.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/tables.h"
 
 namespace tesmora {

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "fft/simd_level.h"
+#include "cpu/context.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 
@@ -44,9 +45,13 @@ struct FftKernels {
                        bool zero_tail);
 };
 
-// The kernels of a level (lowered to what the processor runs); the only place that
+// The kernels of a level (the detected level where it is not available); the only place that
 // maps a level to its transform kernels.
 const FftKernels& FftKernelsFor(SimdLevel level);
+
+// The transform kernels of the current context (cpu/context.h), resolved when it was
+// bound: what every kernel call of the arithmetic goes through.
+const FftKernels& CurrentFftKernels();
 
 // The table of each instruction set, defined in the file compiled for it;
 // the vector ones exist only where the build has the vector kernels.

@@ -2,12 +2,12 @@
 // AVX-512 (F and DQ) enabled; runs only where FftKernelsFor picks it.
 // Strides too short for four points per row take the two-point lane.
 
-#include "fft/avx512_intrinsics.h"
+#include "cpu/avx512_intrinsics.h"
 
 #include <cstdint>
 
 #include "fft/kernel_set.h"
-#include "fft/lanes_avx512.h"
+#include "cpu/lanes_avx512.h"
 #include "fft/vectors_avx2.h"
 
 namespace tesmora {

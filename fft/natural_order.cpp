@@ -14,7 +14,7 @@
 // whole.
 #include "fft/natural_order.h"
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/stage_order.h"
 
 namespace tesmora {

@@ -12,7 +12,7 @@
 
 #include "fft/fft.h"
 #include "fft/test_support.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/bit_reverse.h"
 #include "fft/stages.h"
 #include "fft/tables.h"

@@ -10,7 +10,7 @@
 #include "fft/bit_reverse.h"
 #include "fft/fft.h"
 #include "fft/natural_order.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/tables.h"
 #include "fft/test_support.h"
 
@@ -85,7 +85,7 @@ void Backward(const Tables& t, int n, double* a, bool) {
 // short lengths by a smaller shape.
 void ForwardInTheLongOrder(const Tables& t, int n, double* a, bool zero_tail) {
   const int T = t.index[0];
-  RunForwardNatural(FftKernelsFor(CurrentContext().level), n, a, t.trig.data(),
+  RunForwardNatural(CurrentFftKernels(), n, a, t.trig.data(),
                     t.trig.data() + T, T / 4, zero_tail,
                     NaturalShape{.row_points = 1 << 9, .far_blocks = 0});
 }

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 namespace tesmora {
 

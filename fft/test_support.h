@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fft/simd_level.h"
+#include "cpu/test_support.h"
 
 namespace tesmora {
 
@@ -42,53 +42,16 @@ constexpr int kLargestLog = 22;
 #endif
 constexpr int kLargest = 1 << kLargestLog;
 
-// A level with or without a two-thread pool.
-struct Path {
-  SimdLevel level;
-  bool pool;
-};
-
-// The configurations of one level: on one thread and shared over a pool.
-inline std::vector<Path> PathsOf(SimdLevel level) { return {{level, false}, {level, true}}; }
-
-// The configurations of one level besides the plain level on one thread,
-// which the fast paths are held to.
-inline std::vector<Path> FastPathsOf(SimdLevel level) {
-  if (level == SimdLevel::kPlain) return {{SimdLevel::kPlain, true}};
-  return PathsOf(level);
-}
-
-// A test run once for each level of kSimdLevels (TESMORA_FOR_EACH_LEVEL): a
-// level that this processor or this build lacks is reported as skipped with
-// its name, so that a run says which kernels went untested.
-class EachLevel : public ::testing::TestWithParam<SimdLevel> {
- protected:
-  void SetUp() override {
-    if (SupportedSimdLevel(level()) != level()) {
-      GTEST_SKIP() << "the " << SimdLevelName(level())
-                   << " kernels went untested: this processor or this build lacks them";
-    }
-  }
-  SimdLevel level() const { return GetParam(); }
-};
-
-inline std::string LevelTestName(const ::testing::TestParamInfo<SimdLevel>& info) {
-  return SimdLevelName(info.param);
-}
-
-inline std::string Describe(const Path& path) {
-  return std::string(SimdLevelName(path.level)) +
-         (path.pool ? ", 2 threads" : ", 1 thread");
-}
+// The level helpers under the names the transform tests know.
+using level_test::Describe;
+using level_test::EachLevel;
+using level_test::FastPathsOf;
+using level_test::LevelTestName;
+using level_test::Path;
+using level_test::PathsOf;
 
 }  // namespace fft_test
 
 }  // namespace tesmora
-
-// Runs the tests of Suite, an fft_test::EachLevel, at every level, each named
-// by its level ("Levels/Suite.Test/avx2").
-#define TESMORA_FOR_EACH_LEVEL(Suite)                                                      \
-  INSTANTIATE_TEST_SUITE_P(Levels, Suite, ::testing::ValuesIn(::tesmora::kSimdLevels), \
-                           ::tesmora::fft_test::LevelTestName)
 
 #endif  // TESMORA_FFT_TEST_SUPPORT_H_

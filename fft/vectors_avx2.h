@@ -5,7 +5,7 @@
 
 #include <immintrin.h>
 
-#include "fft/lanes_avx2.h"
+#include "cpu/lanes_avx2.h"
 
 namespace tesmora {
 

@@ -1,7 +1,7 @@
 // Balanced loads, shared among the threads of the current pool.
 #include "fftmul/balance.h"
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fftmul/carry_kernels.h"
 
 namespace tesmora {
@@ -19,7 +19,7 @@ constexpr int kMinLoadPart = 1 << 15;
 // and 0 when there is none.  So every part starts from its true carry, and
 // the samples are those of the single chain.
 void BalanceWords(int R, int L, int k, const BigWord* w, double* S) {
-  const CarryKernels& kernels = CarryKernelsFor(CurrentContext().level);
+  const CarryKernels& kernels = CurrentCarryKernels();
   const WorkPool* pool = CurrentContext().pool;
   const int threads = pool == nullptr ? 1 : pool->threads();
   int parts = (L - 1) / kMinLoadPart;

@@ -4,7 +4,7 @@
 #include <immintrin.h>
 
 #include "bignum/word_lane_avx2.h"
-#include "fft/lanes_avx2.h"
+#include "cpu/lanes_avx2.h"
 #include "fftmul/balance_groups.h"
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"

@@ -2,7 +2,7 @@
 // words to a balanced group.  Compiled with -mavx512f -mavx512dq; runs only
 // where CarryKernelsFor picks it.
 #include "bignum/word_lane_avx512.h"
-#include "fft/lanes_avx512.h"
+#include "cpu/lanes_avx512.h"
 #include "fftmul/balance_groups.h"
 #include "fftmul/carry_kernels.h"
 #include "fftmul/carry_runs.h"

@@ -4,7 +4,8 @@
 #define TESMORA_FFTMUL_CARRY_KERNELS_H_
 
 #include "bignum/bignum.h"
-#include "fft/simd_level.h"
+#include "cpu/context.h"
+#include "cpu/simd_level.h"
 #include "fftmul/carry_runs.h"
 
 namespace tesmora {
@@ -27,9 +28,13 @@ struct CarryKernels {
 
 constexpr int kMaxRuns = 32;
 
-// The kernels of a level (lowered to what the processor runs); the only place that
+// The kernels of a level (the detected level where it is not available); the only place that
 // maps a level to its load and carry kernels.
 const CarryKernels& CarryKernelsFor(SimdLevel level);
+
+// The load and carry kernels of the current context (cpu/context.h), resolved when it was
+// bound: what every kernel call of the arithmetic goes through.
+const CarryKernels& CurrentCarryKernels();
 
 // The table of each instruction set, defined in the file compiled for it;
 // the vector ones exist only where the build has the vector kernels.

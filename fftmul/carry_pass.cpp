@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fftmul/carry_kernels.h"
 
 namespace tesmora {
@@ -128,7 +128,7 @@ constexpr int kMaxParts = 64;
 
 Carry CarryPass(double radix, double h, double r2, int lo, int hi, const double* s, BigWord* d,
                 Carry c, double* peak) {
-  const CarryKernels& kernels = CarryKernelsFor(CurrentContext().level);
+  const CarryKernels& kernels = CurrentCarryKernels();
   const WorkPool* pool = CurrentContext().pool;
   const int threads = pool == nullptr ? 1 : pool->threads();
   int parts = (hi - lo) / kMinPartWords;

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "bignum/bignum.h"
-#include "fft/lanes.h"
+#include "cpu/lanes.h"
 #include "fftmul/roundoff.h"
 
 namespace tesmora {
@@ -34,7 +34,7 @@ constexpr int kWarmUp = 4;
 // its own instructions.
 namespace {
 
-// A base lane (fft/lanes.h) with kVectors (vectors of runs that advance side
+// A base lane (cpu/lanes.h) with kVectors (vectors of runs that advance side
 // by side), Transpose (of kLanes vectors as a kLanes x kLanes matrix),
 // StoreWordsU (the lanes, integral, as BigWords) and KeepFirst (lane 0 of the
 // second operand, the rest of the first).

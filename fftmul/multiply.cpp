@@ -9,7 +9,7 @@
 #include "fftmul/multiply.h"
 
 #include "fft/fft.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fftmul/samples.h"
 #include "fftmul/spectral.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "bignum/bignum.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/tables.h"
 #include "fftmul/samples.h"
 

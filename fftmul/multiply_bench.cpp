@@ -19,7 +19,7 @@
 
 #include "bignum/bignum.h"
 #include "fft/fft.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/tables.h"
 #include "fftmul/multiply.h"
 #include "fftmul/pairs.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/tables.h"
 #include "fftmul/samples.h"
 #include "fftmul/test_exact.h"

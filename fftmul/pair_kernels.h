@@ -6,7 +6,8 @@
 #ifndef TESMORA_FFTMUL_PAIR_KERNELS_H_
 #define TESMORA_FFTMUL_PAIR_KERNELS_H_
 
-#include "fft/simd_level.h"
+#include "cpu/context.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 
@@ -28,9 +29,13 @@ struct PairKernels {
                                          double* b);
 };
 
-// The passes of a level (lowered to what the processor runs); the only place that
+// The passes of a level (the detected level where it is not available); the only place that
 // maps a level to its pair passes.
 const PairKernels& PairKernelsFor(SimdLevel level);
+
+// The pair passes of the current context (cpu/context.h), resolved when it was
+// bound: what every kernel call of the arithmetic goes through.
+const PairKernels& CurrentPairKernels();
 
 // The table of each instruction set, defined in the file compiled for it;
 // the vector ones exist only where the build has the vector kernels.

@@ -1,7 +1,7 @@
 // The pair passes written once over a lane set T, and the table that collects
 // them (PairSet).  The plain passes are the lane of one double in plain C++
 // (pairs_plain.cpp); the vector ones instantiate the same templates in the
-// files compiled for their instruction sets.  T is a base lane (fft/lanes.h)
+// files compiled for their instruction sets.  T is a base lane (cpu/lanes.h)
 // of kLanes doubles, whose vector type V also has the compiler's elementwise
 // + - *, with:
 //   LoadUp(z, re, im)             elements e .. e + kLanes - 1 from z = region
@@ -38,7 +38,7 @@
 #include <bit>
 #include <concepts>
 
-#include "fft/lanes.h"
+#include "cpu/lanes.h"
 #include "fftmul/pair_kernels.h"
 
 namespace tesmora {

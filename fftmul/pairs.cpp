@@ -21,7 +21,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fftmul/pair_kernels.h"
 
 namespace tesmora {
@@ -40,7 +40,7 @@ constexpr int kPairsPerStretch = 8192;
 // leaves (all of a block shorter than its step).
 template <class Pass, class... Regions>
 void RunReversedPairs(int L, const double* cr, Pass PairKernels::*pass, Regions... regions) {
-  const PairKernels& level = PairKernelsFor(CurrentContext().level);
+  const PairKernels& level = CurrentPairKernels();
   const PairKernels& plain = PlainPairKernels();
   const int pairs = (L >> 2) - 1;
   int stretches = 1;

@@ -2,7 +2,7 @@
 // without fused multiply-add).
 #include <immintrin.h>
 
-#include "fft/lanes_avx2.h"
+#include "cpu/lanes_avx2.h"
 #include "fftmul/pair_kernels.h"
 #include "fftmul/pair_passes.h"
 

@@ -2,7 +2,7 @@
 // -mavx512f; fused multiply-add stays off, as everywhere).
 #include <immintrin.h>
 
-#include "fft/lanes_avx512.h"
+#include "cpu/lanes_avx512.h"
 #include "fftmul/pair_kernels.h"
 #include "fftmul/pair_passes.h"
 

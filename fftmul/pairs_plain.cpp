@@ -1,6 +1,6 @@
 // The plain pair passes: the lane of one double, the reference every vector
 // lane rounds exactly as.
-#include "fft/lanes.h"
+#include "cpu/lanes.h"
 #include "fftmul/pair_kernels.h"
 #include "fftmul/pair_passes.h"
 

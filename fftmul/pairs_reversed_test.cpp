@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fft/fft.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/test_support.h"
 
 namespace tesmora {

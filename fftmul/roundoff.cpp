@@ -1,6 +1,6 @@
 #include "fftmul/roundoff.h"
 
-#include "fft/context.h"
+#include "cpu/context.h"
 
 namespace tesmora {
 

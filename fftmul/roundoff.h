@@ -7,7 +7,7 @@
 // that the length is beyond what doubles carry.
 //
 // The peak belongs to the computation: it is the round-off watch of the
-// context bound to the thread (fft/context.h), since the multiplication
+// context bound to the thread (cpu/context.h), since the multiplication
 // operations have no argument that could carry it up to the run.  Conversions
 // on any thread of the computation raise it, once per conversion; a run
 // resets it before a stage and reads it after.  Two computations, each with

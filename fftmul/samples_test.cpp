@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/test_support.h"
 #include "fftmul/roundoff.h"
 #include "fftmul/test_support.h"

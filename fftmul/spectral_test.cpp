@@ -15,7 +15,7 @@
 
 #include "fft/bit_reverse.h"
 #include "fft/fft.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "fft/tables.h"
 #include "fftmul/samples.h"
 #include "fftmul/test_support.h"

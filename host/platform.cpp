@@ -1,5 +1,6 @@
 #include "host/platform.h"
 
+#include <sys/resource.h>
 #include <sys/sysinfo.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cpu/system.h"
 #include "host/system_platform.h"
 
 namespace tesmora {
@@ -94,6 +96,13 @@ std::string ReadCpuModel() {
   return model;
 }
 
+// The peak resident memory of this process so far, in bytes; 0 when unknown.
+std::uint64_t PeakResidentBytes() {
+  struct rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // KiB on Linux
+}
+
 }  // namespace
 
 std::int64_t Platform::SteadyMilliseconds() {
@@ -129,6 +138,8 @@ Platform SystemPlatform() {
   };
   platform.monotonic_ms = Platform::SteadyMilliseconds;
   platform.cpu_model = ReadCpuModel;
+  platform.usable_cores = UsableCores;
+  platform.peak_memory_bytes = PeakResidentBytes;
   return platform;
 }
 

@@ -1,5 +1,6 @@
 // What the outside world gives a Compute run: the wall clock, a monotonic
-// clock, the local date text, the memory status and the processor's name.
+// clock, the local date text, the memory status, the processor's name, the
+// cores the process may use and its peak memory.
 // Passed in so that tests can fix them.
 #ifndef TESMORA_HOST_PLATFORM_H_
 #define TESMORA_HOST_PLATFORM_H_
@@ -42,12 +43,19 @@ struct Platform {
   std::function<std::int64_t()> monotonic_ms = SteadyMilliseconds;
   // The processor's model name, or an empty text when the system does not say.
   std::function<std::string()> cpu_model = [] { return std::string(); };
+  // The number of cores this process may run on, at least 1.
+  std::function<int()> usable_cores = [] { return 1; };
+  // The process's peak resident memory so far in bytes; 0 when the system
+  // does not say.
+  std::function<std::uint64_t()> peak_memory_bytes = [] { return std::uint64_t{0}; };
 
   static std::int64_t SteadyMilliseconds();
 };
 
 // The real machine: time(), localtime_r, /proc/meminfo (MemTotal,
-// MemAvailable) with the limits of the process's cgroups, the steady clock and /proc/cpuinfo (model name).
+// MemAvailable) with the limits of the process's cgroups, the steady clock,
+// /proc/cpuinfo (model name), the runtime's usable cores (the CPU affinity)
+// and getrusage (the peak resident memory).
 Platform SystemPlatform();
 
 }  // namespace tesmora

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "cpu/system.h"
 #include "host/system_platform.h"
 
 namespace tesmora {
@@ -85,6 +87,21 @@ TEST(SystemPlatformTest, ClockAndMemoryOfThisMachine) {
   EXPECT_GT(status.total_bytes, 0u);
   EXPECT_GT(status.available_bytes, 0u);
   EXPECT_LE(status.available_bytes, status.total_bytes);
+}
+
+// The cores are the process's affinity (the runtime's count), and the peak
+// resident memory grows past memory the process has touched.
+TEST(SystemPlatformTest, CoresAndPeakMemoryOfThisProcess) {
+  const Platform platform = SystemPlatform();
+  EXPECT_EQ(platform.usable_cores(), UsableCores());
+  EXPECT_GE(platform.usable_cores(), 1);
+  const std::uint64_t before = platform.peak_memory_bytes();
+  EXPECT_GT(before, 0u);
+  constexpr std::size_t kTouched = 64u << 20;
+  std::vector<char> touched(kTouched, 1);
+  EXPECT_GE(platform.peak_memory_bytes(), kTouched);
+  EXPECT_GE(platform.peak_memory_bytes(), before);
+  EXPECT_EQ(touched[kTouched / 2], 1);
 }
 
 TEST(MeminfoTest, TakesTotalAndAvailableInBytesBeyondFourGiB) {

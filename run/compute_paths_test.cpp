@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "host/test_window.h"
 #include "run/iteration.h"
 #include "run/output.h"

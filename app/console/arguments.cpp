@@ -166,11 +166,10 @@ double DecimalFraction(const std::string& text) {
   return std::strtod(text.c_str(), nullptr);
 }
 
-// The levels up to best, as "plain, avx2".
-std::string LevelNamesUpTo(SimdLevel best) {
+// The levels of a list, as "plain, avx2".
+std::string LevelNames(std::span<const SimdLevel> levels) {
   std::string names;
-  for (SimdLevel level : kSimdLevels) {
-    if (static_cast<int>(level) > static_cast<int>(best)) break;
+  for (SimdLevel level : levels) {
     if (!names.empty()) names += ", ";
     names += SimdLevelName(level);
   }
@@ -179,7 +178,8 @@ std::string LevelNamesUpTo(SimdLevel best) {
 
 // Sets the option's field from value; false with *error for a value it
 // does not take.
-bool SetOption(const ValueOption& option, const std::string& value, SimdLevel best,
+bool SetOption(const ValueOption& option, const std::string& value,
+               std::span<const SimdLevel> available,
                Invocation* result, std::string* error) {
   const std::string name = option.name;
   switch (option.kind) {
@@ -227,9 +227,9 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
     case OptionKind::kLevel:
       for (SimdLevel level : kSimdLevels) {
         if (value != SimdLevelName(level)) continue;
-        if (static_cast<int>(level) > static_cast<int>(best)) {
+        if (std::find(available.begin(), available.end(), level) == available.end()) {
           *error = Format(Tr("--level %s はこのプロセッサでは使えません。使えるのは %s です。"), value.c_str(),
-                        LevelNamesUpTo(best).c_str());
+                        LevelNames(available).c_str());
           return false;
         }
         result->level = level;
@@ -243,9 +243,10 @@ bool SetOption(const ValueOption& option, const std::string& value, SimdLevel be
 
 }  // namespace
 
-Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
+Invocation ParseArguments(int argc, const char* const* argv,
+                          std::span<const SimdLevel> available) {
   Invocation result;
-  result.level = best;
+  result.level = available.empty() ? SimdLevel::kPlain : available.back();
   std::string words[3];
   int word_count = 0;
   bool help = false, version = false, options_done = false;
@@ -281,7 +282,7 @@ Invocation ParseArguments(int argc, const char* const* argv, SimdLevel best) {
           value = arg.substr(name.size() + 1);
         }
         std::string error;
-        if (!SetOption(*option, value, best, &result, &error)) return usage_error(error);
+        if (!SetOption(*option, value, available, &result, &error)) return usage_error(error);
         if (option->kind == OptionKind::kRuns || option->kind == OptionKind::kMinutes) {
           stress_only = name;
         } else if (option->kind == OptionKind::kLevel) {

@@ -4,10 +4,11 @@
 #define TESMORA_APP_CONSOLE_ARGUMENTS_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 
@@ -40,16 +41,16 @@ struct Invocation {
   int threads = 0;     // --threads N (1 .. 4096) for the Compute runs; 0: every core
   std::int64_t runs = 0;  // --runs N of stress; 0: no limit
   double minutes = 0;  // --minutes M of stress, a fraction allowed; 0: no limit
-  SimdLevel level = SimdLevel::kPlain;  // --level of compute and stress, else the best
+  SimdLevel level = SimdLevel::kPlain;  // --level of compute and stress, else the preferred
   bool json = false;   // --json of compute, stress and history
   bool history = true;  // false with --no-history: the runs are not recorded
   std::string plot;    // --plot FILE of stress and history: the chart's file, "" for none
 };
 
-// best is the best vector level this processor runs: the default of --level,
-// and the highest it takes.
+// available is the list of vector levels this build and processor run, the
+// preferred one last: what --level takes, and its last level the default.
 Invocation ParseArguments(int argc, const char* const* argv,
-                          SimdLevel best = DetectedSimdLevel());
+                          std::span<const SimdLevel> available = AvailableSimdLevels());
 
 }  // namespace tesmora
 

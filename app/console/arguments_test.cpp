@@ -9,7 +9,7 @@
 
 #include "app/choices.h"
 #include "app/console/test_support.h"
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 
@@ -203,32 +203,42 @@ TEST(ParseArgumentsTest, UnknownOptionsAreNoCommands) {
   }
 }
 
-// --level takes the levels up to the best one the processor runs; a higher
-// one is refused with the levels it has.
+// --level takes exactly the levels of the list it is given, the last its
+// default; a level outside the list is refused with the list, wherever that
+// level stands among the others (a build for another processor lists its own).
 TEST(ParseArgumentsTest, LevelOption) {
+  using enum SimdLevel;
+  const std::vector<SimdLevel> all = {kPlain, kAvx2, kAvx512};
+  const std::vector<SimdLevel> avx2 = {kPlain, kAvx2};
+  const std::vector<SimdLevel> plain = {kPlain};
+  const std::vector<SimdLevel> gap = {kPlain, kAvx512};  // no avx2 between them
   struct Case {
     std::vector<const char*> args;
-    SimdLevel best;
+    const std::vector<SimdLevel>* available;
     int level;            // -1: a usage error
     const char* message;  // part of the error
   };
   const std::vector<Case> cases = {
-      {{"compute", "0"}, SimdLevel::kAvx512, 2, ""},
-      {{"compute", "0"}, SimdLevel::kAvx2, 1, ""},
-      {{"--level", "plain", "compute", "0"}, SimdLevel::kAvx512, 0, ""},
-      {{"--level=avx2", "stress", "0"}, SimdLevel::kAvx512, 1, ""},
-      {{"--level", "avx512", "compute", "0"}, SimdLevel::kAvx512, 2, ""},
-      {{"--level", "avx512", "compute", "0"}, SimdLevel::kAvx2, -1, "使えるのは plain, avx2 です"},
-      {{"--level", "avx2", "compute", "0"}, SimdLevel::kPlain, -1, "使えるのは plain です"},
-      {{"--level", "AVX2", "compute", "0"}, SimdLevel::kAvx512, -1, "plain、avx2、avx512"},
-      {{"--level", "sse", "compute", "0"}, SimdLevel::kAvx512, -1, "「sse」は使えません"},
-      {{"--level"}, SimdLevel::kAvx512, -1, "--level"},
+      {{"compute", "0"}, &all, 2, ""},
+      {{"compute", "0"}, &avx2, 1, ""},
+      {{"compute", "0"}, &plain, 0, ""},
+      {{"--level", "plain", "compute", "0"}, &all, 0, ""},
+      {{"--level=avx2", "stress", "0"}, &all, 1, ""},
+      {{"--level", "avx512", "compute", "0"}, &all, 2, ""},
+      {{"--level", "avx512", "compute", "0"}, &gap, 2, ""},
+      {{"--level", "avx512", "compute", "0"}, &avx2, -1, "使えるのは plain, avx2 です"},
+      {{"--level", "avx2", "compute", "0"}, &plain, -1, "使えるのは plain です"},
+      {{"--level", "avx2", "compute", "0"}, &gap, -1, "使えるのは plain, avx512 です"},
+      {{"--level", "AVX2", "compute", "0"}, &all, -1, "plain、avx2、avx512"},
+      {{"--level", "sse", "compute", "0"}, &all, -1, "「sse」は使えません"},
+      {{"--level"}, &all, -1, "--level"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> args = c.args;
     SCOPED_TRACE(Joined(args));
     args.insert(args.begin(), "tesmora");
-    const Invocation got = ParseArguments(static_cast<int>(args.size()), args.data(), c.best);
+    const Invocation got =
+        ParseArguments(static_cast<int>(args.size()), args.data(), *c.available);
     if (c.level < 0) {
       EXPECT_EQ(got.action, Invocation::Action::kUsageError);
       EXPECT_NE(got.error.find(c.message), std::string::npos) << got.error;
@@ -237,6 +247,32 @@ TEST(ParseArgumentsTest, LevelOption) {
       EXPECT_EQ(static_cast<int>(got.level), c.level);
     }
   }
+}
+
+// With the levels of this build and processor: every available level is
+// taken, every other one refused, and a name that is no level is refused
+// with the names of all the levels there are.
+TEST(ParseArgumentsTest, LevelOptionFollowsTheAvailableLevels) {
+  for (SimdLevel level : kSimdLevels) {
+    const std::string option = std::string("--level=") + SimdLevelName(level);
+    const char* args[] = {"tesmora", option.c_str(), "compute", "0"};
+    const Invocation got = ParseArguments(4, args);
+    SCOPED_TRACE(option);
+    if (SimdLevelAvailable(level)) {
+      EXPECT_NE(got.action, Invocation::Action::kUsageError) << got.error;
+      EXPECT_EQ(got.level, level);
+    } else {
+      EXPECT_EQ(got.action, Invocation::Action::kUsageError);
+    }
+  }
+  const char* args[] = {"tesmora", "--level", "neon", "compute", "0"};
+  const Invocation got = ParseArguments(5, args);
+  ASSERT_EQ(got.action, Invocation::Action::kUsageError);
+  std::string names;
+  for (SimdLevel level : kSimdLevels) {
+    names += (names.empty() ? "" : "、") + std::string(SimdLevelName(level));
+  }
+  EXPECT_NE(got.error.find(names + " のどれか"), std::string::npos) << got.error;
 }
 
 TEST(ParseArgumentsTest, ThreadsOption) {

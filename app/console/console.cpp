@@ -23,7 +23,7 @@
 #include "app/progress.h"
 #include "app/run_report.h"
 #include "app/verify_command.h"
-#include "fft/pool.h"
+#include "cpu/pool.h"
 #include "host/platform.h"
 #include "host/texts.h"
 
@@ -162,10 +162,10 @@ int RunStressCommand(const Invocation& invocation, int choice, int threads, Cons
   // The times for the chart, kept only when one is asked for.
   std::vector<std::int64_t> times;
   const bool plot = !invocation.plot.empty();
-  hooks.finished_run = [&window, &facts, &history, json, &times, plot](const RunReport& report) {
+  hooks.finished_run = [&window, &platform, &facts, &history, json, &times, plot](const RunReport& report) {
     if (plot) times.push_back(report.elapsed_ms);
     if (json) {
-      facts.peak_memory_bytes = PeakMemoryBytes();
+      facts.peak_memory_bytes = platform.peak_memory_bytes();
       window.PutLine(window.out(), RunJson("stress", report, facts));
     }
     history.Record("stress", report);

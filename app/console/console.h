@@ -12,7 +12,7 @@
 #include "app/console/arguments.h"
 #include "app/console/console_window.h"
 #include "app/stress.h"
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 #include "run/iteration_hook.h"
 
 namespace tesmora {

@@ -28,7 +28,7 @@
 #include "app/choices.h"
 #include "app/console/json_lines.h"
 #include "app/console/test_support.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "host/platform.h"
 
 namespace tesmora {

@@ -1,11 +1,8 @@
 #include "app/console/json_lines.h"
 
-#include <sys/resource.h>
-
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "fft/parallel.h"
 #include "host/platform.h"
 
 namespace tesmora {
@@ -36,17 +33,11 @@ std::string Dump(const nlohmann::ordered_json& object) {
 MachineFacts ReadMachineFacts(const Platform& platform) {
   MachineFacts facts;
   facts.cpu = platform.cpu_model();
-  facts.cores = UsableCores();
+  facts.cores = platform.usable_cores();
   MemoryStatus memory;
   if (platform.memory_status(&memory)) facts.memory_bytes = memory.total_bytes;
-  facts.peak_memory_bytes = PeakMemoryBytes();
+  facts.peak_memory_bytes = platform.peak_memory_bytes();
   return facts;
-}
-
-std::uint64_t PeakMemoryBytes() {
-  struct rusage usage {};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // KiB on Linux
 }
 
 std::string IsoLocalTime(std::int64_t seconds) {

@@ -10,7 +10,7 @@
 #include "app/run_report.h"
 #include "app/stress.h"
 #include "host/history_db.h"
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 
@@ -24,11 +24,8 @@ struct MachineFacts {
   std::uint64_t peak_memory_bytes = 0;  // the process's peak resident memory so far
 };
 
-// The facts of this machine and process now (cpu and memory from platform).
+// The facts of this machine and process now, all from platform.
 MachineFacts ReadMachineFacts(const Platform& platform);
-
-// The peak resident memory of this process so far, in bytes; 0 when unknown.
-std::uint64_t PeakMemoryBytes();
 
 // A wall-clock reading as local time in ISO 8601 with its offset from UTC,
 // "2026-12-17T05:01:02+09:00"; in UTC with "Z" ("2026-12-16T20:01:02Z")

@@ -8,9 +8,31 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/platform.h"
+
 namespace tesmora {
 
 namespace {
+
+// Every machine fact comes from the platform it is given, none from the
+// system itself.
+TEST(JsonLinesTest, MachineFactsComeFromThePlatform) {
+  Platform platform;
+  platform.cpu_model = [] { return std::string("Test CPU 9000"); };
+  platform.usable_cores = [] { return 37; };
+  platform.memory_status = [](MemoryStatus* status) {
+    *status = MemoryStatus(123456789, 1000);
+    return true;
+  };
+  platform.peak_memory_bytes = [] { return std::uint64_t{987654321}; };
+  const MachineFacts facts = ReadMachineFacts(platform);
+  EXPECT_EQ(facts.cpu, "Test CPU 9000");
+  EXPECT_EQ(facts.cores, 37);
+  EXPECT_EQ(facts.memory_bytes, 123456789u);
+  EXPECT_EQ(facts.peak_memory_bytes, 987654321u);
+  platform.memory_status = [](MemoryStatus*) { return false; };
+  EXPECT_EQ(ReadMachineFacts(platform).memory_bytes, 0u);
+}
 
 TEST(JsonLinesTest, StartTimeIsLocalWithItsOffset) {
   const char* const old = std::getenv("TZ");

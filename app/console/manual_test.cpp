@@ -1,5 +1,6 @@
 // The manual page tesmora(1) and `tesmora --help` list the same commands and
-// the same long options.
+// the same long options, and with the bash completion the same vector levels,
+// those of the program.
 //
 // Commands come from the usage lines: the first word after "tesmora" that is
 // neither an option nor in brackets.  In --help these are the lines of the
@@ -17,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "cpu/simd_level.h"
 
 namespace tesmora {
 
@@ -74,19 +77,21 @@ std::vector<std::string> MacroArguments(const std::string& rest) {
   return args;
 }
 
-// A man page as the lines of text in each section and the tags of the .TP
-// entries in each section.
+// A man page as the lines of text in each section, the tags of the .TP
+// entries in each section and the text of each entry by its tag.
 struct Page {
   std::map<std::string, std::vector<std::string>> lines;
   std::map<std::string, std::vector<std::string>> tags;
+  std::map<std::string, std::string> entries;
 };
 
 Page ReadPage(const std::string& roff) {
   Page page;
-  std::string section, line;
+  std::string section, line, tag;
   bool tag_next = false, no_fill = false;
   auto flush = [&] {
     if (!line.empty()) page.lines[section].push_back(line);
+    if (!line.empty() && !tag.empty()) page.entries[tag] += line + " ";
     line.clear();
   };
   std::istringstream in(roff);
@@ -114,6 +119,9 @@ Page ReadPage(const std::string& roff) {
           for (const std::string& arg : args) section += (section.empty() ? "" : " ") + arg;
         }
         if (macro == "TP") tag_next = true;
+        if (macro == "SH" || macro == "SS" || macro == "PP" || macro == "P" || macro == "LP") {
+          tag.clear();
+        }
         if (macro == "nf") no_fill = true;
         if (macro == "fi") no_fill = false;
         continue;
@@ -124,6 +132,7 @@ Page ReadPage(const std::string& roff) {
     text = Plain(text);
     if (tag_next) {
       page.tags[section].push_back(text);
+      tag = text;
       tag_next = false;
       continue;
     }
@@ -231,6 +240,63 @@ TEST(ManualTest, ListsTheOptionsOfHelp) {
   for (const std::string& option : mentioned_options) {
     EXPECT_TRUE(help_options.count(option)) << option << " is in the page but not in --help";
   }
+}
+
+// The names of the levels there are (kSimdLevels).
+Words LevelNames() {
+  Words names;
+  for (SimdLevel level : kSimdLevels) names.insert(SimdLevelName(level));
+  return names;
+}
+
+// The words of text that name a vector instruction set, as a level would be
+// named ("plain", "avx2", "avx512", "neon", "sse4"): every one in the --level
+// entries must be a level there is.
+Words InstructionSetWords(const std::string& text) {
+  Words words;
+  const std::regex name("\\b(plain|avx[0-9a-z]*|neon|sve[0-9]*|sse[0-9a-z]*)\\b");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), name);
+       it != std::sregex_iterator(); ++it) {
+    words.insert(it->str());
+  }
+  return words;
+}
+
+// The --level entry of --help: its line and those that go on with it.
+std::string HelpEntryOfLevel(const std::string& help) {
+  std::istringstream in(help);
+  std::string entry;
+  for (std::string line; std::getline(in, line);) {
+    if (!entry.empty() && line.rfind("  -", 0) == 0) break;
+    if (!entry.empty() || line.rfind("  --level", 0) == 0) entry += line + "\n";
+  }
+  return entry;
+}
+
+// The levels that --help, the manual page and the bash completion offer are
+// exactly the levels there are.
+TEST(ManualTest, LevelsAreTheProgramsLevels) {
+  const Words levels = LevelNames();
+  const std::string help = HelpEntryOfLevel(HelpText());
+  ASSERT_FALSE(help.empty());
+  EXPECT_EQ(InstructionSetWords(help), levels) << help;
+
+  const Page page = ReadPage(ManualPage());
+  std::string manual;
+  for (const auto& [tag, text] : page.entries) {
+    if (LongOptions(tag).count("--level")) manual += text;
+  }
+  ASSERT_FALSE(manual.empty());
+  EXPECT_EQ(InstructionSetWords(manual), levels) << manual;
+
+  std::ifstream in(TESMORA_COMPLETION);
+  ASSERT_TRUE(in) << TESMORA_COMPLETION;
+  const std::string completion{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(completion, found, std::regex("local levels=\"([^\"]*)\"")));
+  const std::vector<std::string> offered = Split(found[1].str());
+  EXPECT_EQ(Words(offered.begin(), offered.end()), levels) << found[0];
 }
 
 }  // namespace

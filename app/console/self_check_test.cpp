@@ -21,7 +21,7 @@
 
 #include "app/console/console.h"
 #include "app/console/test_support.h"
-#include "fft/simd_level.h"
+#include "cpu/simd_level.h"
 #include "host/platform.h"
 #include "run/plan.h"
 #include "run/self_check.h"

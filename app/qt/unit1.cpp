@@ -40,7 +40,7 @@
 #include "app/history.h"
 #include "app/progress.h"
 #include "app/stress.h"
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 #include "host/platform.h"
 #include "host/texts.h"
 #include "run/iteration_hook.h"

@@ -1,7 +1,7 @@
 // The pool runs every part exactly once, on any thread count and when threads
 // cannot be created, call after call; the context is bound per thread, does
 // not nest, and reaches the parts of a pool call without the pool.
-#include "fft/parallel.h"
+#include "cpu/parallel.h"
 
 #include <gtest/gtest.h>
 #if defined(__linux__)
@@ -126,38 +126,6 @@ TEST(ContextTest, BindingIsPerThreadAndShownWhileItLasts) {
   EXPECT_EQ(CurrentContext().pool, nullptr);
   EXPECT_EQ(SupportedSimdLevel(SimdLevel::kAvx512), DetectedSimdLevel());
   EXPECT_EQ(SupportedSimdLevel(SimdLevel::kPlain), SimdLevel::kPlain);
-}
-
-// A level without a table of its own takes the table of the level below.
-struct LevelTable {
-  SimdLevel level;
-};
-const LevelTable& PlainTable() {
-  static const LevelTable table{SimdLevel::kPlain};
-  return table;
-}
-const LevelTable& Avx2Table() {
-  static const LevelTable table{SimdLevel::kAvx2};
-  return table;
-}
-
-TEST(LevelTest, MissingTablesFallBackToTheLevelBelow) {
-  for (const SimdLevel level : kSimdLevels) {
-    const SimdLevel below_avx512 = SupportedSimdLevel(
-        level == SimdLevel::kAvx512 ? SimdLevel::kAvx2 : level);
-    EXPECT_EQ(TableForLevel(level, PlainTable).level, SimdLevel::kPlain) << SimdLevelName(level);
-    EXPECT_EQ(TableForLevel(level, PlainTable, Avx2Table).level, below_avx512)
-        << SimdLevelName(level);
-  }
-}
-
-TEST(LevelTest, EachLevelHasItsOwnName) {
-  EXPECT_STREQ(SimdLevelName(SimdLevel::kPlain), "plain");
-  EXPECT_STREQ(SimdLevelName(SimdLevel::kAvx2), "avx2");
-  EXPECT_STREQ(SimdLevelName(SimdLevel::kAvx512), "avx512");
-  for (int k = 1; k < kSimdLevelCount; ++k) {
-    EXPECT_LT(static_cast<int>(kSimdLevels[k - 1]), static_cast<int>(kSimdLevels[k]));
-  }
 }
 
 TEST(ContextDeathTest, BindingsDoNotNest) {

@@ -1,12 +1,12 @@
 // Work shared over the current context's pool: the one way the arithmetic
 // cuts a step into parts.
-#ifndef TESMORA_FFT_PARALLEL_H_
-#define TESMORA_FFT_PARALLEL_H_
+#ifndef TESMORA_CPU_PARALLEL_H_
+#define TESMORA_CPU_PARALLEL_H_
 
 #include <type_traits>
 
-#include "fft/context.h"
-#include "fft/pool.h"
+#include "cpu/context.h"
+#include "cpu/pool.h"
 
 namespace tesmora {
 
@@ -40,4 +40,4 @@ void ParallelPair(F&& f, G&& g) {
 
 }  // namespace tesmora
 
-#endif  // TESMORA_FFT_PARALLEL_H_
+#endif  // TESMORA_CPU_PARALLEL_H_

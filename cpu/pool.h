@@ -1,7 +1,7 @@
 // The fork-join pool of a computation (its context, context.h, names it) and
 // the cores it may use.
-#ifndef TESMORA_FFT_POOL_H_
-#define TESMORA_FFT_POOL_H_
+#ifndef TESMORA_CPU_POOL_H_
+#define TESMORA_CPU_POOL_H_
 
 #include <atomic>
 #include <condition_variable>
@@ -11,13 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "fft/context.h"
+#include "cpu/context.h"
+#include "cpu/system.h"
 
 namespace tesmora {
-
-// The number of cores this process may run on (its CPU affinity), at least 1:
-// what "every core" means here.
-int UsableCores();
 
 // A fork-join pool: threads - 1 workers and the caller, which takes its share
 // of every call.  As many of them as there are usable cores share the calls,
@@ -90,7 +87,7 @@ class WorkPool {
   std::atomic<int> done_{0};
   void (*task_)(void*, int) = nullptr;
   void* context_ = nullptr;
-  ArithmeticContext part_context_;  // the context of the current call's parts
+  BoundContext part_context_;  // the context of the current call's parts
   // The first exception a part of the current call threw.
   std::atomic<bool> failed_{false};
   std::exception_ptr failure_;
@@ -99,4 +96,4 @@ class WorkPool {
 
 }  // namespace tesmora
 
-#endif  // TESMORA_FFT_POOL_H_
+#endif  // TESMORA_CPU_POOL_H_

@@ -1,9 +1,5 @@
 // The fork-join pool.
-#include "fft/pool.h"
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
+#include "cpu/pool.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,19 +44,6 @@ int Take(std::atomic<std::uint64_t>& span, bool front) {
 
 }  // namespace
 
-int UsableCores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return n;
-  }
-#endif
-  // Elsewhere, for now, the processors the system reports.
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n);
-}
-
 std::thread WorkPool::StartThread(WorkPool* pool, int index) {
   return std::thread([pool, index] { pool->Work(index); });
 }
@@ -95,7 +78,7 @@ WorkPool::~WorkPool() {
 
 // Runs one part with the call's context bound to this thread.
 void WorkPool::RunPart(int part) {
-  const ArithmeticContext* outer = SwapBoundContext(&part_context_);
+  const BoundContext* outer = SwapBoundContext(&part_context_);
   // What a part throws (no memory) must not end the process from a worker:
   // the first is kept and thrown again by the caller once every part is done.
   try {
@@ -160,7 +143,8 @@ void WorkPool::Run(int parts, void (*task)(void*, int), void* context) {
   }
   task_ = task;
   context_ = context;
-  part_context_ = {CurrentContext().level, nullptr, CurrentContext().roundoff};
+  const BoundContext& caller = CurrentContext();
+  part_context_ = {{caller.level, nullptr, caller.roundoff}, caller.kernels};
   done_.store(0, std::memory_order_relaxed);
   for (int i = 0; i < sharing_; ++i) {
     const auto edge = [&](int t) {

@@ -1,10 +1,10 @@
 // The base lane of eight doubles, for the files compiled with AVX-512 (F and
-// DQ) (fft/lanes.h).
-#ifndef TESMORA_FFT_LANES_AVX512_H_
-#define TESMORA_FFT_LANES_AVX512_H_
+// DQ) (cpu/lanes.h).
+#ifndef TESMORA_CPU_LANES_AVX512_H_
+#define TESMORA_CPU_LANES_AVX512_H_
 
-#include "fft/avx512_intrinsics.h"
-#include "fft/lanes.h"
+#include "cpu/avx512_intrinsics.h"
+#include "cpu/lanes.h"
 
 namespace tesmora {
 
@@ -32,4 +32,4 @@ static_assert(DoubleLane<Avx512Lane>);
 
 }  // namespace tesmora
 
-#endif  // TESMORA_FFT_LANES_AVX512_H_
+#endif  // TESMORA_CPU_LANES_AVX512_H_

@@ -1,10 +1,10 @@
-// The base lane of four doubles, for the files compiled with AVX2 (fft/lanes.h).
-#ifndef TESMORA_FFT_LANES_AVX2_H_
-#define TESMORA_FFT_LANES_AVX2_H_
+// The base lane of four doubles, for the files compiled with AVX2 (cpu/lanes.h).
+#ifndef TESMORA_CPU_LANES_AVX2_H_
+#define TESMORA_CPU_LANES_AVX2_H_
 
 #include <immintrin.h>
 
-#include "fft/lanes.h"
+#include "cpu/lanes.h"
 
 namespace tesmora {
 
@@ -30,4 +30,4 @@ static_assert(DoubleLane<Avx2Lane>);
 
 }  // namespace tesmora
 
-#endif  // TESMORA_FFT_LANES_AVX2_H_
+#endif  // TESMORA_CPU_LANES_AVX2_H_

@@ -5,8 +5,8 @@
 // files compiled for them.  A family adds its own loads, stores and shuffles
 // to a base lane; every lane rounds each operation as a double does, so
 // every width gives the same bits.
-#ifndef TESMORA_FFT_LANES_H_
-#define TESMORA_FFT_LANES_H_
+#ifndef TESMORA_CPU_LANES_H_
+#define TESMORA_CPU_LANES_H_
 
 #include <cmath>
 #include <concepts>
@@ -56,4 +56,4 @@ static_assert(DoubleLane<PlainLane>);
 
 }  // namespace tesmora
 
-#endif  // TESMORA_FFT_LANES_H_
+#endif  // TESMORA_CPU_LANES_H_

@@ -2,8 +2,8 @@
 // GCC 12's AVX-512 intrinsics start their results from a deliberately
 // uninitialised register, which -Wmaybe-uninitialized reports inside the
 // compiler's own header.  Clang has no such warning (nor that name for it).
-#ifndef TESMORA_FFT_AVX512_INTRINSICS_H_
-#define TESMORA_FFT_AVX512_INTRINSICS_H_
+#ifndef TESMORA_CPU_AVX512_INTRINSICS_H_
+#define TESMORA_CPU_AVX512_INTRINSICS_H_
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -14,4 +14,4 @@
 #include <immintrin.h>
 #endif
 
-#endif  // TESMORA_FFT_AVX512_INTRINSICS_H_
+#endif  // TESMORA_CPU_AVX512_INTRINSICS_H_

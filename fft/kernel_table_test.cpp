@@ -1,0 +1,21 @@
+// The transform kernels of a computation are resolved once, when its context is bound:
+// those of its level, for its pool's parts too, and those of the preferred
+// level on a thread without a binding.
+#include "fft/kernel_table.h"
+
+#include <gtest/gtest.h>
+
+#include "cpu/test_support.h"
+
+namespace tesmora {
+
+namespace {
+
+TEST(FftKernelsTest, AContextHoldsTheTableOfItsLevel) {
+  level_test::ExpectTheTablesOfTheBoundLevel(&KernelTables::fft, FftKernelsFor,
+                                             CurrentFftKernels);
+}
+
+}  // namespace
+
+}  // namespace tesmora
