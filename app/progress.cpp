@@ -211,4 +211,13 @@ std::string StressStatus(const ProgressView& run, const StressStanding& standing
                 fastest.c_str(), latest.c_str());
 }
 
+std::string StressStandingText(const StressStanding& standing) {
+  const std::string fastest = standing.timed ? SecondsText(standing.fastest_ms) : "-";
+  const std::string latest = standing.timed ? SecondsText(standing.latest_ms) : "-";
+  // TRANSLATORS: beside the window's progress bar during stress: the number
+  // of the run under way, the fastest and the latest time in seconds.
+  return Format(Tr("%llu回目  最速 %s秒  前回 %s秒"), static_cast<unsigned long long>(standing.run),
+                fastest.c_str(), latest.c_str());
+}
+
 }  // namespace tesmora

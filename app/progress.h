@@ -101,6 +101,11 @@ struct StressStanding {
 // left, and the fastest and the latest time so far.
 std::string StressStatus(const ProgressView& run, const StressStanding& standing, int bar_width);
 
+// Where a stress command stands, without the bar: the number of the run under
+// way and the fastest and the latest time so far (the window's label beside
+// its own bar).
+std::string StressStandingText(const StressStanding& standing);
+
 }  // namespace tesmora
 
 #endif  // TESMORA_APP_PROGRESS_H_

@@ -437,7 +437,11 @@ void TForm1::UpdateProgress() {
   const ProgressView view = progress_->At(Platform::SteadyMilliseconds());
   ProgressBar1->setValue(static_cast<int>(view.fraction * ProgressBar1->maximum()));
   std::string text;
-  if (!view.started) {
+  if (stressing_) {
+    // Stress: the bar shows the run under way, the label where stress stands.
+    const std::lock_guard<std::mutex> lock(times_mutex_);
+    text = StressStandingText(standing_);
+  } else if (!view.started) {
     // Planning: nothing measured yet.
     if (computing_) text = ProgressLabelText(0, false, 0);
   } else if (view.ended && !view.left_known) {
@@ -492,6 +496,7 @@ void TForm1::RunStressMode() {
   {
     const std::lock_guard<std::mutex> lock(times_mutex_);
     stress_times_.clear();
+    standing_ = StressStanding{};
   }
   stress_digits_ = choice >= 0 ? std::int64_t{1} << (choice + 14) : 0;
   stop_stress_ = false;
@@ -509,6 +514,11 @@ void TForm1::RunStressMode() {
   StressHooks hooks;
   hooks.interrupted = [this] { return stop_stress_.load(); };
   hooks.step_done = [this](IterationStep step, int loop, const RunState& state) {
+    if (step == IterationStep::kStart) {
+      // A run starts after one that ended: the next number.
+      const std::lock_guard<std::mutex> lock(times_mutex_);
+      if (!stress_times_.empty()) standing_.run = stress_times_.size() + 1;
+    }
     progress_->StepDone(step, loop, state, Platform::SteadyMilliseconds());
     QMetaObject::invokeMethod(this, &TForm1::UpdateProgress, Qt::QueuedConnection);
   };
@@ -519,7 +529,12 @@ void TForm1::RunStressMode() {
     {
       const std::lock_guard<std::mutex> lock(times_mutex_);
       stress_times_.push_back(report.elapsed_ms);
+      standing_.fastest_ms =
+          standing_.timed ? std::min(standing_.fastest_ms, report.elapsed_ms) : report.elapsed_ms;
+      standing_.latest_ms = report.elapsed_ms;
+      standing_.timed = true;
     }
+    QMetaObject::invokeMethod(this, &TForm1::UpdateProgress, Qt::QueuedConnection);
     history->Record("stress", report);
     QMetaObject::invokeMethod(this, &TForm1::UpdateChart, Qt::QueuedConnection);
   };

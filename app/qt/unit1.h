@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include "app/progress.h"
 #include "host/window.h"
 
 class QCheckBox;
@@ -126,6 +127,7 @@ class TForm1 : public QWidget, public Window {
   std::mutex times_mutex_;            // the stress runs' times, added on the run's thread
   std::vector<std::int64_t> stress_times_;
   std::int64_t stress_digits_ = 0;
+  StressStanding standing_;           // where stress stands, under times_mutex_
   std::string chart_svg_;
 };
 

@@ -517,6 +517,7 @@ class Unit1Test : public QObject {
     const QString point = QStringLiteral("class=\"point\"");
     int most_points = 0;
     bool stop_answered = true, others_waited = true, chart_shown = true, pressed = false;
+    QString label_seen;
     auto* timer = new QTimer(&form);
     QObject::connect(timer, &QTimer::timeout, [&] {
       if (form.Button1->text() != QStringLiteral("停止")) return;
@@ -526,6 +527,7 @@ class Unit1Test : public QObject {
       others_waited = others_waited && !form.ComboBox1->isEnabled() &&
                       !form.CheckBox1->isEnabled() && !form.Button4->isEnabled();
       if (points >= 3 && !pressed) {
+        label_seen = form.Label2->text();
         stop_answered = form.Button1->isEnabled();
         pressed = true;
         QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -535,6 +537,12 @@ class Unit1Test : public QObject {
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     timer->stop();
     QVERIFY(pressed);
+    // Beside the bar: the run under way (after three), the fastest and the latest time.
+    const QRegularExpressionMatch standing =
+        QRegularExpression(QStringLiteral("^(\\d+)回目  最速 \\d+\\.\\d{3}秒  前回 \\d+\\.\\d{3}秒$"))
+            .match(label_seen);
+    QVERIFY2(standing.hasMatch(), qPrintable(label_seen));
+    QVERIFY(standing.captured(1).toInt() >= 3);
     QVERIFY(stop_answered);
     QVERIFY(others_waited);
     QVERIFY(chart_shown);
