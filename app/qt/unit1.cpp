@@ -20,6 +20,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -261,6 +262,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   GiveListRoom(ComboBox1);
   ComboBox1->setCurrentIndex(-1);
   ComboBox1->setEditText(QString());
+  // A chosen item longer than the field (the English ones) shows from its
+  // start, so that its number stays in sight, not scrolled to its end.
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this,
+          [this] { ComboBox1->lineEdit()->setCursorPosition(0); });
 
   Memo1 = new QTextEdit(this);
   Memo1->setGeometry(24, 64, kMemoSide, kMemoSide);
