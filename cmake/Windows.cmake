@@ -12,15 +12,16 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # The layers built for Windows so far: the arithmetic and its tests, and of
-# host/ only its Windows text conversions and SHA-256 (host/CMakeLists.txt).
+# host/ its Windows text conversions, SHA-256 and the reader of the texts'
+# catalogue (host/CMakeLists.txt), with the catalogue compiled by po/.
 # The platform, the run, the commands and the front ends need the Windows side
-# of host/ first; the texts' catalogue, the .deb packages and the tests that
-# need GMP or MPFR (not built for MinGW) stay with the Linux build.
+# of host/ first; the .deb packages and the tests that need GMP or MPFR (not
+# built for MinGW) stay with the Linux build.
 set(TESMORA_WINDOWS_LAYERS cpu fft bignum fftmul newton host)
 message(STATUS "Windows build: the layers cpu, fft, bignum, fftmul and newton, host's text "
-               "conversions and SHA-256, and their tests")
+               "conversions, SHA-256 and catalogue reader, the compiled catalogue, and their tests")
 message(STATUS "Windows build leaves out: the rest of host, run, app (tesmora.exe, tesmora-gui.exe), "
-               "the catalogue (gettext), libedit, nettle, iconv, SQLite, Qt, "
+               "gettext (the program reads its catalogue itself), libedit, nettle, iconv, SQLite, Qt, "
                "the Debian packages, the shell tests and the tests against GMP and MPFR")
 
 # GCC for Windows keeps the stack aligned to 16 bytes only, yet spills AVX

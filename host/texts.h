@@ -1,7 +1,9 @@
-// The catalogue of texts shown on the screen (GNU gettext, domain "tesmora").
-// The Japanese texts are the message ids: the C and POSIX locales, and every
-// locale without a translation, show them as they are.  Files never go
-// through the catalogue.
+// The catalogue of texts shown on the screen (domain "tesmora"), read by GNU
+// gettext on Linux (texts_gettext.cpp) and, where gettext's runtime is not at
+// hand, by the program's own reader of the same compiled catalogue
+// (host/mo_catalogue.h; texts_windows.cpp on Windows).  The Japanese texts
+// are the message ids: the C and POSIX locales, and every locale without a
+// translation, show them as they are.  Files never go through the catalogue.
 #ifndef TESMORA_HOST_TEXTS_H_
 #define TESMORA_HOST_TEXTS_H_
 
@@ -18,6 +20,11 @@ namespace tesmora {
 // the user's language instead of question marks.  The catalogue is read from
 // CatalogueDirectory of the running executable.  Call once at the start of
 // main, after anything (a toolkit) that sets the whole locale.
+// On Windows the language is that of the same variables when one is set (as
+// a user of MSYS or a script sets them), else the user's display language:
+// Japanese shows the message ids, any other English (CatalogueLanguages in
+// host/mo_catalogue.h).  Called again, it reads the variables and the
+// catalogue afresh.
 void OpenCatalogue();
 
 // Where a program whose executable lies in the directory program_dir finds
@@ -27,7 +34,8 @@ void OpenCatalogue();
 //                                share/, as the install prefix lays them out),
 //   program_dir/../../locale     a program in the build tree (app/console/ or
 //                                app/qt/ beside the build's locale/),
-// else the locale directory of the install prefix the program was built for.
+// else the locale directory of the install prefix the program was built for
+// (on Windows, where the user chooses where a program lies, none: empty).
 // The two relative paths come from the build's layout.
 std::string CatalogueDirectory(const std::string& program_dir);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace tesmora {
@@ -46,16 +47,30 @@ TEST(TextsTest, PaddingFillsToTheWidthAndNeverCuts) {
   EXPECT_EQ(PadRight("too wide", 3), "too wide");
 }
 
-// A scratch tree: the program's directory two levels down, and the places
-// where an installed and a built program keep their catalogue.
+// Paths as the program passes them, UTF-8, also where the system's are
+// UTF-16 (Windows).
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// Where a program finds no catalogue near it: the install prefix's locale
+// directory, or none on Windows, where a program's place is the user's choice.
+#ifdef _WIN32
+constexpr char kNoneNearby[] = "";
+#else
+constexpr char kNoneNearby[] = TESMORA_LOCALEDIR;
+#endif
+
+// A scratch tree: the program's directory two levels down (under a Japanese
+// name with a space), and the places where an installed and a built program
+// keep their catalogue.
 class CatalogueDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tesmora-texts-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    program_dir_ = root_ / "prefix" / "bin";
+    root_ = std::filesystem::path(::testing::TempDir()) /
+            ("tesmora-texts-" + std::to_string(std::random_device()()));
+    program_dir_ = root_ / u8"インストール 先" / "bin";
     std::filesystem::create_directories(program_dir_);
     installed_ = (program_dir_ / TESMORA_LOCALEDIR_FROM_PROGRAM).lexically_normal();
     built_ = (program_dir_ / TESMORA_BUILD_LOCALEDIR_FROM_PROGRAM).lexically_normal();
@@ -80,26 +95,26 @@ class CatalogueDirectoryTest : public ::testing::Test {
 TEST_F(CatalogueDirectoryTest, AnInstalledTreeComesFirst) {
   Make(installed_, "en", "tesmora.mo");
   Make(built_, "en", "tesmora.mo");
-  EXPECT_EQ(CatalogueDirectory(program_dir_.string()), installed_.string());
+  EXPECT_EQ(CatalogueDirectory(Utf8(program_dir_)), Utf8(installed_));
 }
 
 TEST_F(CatalogueDirectoryTest, TheBuildTreeServesAProgramBuiltThere) {
   Make(built_, "en", "tesmora.mo");
-  EXPECT_EQ(CatalogueDirectory(program_dir_.string()), built_.string());
+  EXPECT_EQ(CatalogueDirectory(Utf8(program_dir_)), Utf8(built_));
 }
 
 TEST_F(CatalogueDirectoryTest, ADirectoryWithoutThisProgramsCatalogueIsPassedOver) {
   // Other programs' catalogues, and a directory under the catalogue's name.
   Make(installed_, "en", "other.mo");
   Make(installed_, "de", "tesmora.mo", true);
-  EXPECT_EQ(CatalogueDirectory(program_dir_.string()), TESMORA_LOCALEDIR);
+  EXPECT_EQ(CatalogueDirectory(Utf8(program_dir_)), kNoneNearby);
   Make(built_, "ja", "tesmora.mo");
-  EXPECT_EQ(CatalogueDirectory(program_dir_.string()), built_.string());
+  EXPECT_EQ(CatalogueDirectory(Utf8(program_dir_)), Utf8(built_));
 }
 
 TEST_F(CatalogueDirectoryTest, WithoutACatalogueNearbyTheInstallPrefixsDirectoryServes) {
-  EXPECT_EQ(CatalogueDirectory(program_dir_.string()), TESMORA_LOCALEDIR);
-  EXPECT_EQ(CatalogueDirectory(""), TESMORA_LOCALEDIR);
+  EXPECT_EQ(CatalogueDirectory(Utf8(program_dir_)), kNoneNearby);
+  EXPECT_EQ(CatalogueDirectory(""), kNoneNearby);
 }
 
 TEST(TextsTest, ControlCharactersAreEscapedForTheTerminal) {
