@@ -11,16 +11,17 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   message(FATAL_ERROR "The Windows build is made with MinGW-w64's GCC (tools/windows)")
 endif()
 
-# The layers built for Windows so far: the arithmetic and its tests, and of
-# host/ only its Windows text conversions and SHA-256 (host/CMakeLists.txt).
-# The platform, the run, the commands and the front ends need the Windows side
-# of host/ first; the texts' catalogue, the .deb packages and the tests that
-# need GMP or MPFR (not built for MinGW) stay with the Linux build.
-set(TESMORA_WINDOWS_LAYERS cpu fft bignum fftmul newton host)
-message(STATUS "Windows build: the layers cpu, fft, bignum, fftmul and newton, host's text "
-               "conversions and SHA-256, and their tests")
-message(STATUS "Windows build leaves out: the rest of host, run, app (tesmora.exe, tesmora-gui.exe), "
-               "the catalogue (gettext), libedit, nettle, iconv, SQLite, Qt, "
+# The layers built for Windows so far: the arithmetic, host/ with its
+# Windows side (host/CMakeLists.txt), the run, the commands and the console
+# program tesmora.exe, with the tests that need no POSIX call and no oracle.
+# The texts' catalogue (gettext), the history (SQLite), the window, the .deb
+# packages and the tests that need GMP or MPFR (not built for MinGW) stay
+# with the Linux build.
+set(TESMORA_WINDOWS_LAYERS cpu fft bignum fftmul newton host run app)
+message(STATUS "Windows build: the layers cpu, fft, bignum, fftmul, newton, host, run and app, "
+               "tesmora.exe, and their tests that need neither POSIX nor GMP/MPFR")
+message(STATUS "Windows build leaves out: tesmora-gui.exe, the catalogue (gettext; Japanese texts "
+               "only), libedit, nettle, iconv, SQLite (no history), Qt, "
                "the Debian packages, the shell tests and the tests against GMP and MPFR")
 
 # GCC for Windows keeps the stack aligned to 16 bytes only, yet spills AVX
@@ -68,6 +69,9 @@ if(TESMORA_TESTS)
                         "without Wine configure with -DTESMORA_TESTS=OFF")
   endif()
   set(TESMORA_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
+  # The Linux build's program, whose files the end-to-end test of tesmora.exe
+  # compares with its own; without it, the files are checked by themselves.
+  set(TESMORA_LINUX_PROGRAM "" CACHE FILEPATH "The Linux build's tesmora, to compare files with")
   set(TESMORA_WINE_ENV WINEPREFIX=${TESMORA_WINE_PREFIX} WINEDEBUG=-all
                        "WINEDLLOVERRIDES=mscoree,mshtml=")
   if(NOT EXISTS ${TESMORA_WINE_PREFIX}/system.reg)
@@ -99,6 +103,6 @@ endif()
 if(TESMORA_TESTS)
   add_test(NAME windows_static_programs
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
-                   "-DFILES=$<TARGET_FILE:fft_paths_test>;$<TARGET_FILE:host_windows_digest_test>"
+                   "-DFILES=$<TARGET_FILE:fft_paths_test>;$<TARGET_FILE:host_windows_digest_test>;$<TARGET_FILE:tesmora>"
                    -P ${CMAKE_CURRENT_LIST_DIR}/WindowsImports.cmake)
 endif()

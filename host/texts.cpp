@@ -1,8 +1,10 @@
 #include "host/texts.h"
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <libintl.h>
 #include <sys/stat.h>
+#endif
 
 #include <clocale>
 #include <cstdarg>
@@ -26,6 +28,8 @@
 
 namespace tesmora {
 
+// The catalogue on Windows is texts_windows.cpp's.
+#ifndef _WIN32
 namespace {
 
 constexpr char kDomain[] = "tesmora";
@@ -81,6 +85,7 @@ void OpenCatalogue() {
 }
 
 const char* Tr(const char* message_id) { return dgettext(kDomain, message_id); }
+#endif
 
 std::string Format(const char* format, ...) {
   std::va_list args;
