@@ -702,10 +702,19 @@ bool FileReplacement::Place(const char* destination) {
   const std::wstring from = WideName(name_);
   const std::wstring to = WideName(destination);
   // The move replaces a link under destination itself, never its target,
-  // and is on the disk when it returns.
-  if (from.empty() || to.empty() ||
-      !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const int error = from.empty() || to.empty() ? errno : ErrnoOf(GetLastError());
+  // and is on the disk when it returns.  Where the system refuses to move a
+  // file over a link (Wine), the link itself goes first.
+  constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  const bool named = !from.empty() && !to.empty();
+  bool moved = named && MoveFileExW(from.c_str(), to.c_str(), kMove);
+  DWORD move_error = moved ? 0 : GetLastError();
+  if (!moved && named && move_error == ERROR_ACCESS_DENIED &&
+      LookAt(destination).kind == FileKind::kLink && RemoveName(destination)) {
+    moved = MoveFileExW(from.c_str(), to.c_str(), kMove);
+    move_error = moved ? 0 : GetLastError();
+  }
+  if (!moved) {
+    const int error = named ? ErrnoOf(move_error) : errno;
     kept_ = keep_;
     if (!kept_) RemoveName(name_);
     ForgetOnSignal(slot_);

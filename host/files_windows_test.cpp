@@ -160,21 +160,36 @@ TEST_F(FilesWindowsTest, WideAndLongNamesWork) {
                                           std::string(120, 'd') + "/" + std::string(120, 'e')};
   for (const std::string& dir : names) {
     SCOPED_TRACE(dir.size());
-    const fs::path wide = fs::u8path(dir);
-    fs::create_directories(wide);
-    const std::string name = dir + "/pi.dat";
-    int error = 0;
-    ASSERT_TRUE(Replace(name.c_str(), "digits", &error)) << error;
+    fs::create_directories(fs::u8path(dir));
+    const std::string name = dir + "/pi.log";
+    const OpenedFile created = OpenRegularFile(name.c_str(), OpenFor::kAppendingOrCreating);
+    ASSERT_TRUE(created.ok()) << created.error;
+    ASSERT_TRUE(WriteAll(created.fd, "digits", 6));
+    ASSERT_TRUE(CloseFile(created.fd));
     EXPECT_EQ(LookAt(name.c_str()).kind, FileKind::kRegular);
     EXPECT_EQ(LookAt(name.c_str()).size, 6);
-    const OpenedFile opened = OpenRegularFile(name.c_str(), OpenFor::kReading);
+    const OpenedFile opened = OpenToRead(name.c_str());
     ASSERT_TRUE(opened.ok()) << opened.error;
     char text[16];
     EXPECT_EQ(ReadSome(opened.fd, text, sizeof text), 6);
+    EXPECT_EQ(std::string(text, 6), "digits");
     EXPECT_TRUE(CloseFile(opened.fd));
     EXPECT_TRUE(RemoveFile(name.c_str()));
     EXPECT_TRUE(PathMissing(name.c_str()));
   }
+  // The C++ library cannot remove what lies beyond 260 characters.
+  for (const std::string& dir : {names[1], std::string(120, 'd')}) {
+    const fs::path full = (dir_ / fs::u8path(dir)).make_preferred();
+    EXPECT_TRUE(RemoveDirectoryW((L"\\\\?\\" + full.wstring()).c_str()));
+  }
+  // A run's files in a directory with a Japanese name, which is the current one.
+  fs::current_path(fs::u8path(names[0]));
+  int error = 0;
+  ASSERT_TRUE(Replace("pi.dat", "digits", &error)) << error;
+  EXPECT_EQ(Contents("pi.dat"), "digits");
+  int name_error = 0;
+  const std::string here = CurrentDirectoryName(&name_error);
+  EXPECT_EQ(here.substr(here.size() - names[0].size()), names[0]);
 }
 
 TEST_F(FilesWindowsTest, AppendingWritesAtTheEndAndTruncationTakesALineBack) {
@@ -208,8 +223,11 @@ TEST_F(FilesWindowsTest, ADirectoryOrDeviceIsNoRegularFile) {
 // links to administrators and developer mode only; Wine may not have them).
 TEST_F(FilesWindowsTest, ALinkIsReplacedNeverWrittenThrough) {
   Put("outside", "the user's file");
-  if (!CreateSymbolicLinkW(L"pi.dat", L"outside", 0)) {
-    GTEST_SKIP() << "no symbolic links here (error " << GetLastError() << ")";
+  // Wine 8 reports success and makes nothing.
+  const DWORD made = CreateSymbolicLinkW(L"pi.dat", L"outside", 0)
+                         ? GetFileAttributesW(L"pi.dat") : INVALID_FILE_ATTRIBUTES;
+  if (made == INVALID_FILE_ATTRIBUTES || (made & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "no symbolic links here";
   }
   EXPECT_EQ(LookAt("pi.dat").kind, FileKind::kLink);
   const OpenedFile opened = OpenRegularFile("pi.dat", OpenFor::kAppendingOrCreating);
