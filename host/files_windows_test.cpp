@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,24 @@ namespace tesmora {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The child of the Ctrl-Break test: started with TESMORA_CTRL_CHILD naming a
+// directory, it makes a marked temporary there, installs the cleanup and
+// sends itself Ctrl-Break.  The handler must remove the file and end the
+// process; a child that comes back from the event ends with 3, one that
+// cannot send it (no console) with 77.
+const bool kCtrlChild = [] {
+  wchar_t dir[1024];
+  if (GetEnvironmentVariableW(L"TESMORA_CTRL_CHILD", dir, 1024) == 0) return false;
+  if (!SetCurrentDirectoryW(dir)) ExitProcess(4);
+  InstallSignalCleanup();
+  char name[kTempNameSize];
+  const int fd = CreateTemporaryFile("pi.dat", SignalSlot::kDigits, name);
+  if (fd < 0) ExitProcess(5);
+  if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) ExitProcess(77);
+  Sleep(20000);
+  ExitProcess(3);
+}();
 
 std::string Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -237,6 +256,29 @@ TEST_F(FilesWindowsTest, ALinkIsReplacedNeverWrittenThrough) {
   ASSERT_TRUE(Replace("pi.dat", "digits", &error)) << error;
   EXPECT_EQ(LookAt("pi.dat").kind, FileKind::kRegular);
   EXPECT_EQ(Contents("outside"), "the user's file");
+}
+
+TEST_F(FilesWindowsTest, CtrlBreakRemovesTheMarkedNamesAndEndsTheProcess) {
+  wchar_t program[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TESMORA_CTRL_CHILD", dir_.wstring().c_str()));
+  std::wstring command = L"\"" + std::wstring(program) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  // A console of its own, so that the event reaches the child alone.
+  const bool started = CreateProcessW(program, command.data(), nullptr, nullptr, FALSE,
+                                      CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableW(L"TESMORA_CTRL_CHILD", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (status == 77) GTEST_SKIP() << "no console to send Ctrl-Break in";
+  EXPECT_EQ(status, 128u + SIGBREAK);
+  EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
 }  // namespace
