@@ -12,6 +12,7 @@
 
 #include "app/progress.h"
 #include "host/files.h"
+#include "host/platform.h"
 #include "host/texts.h"
 
 namespace tesmora {
@@ -59,16 +60,16 @@ constexpr double kDateSteps[] = {60,    120,    300,    600,    900,     1800,  
 
 // The local time's offset from UTC at t, in seconds.
 long LocalOffset(std::int64_t t) {
-  const std::time_t when = static_cast<std::time_t>(t);
   std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) return 0;
-  return local.tm_gmtoff;
+  long offset = 0;
+  if (!LocalTimeOf(t, &local, &offset)) return 0;
+  return offset;
 }
 
 std::string LocalDate(std::int64_t t, const char* format) {
-  const std::time_t when = static_cast<std::time_t>(t);
   std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) return std::to_string(t);
+  long offset = 0;
+  if (!LocalTimeOf(t, &local, &offset)) return std::to_string(t);
   char text[64];
   if (std::strftime(text, sizeof text, format, &local) == 0) return std::to_string(t);
   return text;

@@ -53,7 +53,9 @@ void WarnOnStandardError(const std::string& text) {
 
 RunHistory::RunHistory(bool enabled, const Platform& platform, std::string path,
                        HistoryWarning warn)
-    : enabled_(enabled && !HistoryTurnedOff()), path_(std::move(path)), warn_(std::move(warn)) {
+    : enabled_(enabled && !HistoryTurnedOff() && HistoryAvailable()),
+      path_(std::move(path)),
+      warn_(std::move(warn)) {
   if (!enabled_) return;
   if (path_.empty()) path_ = HistoryPath();
   if (platform.cpu_model) cpu_ = platform.cpu_model();
@@ -114,6 +116,10 @@ void RunHistory::Record(const char* command, const RunReport& report) {
 bool ReadHistory(std::int64_t digits, std::vector<HistoryRow>* rows, std::string* problem,
                  std::string path) {
   rows->clear();
+  if (!HistoryAvailable()) {
+    *problem = Tr("この tesmora は SQLite なしで作られたため、履歴を記録しません。");
+    return false;
+  }
   if (path.empty()) path = HistoryPath();
   if (path.empty()) return true;
   if (PathMissing(path.c_str())) return true;  // nothing recorded yet

@@ -11,17 +11,18 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   message(FATAL_ERROR "The Windows build is made with MinGW-w64's GCC (tools/windows)")
 endif()
 
-# The layers built for Windows so far: the arithmetic and its tests, and of
-# host/ its Windows text conversions, SHA-256 and the reader of the texts'
-# catalogue (host/CMakeLists.txt), with the catalogue compiled by po/.
-# The platform, the run, the commands and the front ends need the Windows side
-# of host/ first; the .deb packages and the tests that need GMP or MPFR (not
-# built for MinGW) stay with the Linux build.
-set(TESMORA_WINDOWS_LAYERS cpu fft bignum fftmul newton host)
-message(STATUS "Windows build: the layers cpu, fft, bignum, fftmul and newton, host's text "
-               "conversions, SHA-256 and catalogue reader, the compiled catalogue, and their tests")
-message(STATUS "Windows build leaves out: the rest of host, run, app (tesmora.exe, tesmora-gui.exe), "
-               "gettext (the program reads its catalogue itself), libedit, nettle, iconv, SQLite, Qt, "
+# The layers built for Windows so far: the arithmetic, host/ with its
+# Windows side (host/CMakeLists.txt), the run, the commands and the console
+# program tesmora.exe, with the tests that need no POSIX call and no oracle.
+# The texts' catalogue is read by the program's own reader (no gettext); the
+# history (SQLite), the window, the .deb
+# packages and the tests that need GMP or MPFR (not built for MinGW) stay
+# with the Linux build.
+set(TESMORA_WINDOWS_LAYERS cpu fft bignum fftmul newton host run app)
+message(STATUS "Windows build: the layers cpu, fft, bignum, fftmul, newton, host, run and app, "
+               "tesmora.exe, the compiled catalogue, and their tests that need neither POSIX nor GMP/MPFR")
+message(STATUS "Windows build leaves out: tesmora-gui.exe, gettext (the program reads its "
+               "catalogue itself), libedit, nettle, iconv, SQLite (no history), Qt, "
                "the Debian packages, the shell tests and the tests against GMP and MPFR")
 
 # GCC for Windows keeps the stack aligned to 16 bytes only, yet spills AVX
@@ -69,6 +70,9 @@ if(TESMORA_TESTS)
                         "without Wine configure with -DTESMORA_TESTS=OFF")
   endif()
   set(TESMORA_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
+  # The Linux build's program, whose files the end-to-end test of tesmora.exe
+  # compares with its own; without it, the files are checked by themselves.
+  set(TESMORA_LINUX_PROGRAM "" CACHE FILEPATH "The Linux build's tesmora, to compare files with")
   set(TESMORA_WINE_ENV WINEPREFIX=${TESMORA_WINE_PREFIX} WINEDEBUG=-all
                        "WINEDLLOVERRIDES=mscoree,mshtml=")
   if(NOT EXISTS ${TESMORA_WINE_PREFIX}/system.reg)
@@ -100,6 +104,6 @@ endif()
 if(TESMORA_TESTS)
   add_test(NAME windows_static_programs
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
-                   "-DFILES=$<TARGET_FILE:fft_paths_test>;$<TARGET_FILE:host_windows_digest_test>"
+                   "-DFILES=$<TARGET_FILE:fft_paths_test>;$<TARGET_FILE:host_windows_digest_test>;$<TARGET_FILE:tesmora>"
                    -P ${CMAKE_CURRENT_LIST_DIR}/WindowsImports.cmake)
 endif()

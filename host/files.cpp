@@ -463,7 +463,8 @@ bool FileReplacement::Close() {
 bool FileReplacement::Place(const char* destination) {
   if (std::rename(name_, destination) != 0) {
     const int error = errno;
-    ::unlink(name_);
+    kept_ = keep_;
+    if (!kept_) ::unlink(name_);
     ForgetOnSignal(slot_);
     pending_ = false;
     errno = error;

@@ -225,6 +225,14 @@ class FileReplacement {
   bool Place(const char* destination);
   bool renamed() const { return renamed_; }
 
+  // Makes a Place whose rename fails (the file under destination held open
+  // by another program, as Windows refuses) keep the temporary under its own
+  // name instead of removing it, no longer marked for removal, so that what
+  // it holds is not lost; kept() then says so and name() gives that name.
+  void KeepWhenNotPlaced() { keep_ = true; }
+  bool kept() const { return kept_; }
+  const char* name() const { return name_; }
+
  private:
   SignalSlot slot_;
   int fd_ = -1;
@@ -232,6 +240,8 @@ class FileReplacement {
   bool created_ = false;
   bool pending_ = false;  // the temporary is there and not yet renamed
   bool renamed_ = false;
+  bool keep_ = false;
+  bool kept_ = false;
   char name_[kTempNameSize];
 };
 

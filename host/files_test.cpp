@@ -363,6 +363,24 @@ TEST_F(FilesTest, AReplacementThatCannotBeRenamedLeavesNothing) {
   EXPECT_EQ(Names(), (std::set<std::string>{"name"}));
 }
 
+TEST_F(FilesTest, AReplacementKeptWhenNotPlacedStaysUnderItsOwnName) {
+  fs::create_directories("name/inside");
+  FileReplacement out("name", SignalSlot::kRecords);
+  ASSERT_TRUE(out.created());
+  ASSERT_TRUE(WriteAll(out.fd(), "new", 3));
+  ASSERT_TRUE(out.Close());
+  out.KeepWhenNotPlaced();
+  EXPECT_FALSE(out.Place("name"));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_TRUE(out.kept());
+  EXPECT_EQ(Names(), (std::set<std::string>{"name", out.name()}));
+  std::ifstream kept(out.name());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "new");
+  // No longer the run's to remove: a signal now leaves it.
+  RemoveMarkedTemporaries();
+  EXPECT_TRUE(fs::exists(out.name()));
+}
+
 }  // namespace
 
 }  // namespace tesmora

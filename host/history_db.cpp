@@ -94,6 +94,8 @@ std::string Column(sqlite3_stmt* statement, int i) {
 
 }  // namespace
 
+bool HistoryAvailable() { return true; }
+
 std::string HistoryPath() {
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data != nullptr && data[0] == '/') return std::string(data) + "/tesmora/history.sqlite";

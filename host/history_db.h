@@ -30,6 +30,10 @@ struct HistoryRow {
   std::string directory;          // where it ran
 };
 
+// Whether this build keeps a history: false where it was built without
+// SQLite (Windows); HistoryDatabase then opens nothing.
+bool HistoryAvailable();
+
 // The database's place: $XDG_DATA_HOME/tesmora/history.sqlite when
 // XDG_DATA_HOME is an absolute path, else $HOME/.local/share/tesmora/
 // history.sqlite; "" when neither can be had.

@@ -1,7 +1,9 @@
 #include "host/platform.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -53,6 +55,7 @@ long long MeminfoKilobytes(std::string_view text, std::string_view key) {
   return -1;
 }
 
+#ifndef _WIN32
 bool ReadMeminfo(MemoryStatus* status) {
   std::FILE* file = std::fopen("/proc/meminfo", "r");
   if (file == nullptr) return false;
@@ -103,6 +106,7 @@ std::uint64_t PeakResidentBytes() {
   return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // KiB on Linux
 }
 
+#endif
 }  // namespace
 
 std::int64_t Platform::SteadyMilliseconds() {
@@ -119,6 +123,20 @@ bool ParseMeminfo(std::string_view text, MemoryStatus* status) {
   status->total_bytes = static_cast<std::uint64_t>(total) * 1024u;
   status->available_bytes = static_cast<std::uint64_t>(available) * 1024u;
   return true;
+}
+
+// The Windows machine's SystemPlatform and times are platform_windows.cpp's.
+#ifndef _WIN32
+bool LocalTimeOf(std::int64_t seconds, std::tm* local, long* offset_seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  if (localtime_r(&t, local) == nullptr) return false;
+  *offset_seconds = local->tm_gmtoff;
+  return true;
+}
+
+bool UtcTimeOf(std::int64_t seconds, std::tm* utc) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  return gmtime_r(&t, utc) != nullptr;
 }
 
 Platform SystemPlatform() {
@@ -142,5 +160,7 @@ Platform SystemPlatform() {
   platform.peak_memory_bytes = PeakResidentBytes;
   return platform;
 }
+
+#endif
 
 }  // namespace tesmora

@@ -6,6 +6,7 @@
 #define TESMORA_HOST_PLATFORM_H_
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -51,6 +52,12 @@ struct Platform {
 
   static std::int64_t SteadyMilliseconds();
 };
+
+// The local time of a clock reading in seconds, and its offset from UTC in
+// seconds (east positive); false when the system cannot convert it.
+bool LocalTimeOf(std::int64_t seconds, std::tm* local, long* offset_seconds);
+// The UTC time of a clock reading in seconds; false when it cannot be had.
+bool UtcTimeOf(std::int64_t seconds, std::tm* utc);
 
 // The real machine: time(), localtime_r, /proc/meminfo (MemTotal,
 // MemAvailable) with the limits of the process's cgroups, the steady clock,

@@ -17,6 +17,8 @@ Sha256::Sha256() {
   sha256_init(Context(context_));
 }
 
+Sha256::~Sha256() = default;
+
 void Sha256::Update(const char* data, std::size_t size) {
   sha256_update(Context(context_), size, reinterpret_cast<const std::uint8_t*>(data));
 }

@@ -1,5 +1,5 @@
-// SHA-256 of the bytes a run writes, fed piece by piece (from nettle, which
-// only this file's implementation knows).
+// SHA-256 of the bytes a run writes, fed piece by piece (from nettle on
+// POSIX, the system's CNG on Windows, which only the implementations know).
 #ifndef TESMORA_HOST_SHA256_H_
 #define TESMORA_HOST_SHA256_H_
 
@@ -16,6 +16,9 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 class Sha256 {
  public:
   Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
   void Update(const char* data, std::size_t size);
   // The digest of everything fed; the computation then starts afresh.
   Sha256Digest Finish();

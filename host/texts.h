@@ -47,7 +47,12 @@ const char* Tr(const char* message_id) __attribute__((format_arg(1)));
 #define N_(text) text
 
 // printf into a string; the format is normally Tr("...").
+// (MinGW's C++ library uses MinGW's own printf, which takes %zu and %lld.)
+#ifdef __MINGW32__
+std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 // The width of UTF-8 text on a terminal or in a fixed-pitch font: 2 cells
 // for full-width and wide characters (CJK, the ideographic space, full-width

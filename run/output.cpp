@@ -166,10 +166,14 @@ bool CopyToDigitFile(int raw_fd, const std::string& known_digest, bool trusted,
   }
   ForgetOnSignal(SignalSlot::kRaw);
   if (ok && result->placed && before_placing) before_placing();
+  // Right digits that cannot take the old file's place (another program
+  // holds it open) stay under their temporary name, never lost.
+  out.KeepWhenNotPlaced();
   if (ok && !out.Place(destination)) {
     *problem = out.renamed()
                    ? FileProblem(destination, Tr("%sに書き込めませんでした。（%s）"), errno)
                    : FileProblem(destination, Tr("%sを置き換えられませんでした。（%s）"), errno);
+    if (out.kept()) *problem += Format(Tr("新しい計算結果は%sに残しました。"), out.name());
     ok = false;
   }
   return ok;

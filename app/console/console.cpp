@@ -1,7 +1,5 @@
 #include "app/console/console.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -255,7 +253,7 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
   const int threads = invocation.threads > 0 ? invocation.threads : UsableCores();
   // One window for the whole invocation: it keeps the first write error.
   ConsoleWindow window(out, err);
-  window.SetTerminal(isatty(fileno(out)) != 0);
+  window.SetTerminal(IsTerminal(out));
   int status = 0;
   switch (invocation.action) {
     case Action::kHelp:
@@ -275,15 +273,25 @@ int RunInvocation(const Invocation& invocation, std::FILE* in, std::FILE* out, s
       break;
     }
     case Action::kStress: {
+      stress_interrupted = 0;
+#ifdef _WIN32
+      // The C run-time's SIGINT (Ctrl-C) goes back to the default action
+      // once it is delivered, as SA_RESETHAND does.
+      const auto previous = std::signal(SIGINT, OnInterrupt);
+#else
       struct sigaction action {}, previous {};
       action.sa_handler = OnInterrupt;
       sigemptyset(&action.sa_mask);
       action.sa_flags = SA_RESETHAND;
-      stress_interrupted = 0;
       sigaction(SIGINT, &action, &previous);
+#endif
       const int choice = ParseDigits(Trim(invocation.digits));
       status = RunStressCommand(invocation, choice, threads, window, platform, &stress_interrupted);
+#ifdef _WIN32
+      std::signal(SIGINT, previous);
+#else
       sigaction(SIGINT, &previous, nullptr);
+#endif
       if (choice < 0) Complain(window, DigitsHint(invocation.digits));
       break;
     }

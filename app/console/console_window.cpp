@@ -1,7 +1,12 @@
 #include "app/console/console_window.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <io.h>
+#else
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 
@@ -69,11 +74,30 @@ std::string CutToWidth(const std::string& text, std::size_t width) {
   return text.substr(0, at);
 }
 
+#ifdef _WIN32
+int TerminalColumns(std::FILE* file) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (GetConsoleScreenBufferInfo(handle, &info)) {
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    if (columns > 0) return columns;
+  }
+  return 80;
+}
+
+bool IsTerminal(std::FILE* file) {
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &mode) != 0;
+}
+#else
 int TerminalColumns(std::FILE* file) {
   struct winsize size {};
   if (::ioctl(fileno(file), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return 80;
 }
+
+bool IsTerminal(std::FILE* file) { return isatty(fileno(file)) != 0; }
+#endif
 
 void ConsoleWindow::NoteWriteError(int error) {
   if (first_write_error_ == 0) first_write_error_ = error;

@@ -87,6 +87,9 @@ std::string CutToWidth(const std::string& text, std::size_t width);
 // The columns of the terminal on file, or 80 when it does not say.
 int TerminalColumns(std::FILE* file);
 
+// Whether file is a terminal (on Windows: a console).
+bool IsTerminal(std::FILE* file);
+
 // The program's own message: "tesmora: " and text as a line on the window's
 // standard error.
 void Complain(ConsoleWindow& window, const std::string& text);

@@ -1,7 +1,9 @@
 #include "app/console/form.h"
 
+#ifndef _WIN32
 #include <editline/readline.h>
 #include <langinfo.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -43,6 +45,13 @@ LineRead ReadLine(std::FILE* in, std::string* line) {
   return too_long ? LineRead::kTooLong : LineRead::kLine;
 }
 
+#ifdef _WIN32
+// Windows has no libedit: the console's own line editing reads the lines.
+bool LocaleIsUtf8() { return false; }
+LineRead EditLine(std::FILE*, std::FILE*, const std::string&, std::string*) {
+  return LineRead::kError;
+}
+#else
 // Whether the character set of the locale (LC_CTYPE, taken from the
 // environment at start-up) is UTF-8, the encoding of every text shown.
 bool LocaleIsUtf8() {
@@ -74,6 +83,7 @@ LineRead EditLine(std::FILE* in, std::FILE* out, const std::string& prompt, std:
   if (!kept.empty()) add_history(std::string(kept).c_str());
   return LineRead::kLine;
 }
+#endif
 
 // A line that starts like a number is a DIGITS value, valid or not; anything
 // else that is no command is taken for a mistyped command.

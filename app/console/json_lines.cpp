@@ -41,17 +41,16 @@ MachineFacts ReadMachineFacts(const Platform& platform) {
 }
 
 std::string IsoLocalTime(std::int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm local {};
-  if (localtime_r(&t, &local) == nullptr) return "";
+  long offset = 0;
+  if (!LocalTimeOf(seconds, &local, &offset)) return "";
   char text[40];
-  const long offset = local.tm_gmtoff;
   const long magnitude = offset < 0 ? -offset : offset;
   // An offset ISO 8601 (RFC 3339) cannot write, with seconds or beyond
   // 23:59, would name another instant: the time is then given in UTC.
   if (offset % 60 != 0 || magnitude > 23 * 3600 + 59 * 60) {
     std::tm utc {};
-    if (gmtime_r(&t, &utc) == nullptr) return "";
+    if (!UtcTimeOf(seconds, &utc)) return "";
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
   }
