@@ -12,15 +12,16 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # The layers built for Windows so far: the arithmetic, host/ with its
-# Windows side (host/CMakeLists.txt), the run, the commands and the console
-# program tesmora.exe, with the tests that need no POSIX call and no oracle.
-# The texts' catalogue (gettext), the history (SQLite), the window, the .deb
+# Windows side (host/CMakeLists.txt), the run, the commands, the console
+# program tesmora.exe and the native Win32 window tesmora-gui.exe, with the
+# tests that need no POSIX call and no oracle.
+# The texts' catalogue (gettext), the history (SQLite), the Qt window, the .deb
 # packages and the tests that need GMP or MPFR (not built for MinGW) stay
 # with the Linux build.
 set(TESMORA_WINDOWS_LAYERS cpu fft bignum fftmul newton host run app)
 message(STATUS "Windows build: the layers cpu, fft, bignum, fftmul, newton, host, run and app, "
-               "tesmora.exe, and their tests that need neither POSIX nor GMP/MPFR")
-message(STATUS "Windows build leaves out: tesmora-gui.exe, the catalogue (gettext; Japanese texts "
+               "tesmora.exe, tesmora-gui.exe (Win32), and their tests that need neither POSIX nor GMP/MPFR")
+message(STATUS "Windows build leaves out: the catalogue (gettext; Japanese texts "
                "only), libedit, nettle, iconv, SQLite (no history), Qt, "
                "the Debian packages, the shell tests and the tests against GMP and MPFR")
 

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""The window tesmora-gui.exe under Wine, driven as a user drives it.
+
+window_test.py WINE GUI DRIVER CONSOLE WORKDIR: for each case a fresh
+directory, the window started there, the driver selects an item (or none),
+presses 計算 and reads the box that ends the run and the output area; the
+window is then closed from its frame and must end with status 0.  A run that
+got through leaves a pi.dat that tesmora.exe verify accepts; a run refused
+leaves no file.  Needs an X display (the test runs under xvfb-run).
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+wine, gui, driver, console, workdir = sys.argv[1:6]
+
+# choice, box text, the output area holds, pi.dat written
+CASES = [
+    (-1, "桁数を設定してください。", None, False),
+    (0, "計算が終了しました。", "計算結果は既知の値と一致しました。", True),
+]
+
+failures = []
+
+
+def run(args, cwd, timeout):
+    return subprocess.run([wine] + args, cwd=cwd, capture_output=True, timeout=timeout)
+
+
+for choice, box_text, output_text, written in CASES:
+    name = f"choice {choice}"
+    work = os.path.join(workdir, f"choice{choice}")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    window = subprocess.Popen([wine, gui], cwd=work)
+    try:
+        driven = run([driver, "compute", str(choice)], work, 900)
+        if driven.returncode != 0:
+            failures.append(f"{name}: {driven.stderr.decode('utf-8', 'replace').strip()}")
+            continue
+        caption, text, rest = driven.stdout.decode("utf-8").split("\n", 2)
+        if caption != "円周率":
+            failures.append(f"{name}: box caption {caption!r}")
+        if text != box_text:
+            failures.append(f"{name}: box text {text!r}, expected {box_text!r}")
+        output = rest.split("--\n", 1)[1]
+        if output_text is not None and output_text not in output:
+            failures.append(f"{name}: the output area lacks {output_text!r}:\n{output}")
+        closed = run([driver, "close"], work, 120)
+        if closed.returncode != 0:
+            failures.append(f"{name}: close: {closed.stderr.decode('utf-8', 'replace').strip()}")
+        status = window.wait(timeout=120)
+        if status != 0:
+            failures.append(f"{name}: the window ended with status {status}")
+    finally:
+        if window.poll() is None:
+            window.kill()
+            window.wait()
+    has_digits = os.path.exists(os.path.join(work, "pi.dat"))
+    if has_digits != written:
+        failures.append(f"{name}: pi.dat {'written' if has_digits else 'missing'}")
+    if written and has_digits:
+        verified = run([console, "verify", "pi.dat"], work, 300)
+        if verified.returncode != 0:
+            failures.append(f"{name}: tesmora.exe verify pi.dat: status {verified.returncode} "
+                            f"{verified.stdout.decode('utf-8', 'replace')}"
+                            f"{verified.stderr.decode('utf-8', 'replace')}")
+
+for failure in failures:
+    print(failure, file=sys.stderr)
+sys.exit(1 if failures else 0)
