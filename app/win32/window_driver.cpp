@@ -12,6 +12,8 @@
 // Exit status 0 when every step went as a user sees it, 1 otherwise (the
 // reason on standard error).
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +161,8 @@ int PressButton(HWND form, int id) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The bytes as they are: the output area's own line ends stay "\r\n".
+  _setmode(_fileno(stdout), _O_BINARY);
   if (argc == 3 && std::strcmp(argv[1], "compute") == 0) {
     return Compute(FindForm(), std::atoi(argv[2]));
   }

@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 wine, gui, driver, console, workdir = sys.argv[1:6]
 
@@ -25,7 +26,13 @@ failures = []
 
 
 def run(args, cwd, timeout):
-    return subprocess.run([wine] + args, cwd=cwd, capture_output=True, timeout=timeout)
+    """Runs a program under Wine; its output goes through files, since a
+    pipe stays open as long as the Wine processes it started live on."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run([wine] + args, cwd=cwd, stdout=out, stderr=err, timeout=timeout)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
 
 for choice, box_text, output_text, written in CASES:
@@ -33,18 +40,23 @@ for choice, box_text, output_text, written in CASES:
     work = os.path.join(workdir, f"choice{choice}")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    window = subprocess.Popen([wine, gui], cwd=work)
+    window = subprocess.Popen([wine, gui], cwd=work, stdout=subprocess.DEVNULL)
     try:
         driven = run([driver, "compute", str(choice)], work, 900)
         if driven.returncode != 0:
             failures.append(f"{name}: {driven.stderr.decode('utf-8', 'replace').strip()}")
             continue
-        caption, text, rest = driven.stdout.decode("utf-8").split("\n", 2)
+        # The output area's lines end in "\r\n", as in every edit control.
+        printed = driven.stdout.decode("utf-8").replace("\r\n", "\n")
+        box, separator, output = printed.partition("\n--\n")
+        caption, _, text = box.partition("\n")
+        if not separator:
+            failures.append(f"{name}: the driver printed {box!r}")
+            continue
         if caption != "円周率":
             failures.append(f"{name}: box caption {caption!r}")
         if text != box_text:
             failures.append(f"{name}: box text {text!r}, expected {box_text!r}")
-        output = rest.split("--\n", 1)[1]
         if output_text is not None and output_text not in output:
             failures.append(f"{name}: the output area lacks {output_text!r}:\n{output}")
         closed = run([driver, "close"], work, 120)
