@@ -53,7 +53,9 @@ void WarnOnStandardError(const std::string& text) {
 
 RunHistory::RunHistory(bool enabled, const Platform& platform, std::string path,
                        HistoryWarning warn)
-    : enabled_(enabled && !HistoryTurnedOff() && HistoryAvailable()), path_(std::move(path)), warn_(std::move(warn)) {
+    : enabled_(enabled && !HistoryTurnedOff() && HistoryAvailable()),
+      path_(std::move(path)),
+      warn_(std::move(warn)) {
   if (!enabled_) return;
   if (path_.empty()) path_ = HistoryPath();
   if (platform.cpu_model) cpu_ = platform.cpu_model();
@@ -150,7 +152,7 @@ BestMillis HistoryBestMillis(const BestTimes& best) {
   std::string problem;
   bool any = false;
   for (std::int32_t t : best) any = any || t >= 0;
-  if (!any || HistoryTurnedOff() || !HistoryAvailable() || !ReadHistory(0, &rows, &problem)) return NoBestMillis();
+  if (!any || HistoryTurnedOff() || !ReadHistory(0, &rows, &problem)) return NoBestMillis();
   return BestTimeMillis(best, rows, CurrentDirectory());
 }
 

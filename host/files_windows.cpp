@@ -313,7 +313,10 @@ BOOL WINAPI RemoveMarkedAndEnd(DWORD event) {
   for (int i = 0; i < static_cast<int>(SignalSlot::kCount); ++i) {
     if (signal_marks[i].load()) RemoveName(signal_names[i]);
   }
-  ExitProcess(static_cast<UINT>(status));
+  // Ended at once, as a signal ends a POSIX process: ExitProcess would run
+  // the C run-time's exit in this thread, which waits forever for a lock
+  // that the stopped main thread may hold (its output stream).
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
   return TRUE;
 }
 

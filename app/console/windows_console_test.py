@@ -63,7 +63,8 @@ def main():
     for choice in CHOICES:
         status, out, err = run(exe + ["compute", str(choice)], windows_dir)
         check(status == 0, "compute %d: status %d, stderr %r" % (choice, status, err))
-        check("計算結果は既知の値と一致しました。" in out, "compute %d: no passed self-check in %r" % (choice, out))
+        check("計算結果は既知の値と一致しました。" in out,
+              "compute %d: no passed self-check in %r" % (choice, out))
         check(err == "", "compute %d: stderr %r" % (choice, err))
         status, out, err = run(exe + ["verify", "pi.dat"], windows_dir)
         check(status == 0 and str(16384 << choice) in out,
@@ -71,8 +72,8 @@ def main():
         if linux:
             status, _, err = run([linux, "compute", str(choice)], linux_dir)
             check(status == 0, "Linux compute %d: status %d %r" % (choice, status, err))
-            check(read(os.path.join(windows_dir, "pi.dat")) == read(os.path.join(linux_dir, "pi.dat")),
-                  "compute %d: pi.dat differs from the Linux program's" % choice)
+            same = read(os.path.join(windows_dir, "pi.dat")) == read(os.path.join(linux_dir, "pi.dat"))
+            check(same, "compute %d: pi.dat differs from the Linux program's" % choice)
     names = sorted(os.listdir(windows_dir))
     check(names == ["kiroku.dat", "pi.dat", "pi.log"], "files left: %r" % names)
 
@@ -91,7 +92,8 @@ def main():
     if linux:
         linux_log = read(os.path.join(linux_dir, "pi.log"))
         check(without_times(log) == without_times(linux_log),
-              "pi.log differs from the Linux program's beyond the times:\n%r\n%r" % (log, linux_log))
+              "pi.log differs from the Linux program's beyond the times:\n%r\n%r"
+              % (log, linux_log))
         linux_records = read(os.path.join(linux_dir, "kiroku.dat")).split(b"\r\n")
         check([re.sub(rb"\d+", b"T", r) for r in records] ==
               [re.sub(rb"\d+", b"T", r) for r in linux_records],
@@ -114,7 +116,8 @@ def main():
         if linux and args[0] != "history":
             linux_status, linux_out, _ = run([linux] + args, linux_dir)
             check(status == linux_status and (args[0] != "--version" or out == linux_out),
-                  "%r: %d %r on Windows, %d %r on Linux" % (args, status, out, linux_status, linux_out))
+                  "%r: %d %r on Windows, %d %r on Linux"
+                  % (args, status, out, linux_status, linux_out))
     status, out, err = run(exe + ["history"], windows_dir)
     check("SQLite" in err and out == "", "history: %r %r" % (out, err))
 
