@@ -453,7 +453,7 @@ void TForm1::RunCommand(std::function<void()> command, std::function<void()> aft
     } catch (const std::exception& e) {
       error_ = e.what();
     } catch (...) {
-      error_ = "unknown error";
+      error_ = Tr("unknown error");
     }
     PostMessageW(form_, kCommandDoneMessage, 0, 0);
   });
