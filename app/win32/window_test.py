@@ -3,8 +3,8 @@
 
 window_test.py WINE GUI DRIVER CONSOLE WORKDIR: for each case a fresh
 directory, the window started there, the driver selects an item (or none),
-presses 計算 and reads the box that ends the run and the output area; the
-window is then closed from its frame and must end with status 0.  A run that
+presses 計算 and reads the box that ends the run and the output area (after
+a run, 記録 and 説明 too); the window is then closed from its frame and must end with status 0.  A run that
 got through leaves a pi.dat that tesmora.exe verify accepts; a run refused
 leaves no file.  Needs an X display (the test runs under xvfb-run).
 """
@@ -20,6 +20,16 @@ wine, gui, driver, console, workdir = sys.argv[1:6]
 CASES = [
     (-1, "桁数を設定してください。", None, False),
     (0, "計算が終了しました。", "計算結果は既知の値と一致しました。", True),
+]
+
+# After the run of choice 0, in the same window: the button's identifier
+# (app/win32/unit1.h), its name, and what the output area's lines must be.
+RECORDS, EXPLANATION = 114, 113
+PRESSES = [
+    (RECORDS, "記録", lambda lines: len(lines) == 17 and "0時間 00分 00秒" in lines[0]
+     and all("まだ未計算です。" in line for line in lines[1:])),
+    (EXPLANATION, "説明", lambda lines: lines[0] == "１．プログラムについて"
+     and all(line.strip() for line in lines[:5])),
 ]
 
 failures = []
@@ -59,6 +69,13 @@ for choice, box_text, output_text, written in CASES:
             failures.append(f"{name}: box text {text!r}, expected {box_text!r}")
         if output_text is not None and output_text not in output:
             failures.append(f"{name}: the output area lacks {output_text!r}:\n{output}")
+        if choice == 0:
+            for button, caption, expected in PRESSES:
+                pressed = run([driver, "press", str(button)], work, 120)
+                lines = pressed.stdout.decode("utf-8").replace("\r\n", "\n").split("\n")[:-1]
+                if pressed.returncode != 0 or not lines or not expected(lines):
+                    failures.append(f"{name}: {caption} shows {lines!r} "
+                                    f"{pressed.stderr.decode('utf-8', 'replace')}")
         closed = run([driver, "close"], work, 120)
         if closed.returncode != 0:
             failures.append(f"{name}: close: {closed.stderr.decode('utf-8', 'replace').strip()}")
