@@ -6,6 +6,9 @@
 //                                  計算, wait for the box that ends the run:
 //                                  prints the box's caption and text, a line
 //                                  "--" and the output area, then presses OK
+//   window_driver close-during CHOICE   the same, asking the window to close
+//                                  right after 計算: it must stay until the
+//                                  box is closed, then close by itself
 //   window_driver press ID         press the button ID, wait until the
 //                                  command is over: prints the output area
 //   window_driver close            asks the window to close
@@ -122,7 +125,10 @@ bool CommandOver(HWND form) {
   return IsWindowEnabled(Control(form, tesmora::kButton4)) && OwnedBox(form) == nullptr;
 }
 
-int Compute(HWND form, int choice) {
+// The caption of the window now.
+std::wstring CaptionOf(HWND form) { return TextOf(form); }
+
+int Compute(HWND form, int choice, bool close_during) {
   HWND combo = Control(form, tesmora::kComboBox1);
   HWND memo = Control(form, tesmora::kMemo1);
   HWND compute = Control(form, tesmora::kButton1);
@@ -137,6 +143,14 @@ int Compute(HWND form, int choice) {
   if (IsWindowEnabled(compute) || IsWindowEnabled(combo)) {
     Fail("the controls are not disabled while the run goes on");
   }
+  if (close_during) {
+    // The command lasts at least until its box is closed: the request is
+    // remembered, the window stays, and its caption says it will close.
+    const std::wstring before = CaptionOf(form);
+    SendMessageW(form, WM_CLOSE, 0, 0);
+    if (!IsWindow(form)) Fail("the window closed during the run");
+    if (CaptionOf(form) == before) Fail("the caption does not say that the window will close");
+  }
   HWND box = nullptr;
   if (!WaitFor(600, [&] { return (box = OwnedBox(form)) != nullptr; })) {
     Fail("no message box at the end of the run");
@@ -147,6 +161,10 @@ int Compute(HWND form, int choice) {
   HWND ok = GetDlgItem(box, IDOK);
   if (ok == nullptr) Fail("the box has no OK button");
   Press(ok);
+  if (close_during) {
+    if (!WaitFor(60, [&] { return !IsWindow(form); })) Fail("the window stays after the run");
+    return 0;
+  }
   if (!WaitFor(60, [&] { return CommandOver(form); })) Fail("the controls stay disabled");
   return 0;
 }
@@ -164,7 +182,10 @@ int main(int argc, char** argv) {
   // The bytes as they are: the output area's own line ends stay "\r\n".
   _setmode(_fileno(stdout), _O_BINARY);
   if (argc == 3 && std::strcmp(argv[1], "compute") == 0) {
-    return Compute(FindForm(), std::atoi(argv[2]));
+    return Compute(FindForm(), std::atoi(argv[2]), false);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "close-during") == 0) {
+    return Compute(FindForm(), std::atoi(argv[2]), true);
   }
   if (argc == 3 && std::strcmp(argv[1], "press") == 0) {
     return PressButton(FindForm(), std::atoi(argv[2]));
@@ -173,6 +194,7 @@ int main(int argc, char** argv) {
     PostMessageW(FindForm(), WM_CLOSE, 0, 0);
     return 0;
   }
-  std::fputs("usage: window_driver compute CHOICE | press ID | close\n", stderr);
+  std::fputs("usage: window_driver compute CHOICE | close-during CHOICE | press ID | close\n",
+             stderr);
   return 2;
 }

@@ -4,9 +4,11 @@
 window_test.py WINE GUI DRIVER CONSOLE WORKDIR: for each case a fresh
 directory, the window started there, the driver selects an item (or none),
 presses 計算 and reads the box that ends the run and the output area (after
-a run, 記録 and 説明 too); the window is then closed from its frame and must end with status 0.  A run that
-got through leaves a pi.dat that tesmora.exe verify accepts; a run refused
-leaves no file.  Needs an X display (the test runs under xvfb-run).
+a run, 記録 and 説明 too); the window is then closed from its frame and must
+end with status 0, or it is asked to close right after 計算 and must wait
+for the run and its box, then close by itself.  A run that got through
+leaves a pi.dat that tesmora.exe verify accepts; a run refused leaves no
+file.  Needs an X display (the test runs under xvfb-run).
 """
 import os
 import shutil
@@ -16,10 +18,11 @@ import tempfile
 
 wine, gui, driver, console, workdir = sys.argv[1:6]
 
-# choice, box text, the output area holds, pi.dat written
+# choice, closed during the run, box text, the output area holds, pi.dat written
 CASES = [
-    (-1, "桁数を設定してください。", None, False),
-    (0, "計算が終了しました。", "計算結果は既知の値と一致しました。", True),
+    (-1, False, "桁数を設定してください。", None, False),
+    (0, False, "計算が終了しました。", "計算結果は既知の値と一致しました。", True),
+    (0, True, "計算が終了しました。", "計算結果は既知の値と一致しました。", True),
 ]
 
 # After the run of choice 0, in the same window: the button's identifier
@@ -45,14 +48,15 @@ def run(args, cwd, timeout):
         return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
 
-for choice, box_text, output_text, written in CASES:
-    name = f"choice {choice}"
-    work = os.path.join(workdir, f"choice{choice}")
+for choice, close_during, box_text, output_text, written in CASES:
+    name = f"choice {choice}" + (", closed during the run" if close_during else "")
+    work = os.path.join(workdir, f"choice{choice}" + ("-closed" if close_during else ""))
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     window = subprocess.Popen([wine, gui], cwd=work, stdout=subprocess.DEVNULL)
     try:
-        driven = run([driver, "compute", str(choice)], work, 900)
+        driven = run([driver, "close-during" if close_during else "compute", str(choice)], work,
+                     900)
         if driven.returncode != 0:
             failures.append(f"{name}: {driven.stderr.decode('utf-8', 'replace').strip()}")
             continue
@@ -69,16 +73,18 @@ for choice, box_text, output_text, written in CASES:
             failures.append(f"{name}: box text {text!r}, expected {box_text!r}")
         if output_text is not None and output_text not in output:
             failures.append(f"{name}: the output area lacks {output_text!r}:\n{output}")
-        if choice == 0:
+        if choice == 0 and not close_during:
             for button, caption, expected in PRESSES:
                 pressed = run([driver, "press", str(button)], work, 120)
                 lines = pressed.stdout.decode("utf-8").replace("\r\n", "\n").split("\n")[:-1]
                 if pressed.returncode != 0 or not lines or not expected(lines):
                     failures.append(f"{name}: {caption} shows {lines!r} "
                                     f"{pressed.stderr.decode('utf-8', 'replace')}")
-        closed = run([driver, "close"], work, 120)
-        if closed.returncode != 0:
-            failures.append(f"{name}: close: {closed.stderr.decode('utf-8', 'replace').strip()}")
+        if not close_during:
+            closed = run([driver, "close"], work, 120)
+            if closed.returncode != 0:
+                failures.append(f"{name}: close: "
+                                f"{closed.stderr.decode('utf-8', 'replace').strip()}")
         status = window.wait(timeout=120)
         if status != 0:
             failures.append(f"{name}: the window ended with status {status}")
