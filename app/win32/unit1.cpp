@@ -174,7 +174,6 @@ bool TForm1::Create(HINSTANCE instance, int show) {
   form_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   form_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   form_class.lpszClassName = kFormClass;
-  form_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
   if (RegisterClassExW(&form_class) == 0) return false;
 
   // The designed place and size at the resolution of the monitor there.
