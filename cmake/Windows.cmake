@@ -104,6 +104,6 @@ endif()
 if(TESMORA_TESTS)
   add_test(NAME windows_static_programs
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
-                   "-DFILES=$<TARGET_FILE:fft_paths_test>;$<TARGET_FILE:host_windows_digest_test>;$<TARGET_FILE:tesmora>"
+                   "-DFILES=$<TARGET_FILE:fft_paths_test>;$<TARGET_FILE:host_windows_digest_test>;$<TARGET_FILE:tesmora>;$<TARGET_FILE:tesmora-gui>"
                    -P ${CMAKE_CURRENT_LIST_DIR}/WindowsImports.cmake)
 endif()
