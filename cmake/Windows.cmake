@@ -12,16 +12,18 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # The layers built for Windows so far: the arithmetic, host/ with its
-# Windows side (host/CMakeLists.txt), the run, the commands and the console
-# program tesmora.exe, with the tests that need no POSIX call and no oracle.
+# Windows side (host/CMakeLists.txt), the run, the commands, the console
+# program tesmora.exe and the native Win32 window tesmora-gui.exe, with the
+# tests that need no POSIX call and no oracle.
 # The texts' catalogue is read by the program's own reader (no gettext); the
-# history (SQLite), the window, the .deb
+# history (SQLite), the Qt window, the .deb
 # packages and the tests that need GMP or MPFR (not built for MinGW) stay
 # with the Linux build.
 set(TESMORA_WINDOWS_LAYERS cpu fft bignum fftmul newton host run app)
 message(STATUS "Windows build: the layers cpu, fft, bignum, fftmul, newton, host, run and app, "
-               "tesmora.exe, the compiled catalogue, and their tests that need neither POSIX nor GMP/MPFR")
-message(STATUS "Windows build leaves out: tesmora-gui.exe, gettext (the program reads its "
+               "tesmora.exe, tesmora-gui.exe (Win32), the compiled catalogue, and their tests "
+               "that need neither POSIX nor GMP/MPFR")
+message(STATUS "Windows build leaves out: gettext (the program reads its "
                "catalogue itself), libedit, nettle, iconv, SQLite (no history), Qt, "
                "the Debian packages, the shell tests and the tests against GMP and MPFR")
 
@@ -104,6 +106,6 @@ endif()
 if(TESMORA_TESTS)
   add_test(NAME windows_static_programs
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
-                   "-DFILES=$<TARGET_FILE:fft_paths_test>;$<TARGET_FILE:host_windows_digest_test>;$<TARGET_FILE:tesmora>"
+                   "-DFILES=$<TARGET_FILE:fft_paths_test>;$<TARGET_FILE:host_windows_digest_test>;$<TARGET_FILE:tesmora>;$<TARGET_FILE:tesmora-gui>"
                    -P ${CMAKE_CURRENT_LIST_DIR}/WindowsImports.cmake)
 endif()

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The window tesmora-gui.exe under Wine, driven as a user drives it.
+
+window_test.py WINE GUI DRIVER CONSOLE WORKDIR: for each case a fresh
+directory, the window started there, the driver selects an item (or none),
+presses 計算 and reads the box that ends the run and the output area (after
+a run, 記録 and 説明 too); the window is then closed from its frame and must
+end with status 0, or it is asked to close right after 計算 and must wait
+for the run and its box, then close by itself.  A run that got through
+leaves a pi.dat that tesmora.exe verify accepts; a run refused leaves no
+file.  Needs an X display (the test runs under xvfb-run).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+wine, gui, driver, console, workdir = sys.argv[1:6]
+
+# choice, closed during the run, box text, the output area holds, pi.dat written
+CASES = [
+    (-1, False, "桁数を設定してください。", None, False),
+    (0, False, "計算が終了しました。", "計算結果は既知の値と一致しました。", True),
+    (0, True, "計算が終了しました。", "計算結果は既知の値と一致しました。", True),
+]
+
+# After the run of choice 0, in the same window: the button's identifier
+# (app/win32/unit1.h), its name, and what the output area's lines must be.
+RECORDS, EXPLANATION = 114, 113
+PRESSES = [
+    (RECORDS, "記録", lambda lines: len(lines) == 17 and "0時間 00分 00秒" in lines[0]
+     and all("まだ未計算です。" in line for line in lines[1:])),
+    (EXPLANATION, "説明", lambda lines: lines[0] == "１．プログラムについて"
+     and all(line.strip() for line in lines[:5])),
+]
+
+failures = []
+
+
+def run(args, cwd, timeout):
+    """Runs a program under Wine; its output goes through files, since a
+    pipe stays open as long as the Wine processes it started live on."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run([wine] + args, cwd=cwd, stdout=out, stderr=err, timeout=timeout)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
+
+
+for choice, close_during, box_text, output_text, written in CASES:
+    name = f"choice {choice}" + (", closed during the run" if close_during else "")
+    work = os.path.join(workdir, f"choice{choice}" + ("-closed" if close_during else ""))
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    window = subprocess.Popen([wine, gui], cwd=work, stdout=subprocess.DEVNULL)
+    try:
+        driven = run([driver, "close-during" if close_during else "compute", str(choice)], work,
+                     900)
+        if driven.returncode != 0:
+            failures.append(f"{name}: {driven.stderr.decode('utf-8', 'replace').strip()}")
+            continue
+        # The output area's lines end in "\r\n", as in every edit control.
+        printed = driven.stdout.decode("utf-8").replace("\r\n", "\n")
+        box, separator, output = printed.partition("\n--\n")
+        caption, _, text = box.partition("\n")
+        if not separator:
+            failures.append(f"{name}: the driver printed {box!r}")
+            continue
+        if caption != "円周率":
+            failures.append(f"{name}: box caption {caption!r}")
+        if text != box_text:
+            failures.append(f"{name}: box text {text!r}, expected {box_text!r}")
+        if output_text is not None and output_text not in output:
+            failures.append(f"{name}: the output area lacks {output_text!r}:\n{output}")
+        if choice == 0 and not close_during:
+            for button, caption, expected in PRESSES:
+                pressed = run([driver, "press", str(button)], work, 120)
+                lines = pressed.stdout.decode("utf-8").replace("\r\n", "\n").split("\n")[:-1]
+                if pressed.returncode != 0 or not lines or not expected(lines):
+                    failures.append(f"{name}: {caption} shows {lines!r} "
+                                    f"{pressed.stderr.decode('utf-8', 'replace')}")
+        if not close_during:
+            closed = run([driver, "close"], work, 120)
+            if closed.returncode != 0:
+                failures.append(f"{name}: close: "
+                                f"{closed.stderr.decode('utf-8', 'replace').strip()}")
+        status = window.wait(timeout=120)
+        if status != 0:
+            failures.append(f"{name}: the window ended with status {status}")
+    finally:
+        if window.poll() is None:
+            window.kill()
+            window.wait()
+    has_digits = os.path.exists(os.path.join(work, "pi.dat"))
+    if has_digits != written:
+        failures.append(f"{name}: pi.dat {'written' if has_digits else 'missing'}")
+    if written and has_digits:
+        verified = run([console, "verify", "pi.dat"], work, 300)
+        if verified.returncode != 0:
+            failures.append(f"{name}: tesmora.exe verify pi.dat: status {verified.returncode} "
+                            f"{verified.stdout.decode('utf-8', 'replace')}"
+                            f"{verified.stderr.decode('utf-8', 'replace')}")
+
+for failure in failures:
+    print(failure, file=sys.stderr)
+sys.exit(1 if failures else 0)
