@@ -36,6 +36,8 @@ set(CPACK_COMPONENTS_ALL_IN_ONE_PACKAGE ON)
 # Debian's makensis; the template is this folder's NSIS.template.in.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# The icon of the installer and the uninstaller (cmake/WindowsIcon.cmake).
+set(CPACK_TESMORA_NSIS_ICON "${TESMORA_WINDOWS_ICON}")
 
 include(CPack)
 
@@ -47,7 +49,7 @@ if(TESMORA_TESTS)
   add_test(NAME windows_installer
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/windows_installer_test.py
                    ${TESMORA_WINE64} ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}
-                   ${PROJECT_BINARY_DIR}/windows_installer)
+                   ${PROJECT_BINARY_DIR}/windows_installer "${TESMORA_WINDOWS_ICON}")
   set_tests_properties(windows_installer PROPERTIES ENVIRONMENT "${TESMORA_WINE_ENV}"
                        TIMEOUT 900)
 endif()

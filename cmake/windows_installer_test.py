@@ -12,12 +12,14 @@ under Wine as a user uses them:
 - a second install, uninstalled as from the installed apps (the uninstaller
   copies itself away and relaunches), leaves no folder at all;
 - a PATH too long for the installer's strings is left as it is;
-- the portable archive holds the same tree, whose program finds its catalogue.
+- the portable archive holds the same tree, whose program finds its catalogue;
+- the icon made from the SVG (when the build made one) holds the five sizes.
 
-windows_installer_test.py WINE64 CPACK BUILD_DIR SCRATCH
+windows_installer_test.py WINE64 CPACK BUILD_DIR SCRATCH [ICON]
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -113,6 +115,23 @@ def installed_program_runs(wine, target, work):
           "installed explain in Japanese: %d %r %r" % (status, out[:200], err))
 
 
+def icon_sizes(path):
+    """The sizes of the images of an .ico file (0 in its directory means 256)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+    if reserved != 0 or kind != 1:
+        return None
+    sizes = []
+    for i in range(count):
+        width, height = struct.unpack_from("<BB", data, 6 + 16 * i)
+        length, offset = struct.unpack_from("<II", data, 6 + 16 * i + 8)
+        if offset + length > len(data):
+            return None
+        sizes.append((width or 256, height or 256))
+    return sizes
+
+
 def wait_until_gone(path, seconds):
     """Waits for the relaunched uninstaller to take path away."""
     for _ in range(seconds * 4):
@@ -124,6 +143,10 @@ def wait_until_gone(path, seconds):
 
 def main():
     wine64, cpack, build, scratch = sys.argv[1:5]
+    icon = sys.argv[5] if len(sys.argv) > 5 else ""
+    if icon:
+        sizes = icon_sizes(icon)
+        check(sizes == [(s, s) for s in (16, 24, 32, 48, 256)], "icon sizes: %r" % sizes)
     wine = Wine(wine64)
     # Wine quotes an argument with a space, and NSIS takes /D= and _?= only
     # unquoted: the scratch folder's path must have none.
