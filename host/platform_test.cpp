@@ -98,10 +98,14 @@ TEST(SystemPlatformTest, CoresAndPeakMemoryOfThisProcess) {
   const std::uint64_t before = platform.peak_memory_bytes();
   EXPECT_GT(before, 0u);
   constexpr std::size_t kTouched = 64u << 20;
-  std::vector<char> touched(kTouched, 1);
+  // Every page written through a volatile pointer, so that no compiler can
+  // leave the memory out (Clang elides an allocation it can see through).
+  std::vector<char> touched(kTouched);
+  volatile char* const bytes = touched.data();
+  for (std::size_t i = 0; i < kTouched; i += 4096) bytes[i] = 1;
   EXPECT_GE(platform.peak_memory_bytes(), kTouched);
   EXPECT_GE(platform.peak_memory_bytes(), before);
-  EXPECT_EQ(touched[kTouched / 2], 1);
+  EXPECT_EQ(bytes[kTouched / 2], 1);
 }
 
 TEST(MeminfoTest, TakesTotalAndAvailableInBytesBeyondFourGiB) {
