@@ -171,16 +171,6 @@ FileStatus LookAtOpen(int fd) {
   return fstat(fd, &st) == 0 ? StatusOf(st) : Failed(errno);
 }
 
-OpenedFile OpenedNotRegular(FileKind kind) {
-  OpenedFile opened;
-  if (kind == FileKind::kDirectory) {
-    opened.error = EISDIR;
-  } else {
-    opened.other = kind;
-  }
-  return opened;
-}
-
 OpenedFile OpenRegularFile(const char* name, OpenFor purpose) {
   const int flags = OpenFlags(purpose);
   // A look first, so that a FIFO or device is never even opened.
@@ -239,34 +229,6 @@ OpenedFile OpenToRead(const char* path) {
   Blocking(fd);
   opened.fd = fd;
   return opened;
-}
-
-const char* FileKindName(FileKind kind) {
-  switch (kind) {
-    case FileKind::kLink:
-      return Tr("シンボリックリンク");
-    case FileKind::kFifo:
-      return Tr("名前付きパイプ");
-    case FileKind::kDevice:
-      return Tr("デバイス");
-    case FileKind::kSocket:
-      return Tr("ソケット");
-    case FileKind::kDirectory:
-      return Tr("ディレクトリ");
-    default:
-      return Tr("特殊なファイル");
-  }
-}
-
-std::string OpenProblem(const char* name, const char* sentence, const OpenedFile& opened) {
-  if (opened.other_kind()) {
-    return Format(Tr("%sは通常のファイルではありません。（%s）"), name, FileKindName(opened.other));
-  }
-  return FileProblem(name, sentence, opened.error);
-}
-
-std::string FileProblem(const char* name, const char* sentence, int error) {
-  return Format(sentence, name, std::strerror(error));
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size, std::size_t* written) {
@@ -403,19 +365,6 @@ bool MayKeepOwner(const char* prefix, SignalSlot slot, const FileStatus& old) {
   unlink(name);
   ForgetOnSignal(slot);
   return may;
-}
-
-std::string OtherUsersFile(const char* name) {
-  return Format(Tr("%sは別のユーザーのファイルのため置き換えられません。"), name);
-}
-
-bool CheckReplaceable(const char* name, std::string* problem) {
-  const FileStatus there = LookAt(name);
-  if (!there.exists() || there.kind == FileKind::kRegular || there.kind == FileKind::kLink) {
-    return true;
-  }
-  *problem = OpenProblem(name, Tr("%sを置き換えられませんでした。（%s）"), OpenedNotRegular(there.kind));
-  return false;
 }
 
 bool CheckOwnerKept(const char* name, SignalSlot slot, std::string* problem) {

@@ -350,16 +350,6 @@ FileStatus LookAtOpen(int fd) {
   return StatusOfHandle(handle);
 }
 
-OpenedFile OpenedNotRegular(FileKind kind) {
-  OpenedFile opened;
-  if (kind == FileKind::kDirectory) {
-    opened.error = EISDIR;
-  } else {
-    opened.other = kind;
-  }
-  return opened;
-}
-
 OpenedFile OpenRegularFile(const char* name, OpenFor purpose) {
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
@@ -437,34 +427,6 @@ OpenedFile OpenToRead(const char* path) {
   opened.fd = DescriptorOf(handle, false);
   if (opened.fd < 0) opened.error = errno;
   return opened;
-}
-
-const char* FileKindName(FileKind kind) {
-  switch (kind) {
-    case FileKind::kLink:
-      return Tr("シンボリックリンク");
-    case FileKind::kFifo:
-      return Tr("名前付きパイプ");
-    case FileKind::kDevice:
-      return Tr("デバイス");
-    case FileKind::kSocket:
-      return Tr("ソケット");
-    case FileKind::kDirectory:
-      return Tr("ディレクトリ");
-    default:
-      return Tr("特殊なファイル");
-  }
-}
-
-std::string OpenProblem(const char* name, const char* sentence, const OpenedFile& opened) {
-  if (opened.other_kind()) {
-    return Format(Tr("%sは通常のファイルではありません。（%s）"), name, FileKindName(opened.other));
-  }
-  return FileProblem(name, sentence, opened.error);
-}
-
-std::string FileProblem(const char* name, const char* sentence, int error) {
-  return Format(sentence, name, std::strerror(error));
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size, std::size_t* written) {
@@ -658,19 +620,6 @@ int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem) {
 bool KeepOwnerAndMode(int, const FileStatus&) { return true; }
 
 bool MayKeepOwner(const char*, SignalSlot, const FileStatus&) { return true; }
-
-std::string OtherUsersFile(const char* name) {
-  return Format(Tr("%sは別のユーザーのファイルのため置き換えられません。"), name);
-}
-
-bool CheckReplaceable(const char* name, std::string* problem) {
-  const FileStatus there = LookAt(name);
-  if (!there.exists() || there.kind == FileKind::kRegular || there.kind == FileKind::kLink) {
-    return true;
-  }
-  *problem = OpenProblem(name, Tr("%sを置き換えられませんでした。（%s）"), OpenedNotRegular(there.kind));
-  return false;
-}
 
 bool CheckOwnerKept(const char*, SignalSlot, std::string*) { return true; }
 
