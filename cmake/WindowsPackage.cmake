@@ -31,8 +31,9 @@ set(CPACK_PACKAGE_FILE_NAME tesmora-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Tesmora)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
 set(CPACK_STRIP_FILES ON)
-# One package of every component: the installer and the archive hold it all.
-set(CPACK_COMPONENTS_ALL_IN_ONE_PACKAGE ON)
+# One package of everything installed, whatever its component: the installer
+# and the archive hold it all, and the installer has no component pages.
+set(CPACK_MONOLITHIC_INSTALL ON)
 # Debian's makensis; the template is this folder's NSIS.template.in.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
