@@ -147,12 +147,12 @@ TEST_F(IterationTest, ConvergenceFailures) {
        2},
       {"product vanishes in loop 2", 0,
        [](int loop, RunState* s) {
-         if (loop == 2) BigZero(s->n, kRadix, s->A.get());
+         if (loop == 2) BigZero(s->n, kRadix, s->A);
        },
        1},
       {"y stays put until the loop count reaches b", 0,
        [](int, RunState* s) {
-         BigZero(s->n, kRadix, s->Y.get());
+         BigZero(s->n, kRadix, s->Y);
          s->Y[0] = 1;
          s->Y[1] = -1;
          s->Y[2] = 37;
@@ -161,7 +161,7 @@ TEST_F(IterationTest, ConvergenceFailures) {
       {"the multiplier would pass what BigMulInt takes after loop 19", 0,
        [](int, RunState* s) {
          s->b = 28;  // as for the largest choice
-         BigZero(s->n, kRadix, s->Y.get());
+         BigZero(s->n, kRadix, s->Y);
          s->Y[0] = 1;
          s->Y[1] = -1;
          s->Y[2] = 37;

@@ -75,19 +75,34 @@ constexpr std::size_t kLine = 64;
 // stacks and the small allocations of the front end.
 constexpr std::uint64_t kProcessBytes = std::uint64_t{4} << 20;
 
+// Doubles of SampleC: a sample buffer that also holds two numbers of L + 4
+// words outside the products of three spectra.
+std::size_t SampleCDoubles(int L) {
+  return SampleBufferItch(L) + 2;
+}
+
 // Obtains every buffer in the order of the run's table; false when any of
 // them cannot be had.
 bool ObtainBuffers(RunState* s) {
   const std::size_t L = static_cast<std::size_t>(s->L);
   if (!(s->index_table = Obtain<std::int32_t>(FftIndexTableItch(s->L)))) return false;
   if (!(s->trig_table = ObtainAligned(FftReversedTrigTableItch(s->L), 0))) return false;
-  for (AlignedWords* number : {&s->A, &s->T, &s->U, &s->P4, &s->Y2, &s->Y, &s->W1, &s->W2}) {
-    if (!(*number = ObtainAlignedWords(L + 4))) return false;
+  for (AlignedWords& number : s->numbers) {
+    if (!(number = ObtainAlignedWords(L + 4))) return false;
   }
-  for (AlignedDoubles* samples : {&s->SampleA, &s->SampleB, &s->SampleC}) {
-    if (!(*samples = ObtainAligned(SampleBufferItch(s->L), 1))) return false;
-  }
-  return !s->holds_text || (s->text = Obtain<char>(TextBytes(s->n)));
+  if (!(s->SampleA = ObtainAligned(SampleBufferItch(s->L), 1))) return false;
+  if (!(s->SampleB = ObtainAligned(SampleBufferItch(s->L), 1))) return false;
+  if (!(s->SampleC = ObtainAligned(SampleCDoubles(s->L), 1))) return false;
+  // The views as the iteration starts: a_0 in the first number, the
+  // scratch of the Newton iterations and squares in SampleC.
+  s->A = s->numbers[0].get();
+  s->T = s->numbers[1].get();
+  s->U = s->numbers[2].get();
+  s->W1 = reinterpret_cast<BigWord*>(s->SampleC.get());
+  s->W2 = s->W1 + (L + 4);
+  // The decimal text fits in SampleA: 4 n + 32 bytes of its 8 L + 16.
+  if (s->holds_text) s->text = reinterpret_cast<char*>(s->SampleA.get());
+  return true;
 }
 
 // Elements of size `size` before the storage's first line boundary that put
@@ -132,22 +147,23 @@ void RunState::ReleaseSampleBuffers() {
   SampleA.reset();
   SampleB.reset();
   SampleC.reset();
+  W1 = nullptr;
+  W2 = nullptr;
+  text = nullptr;
 }
 
 void RunState::ReleaseAll() {
   ReleaseSampleBuffers();
-  for (AlignedWords* number : {&A, &T, &U, &P4, &Y2, &Y, &W1, &W2}) {
-    number->reset();
-  }
+  for (AlignedWords& number : numbers) number.reset();
+  A = T = U = P4 = Y2 = Y = nullptr;
   trig_table.reset();
   index_table.reset();
-  text.reset();
 }
 
-std::uint64_t MemoryNeed(int L, bool with_text) {
+std::uint64_t MemoryNeed(int L) {
   const std::uint64_t l = static_cast<std::uint64_t>(L);
-  return 4 * FftIndexTableItch(L) + 8 * FftReversedTrigTableItch(L) + 8 * (4 * (l + 4)) +
-         3 * (8 * SampleBufferItch(L)) + (with_text ? TextBytes(L + 2) : 0) + kProcessBytes;
+  return 4 * FftIndexTableItch(L) + 8 * FftReversedTrigTableItch(L) + 3 * (4 * (l + 4)) +
+         2 * (8 * SampleBufferItch(L)) + 8 * SampleCDoubles(L) + kProcessBytes;
 }
 
 bool PlanRun(Window& window, const Platform& platform, RunState* state) {
@@ -167,7 +183,7 @@ bool PlanRun(Window& window, const Platform& platform, int choice, PlanLines lin
   state->n = state->L + 2;
   state->digits = std::int64_t{4} * state->L;
   state->loops_shown = state->b / 2 + 1;
-  state->estimate = MemoryNeed(state->L, state->holds_text);
+  state->estimate = MemoryNeed(state->L);
 
   // The need is known before anything is obtained, so a run that cannot fit
   // is refused without reserving gigabytes first.
