@@ -391,6 +391,10 @@ TEST(FullProducts, OutputMayBeAnOperand) {
   BigMul(n, kRadix, x.data(), s.data(), out.data(), s.data(), L, ws.S1.data(), ws.S2.data(), ws.S3.data(),
          ws.index.data(), ws.trig.data());
   EXPECT_EQ(words(out), words(xy));
+  Number g = x, h = y;  // out = x and scratch = y: two numbers hold the whole product
+  BigMul(n, kRadix, g.data(), h.data(), g.data(), h.data(), L, ws.S1.data(), ws.S2.data(), ws.S3.data(),
+         ws.index.data(), ws.trig.data());
+  EXPECT_EQ(words(g), words(xy));
   Number d = x;  // square in place
   BigSquare(n, kRadix, d.data(), d.data(), scratch.data(), L, ws.S1.data(), ws.S2.data(), ws.index.data(),
             ws.trig.data());

@@ -72,8 +72,9 @@ std::unique_ptr<T[]> Obtain(std::size_t count) {
 constexpr std::size_t kLine = 64;
 
 // What the process needs beside the run's buffers: its code, libraries,
-// stacks and the small allocations of the front end.
-constexpr std::uint64_t kProcessBytes = std::uint64_t{4} << 20;
+// stacks and the small allocations of the front end, as its peak resident
+// memory shows them (about 7 MiB for the console program).
+constexpr std::uint64_t kProcessBytes = std::uint64_t{8} << 20;
 
 // Doubles of SampleC: a sample buffer that also holds two numbers of L + 4
 // words outside the products of three spectra.
