@@ -76,11 +76,9 @@ constexpr std::size_t kLine = 64;
 // memory shows them (about 7 MiB for the console program).
 constexpr std::uint64_t kProcessBytes = std::uint64_t{8} << 20;
 
-// Doubles of SampleC: a sample buffer that also holds two numbers of L + 4
-// words outside the products of three spectra.
-std::size_t SampleCDoubles(int L) {
-  return SampleBufferItch(L) + 2;
-}
+// Doubles of SampleA and SampleC: sample buffers that also hold two numbers
+// of L + 4 words outside the products.
+std::size_t TwoNumberSampleDoubles(int L) { return SampleBufferItch(L) + 2; }
 
 // Obtains every buffer in the order of the run's table; false when any of
 // them cannot be had.
@@ -91,14 +89,14 @@ bool ObtainBuffers(RunState* s) {
   for (AlignedWords& number : s->numbers) {
     if (!(number = ObtainAlignedWords(L + 4))) return false;
   }
-  if (!(s->SampleA = ObtainAligned(SampleBufferItch(s->L), 1))) return false;
+  if (!(s->parked = Obtain<std::uint16_t>(static_cast<std::size_t>(s->n)))) return false;
+  if (!(s->SampleA = ObtainAligned(TwoNumberSampleDoubles(s->L), 1))) return false;
   if (!(s->SampleB = ObtainAligned(SampleBufferItch(s->L), 1))) return false;
-  if (!(s->SampleC = ObtainAligned(SampleCDoubles(s->L), 1))) return false;
-  // The views as the iteration starts: a_0 in the first number, the
-  // scratch of the Newton iterations and squares in SampleC.
+  if (!(s->SampleC = ObtainAligned(TwoNumberSampleDoubles(s->L), 1))) return false;
+  // The views as the iteration starts: a_0 in the first number, y0^4 in the
+  // second, the scratch of the Newton iterations and squares in SampleC.
   s->A = s->numbers[0].get();
   s->T = s->numbers[1].get();
-  s->U = s->numbers[2].get();
   s->W1 = reinterpret_cast<BigWord*>(s->SampleC.get());
   s->W2 = s->W1 + (L + 4);
   // The decimal text fits in SampleA: 4 n + 32 bytes of its 8 L + 16.
@@ -156,6 +154,7 @@ void RunState::ReleaseSampleBuffers() {
 void RunState::ReleaseAll() {
   ReleaseSampleBuffers();
   for (AlignedWords& number : numbers) number.reset();
+  parked.reset();
   A = T = U = P4 = Y2 = Y = nullptr;
   trig_table.reset();
   index_table.reset();
@@ -163,8 +162,8 @@ void RunState::ReleaseAll() {
 
 std::uint64_t MemoryNeed(int L) {
   const std::uint64_t l = static_cast<std::uint64_t>(L);
-  return 4 * FftIndexTableItch(L) + 8 * FftReversedTrigTableItch(L) + 3 * (4 * (l + 4)) +
-         2 * (8 * SampleBufferItch(L)) + 8 * SampleCDoubles(L) + kProcessBytes;
+  return 4 * FftIndexTableItch(L) + 8 * FftReversedTrigTableItch(L) + 2 * (4 * (l + 4)) +
+         2 * (l + 2) + 2 * (8 * TwoNumberSampleDoubles(L)) + 8 * SampleBufferItch(L) + kProcessBytes;
 }
 
 bool PlanRun(Window& window, const Platform& platform, RunState* state) {

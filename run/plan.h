@@ -70,15 +70,17 @@ struct RunState {
   // Buffers, obtained in this order; each is released by ReleaseAll().
   std::unique_ptr<std::int32_t[]> index_table;  // FftIndexTableItch(L) words
   AlignedDoubles trig_table;                    // FftReversedTrigTableItch(L) doubles
-  AlignedWords numbers[3];                      // L + 4 words each
-  // SampleBufferItch(L) doubles each; SampleC has two more, so that outside
-  // the products of three spectra it holds two numbers (W1 and W2).
+  AlignedWords numbers[2];                      // L + 4 words each
+  std::unique_ptr<std::uint16_t[]> parked;      // n words: one number parked (run/parking.h)
+  // SampleBufferItch(L) doubles each; SampleA and SampleC have two more, so
+  // that outside the products each holds two numbers.
   AlignedDoubles SampleA, SampleB, SampleC;
 
   // The numbers of the iteration: views into the buffers above, moved by the
   // iteration as the numbers die and are born (run/iteration.cpp lists which
-  // holds what at each step).  Y is y_{k+1} while the new_y hook runs, T is pi
-  // after the last step; W1 and W2 lie in SampleC.
+  // holds what at each step; nullptr: parked or dead).  Y is y_{k+1} while
+  // the new_y hook runs, A is a_k after each loop, T is pi after the last
+  // step; W1 and W2 lie in SampleC.
   BigWord* A = nullptr;
   BigWord* T = nullptr;
   BigWord* U = nullptr;
@@ -100,7 +102,7 @@ struct RunState {
 inline std::size_t TextBytes(int n) { return 4 * static_cast<std::size_t>(n) + 32; }
 
 // Bytes a run of transform length L needs: its buffers, as obtained below
-// (about 42 per word of L), and the process around them.  A run that holds
+// (about 40 per word of L), and the process around them.  A run that holds
 // its decimal text (stress, which checks its digits without writing them)
 // needs no more: the text lies in a sample buffer.  This is what the memory
 // line shows and what is tested against the free memory.

@@ -53,15 +53,15 @@ TEST(PlanRunTest, HeaderLinesOfSeveralChoices) {
   };
   const Case cases[] = {
       {0, kGiB, kGiB / 2, "円周率を16384桁まで計算します。7回のル－プとなります。",
-       "物理メモリ=1025MB 空きメモリ=513MB 使用メモリ=8361kB"},
+       "物理メモリ=1025MB 空きメモリ=513MB 使用メモリ=8353kB"},
       {1, 1000, 0, "円周率を32768桁まで計算します。7回のル－プとなります。",
-       "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=8529kB"},
+       "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=8513kB"},
       {5, 512 * kMiB - 1, 100 * kMiB, "円周率を524288桁まで計算します。9回のル－プとなります。",
        "物理メモリ=512MB 空きメモリ=101MB 使用メモリ=14MB"},
       {6, 16 * kGiB, 8 * kGiB, "円周率を1048576桁まで計算します。10回のル－プとなります。",
        "物理メモリ=16385MB 空きメモリ=8193MB 使用メモリ=19MB"},
       {8, 3 * kGiB, 2 * kGiB + 5, "円周率を4194304桁まで計算します。11回のル－プとなります。",
-       "物理メモリ=3073MB 空きメモリ=2049MB 使用メモリ=51MB"},
+       "物理メモリ=3073MB 空きメモリ=2049MB 使用メモリ=49MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
@@ -91,8 +91,8 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
     int index_words;
   };
   const Case cases[] = {
-      {0, 12, 4096, 7, 16384, 8560944, 48},
-      {12, 24, 16777216, 13, 67108864, 713043388, 2899},
+      {0, 12, 4096, 7, 16384, 8552756, 48},
+      {12, 24, 16777216, 13, 67108864, 679488960, 2899},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
@@ -119,11 +119,12 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
       ASSERT_NE(number, nullptr);
       number[c.L + 3] = 1;
     }
-    // The views the iteration starts from: a, y0^4 and the first free
-    // number in the three numbers, W1 and W2 in SampleC.
+    ASSERT_NE(state.parked, nullptr);
+    state.parked[c.L + 1] = 1;
+    // The views the iteration starts from: a and y0^4 in the two numbers,
+    // W1 and W2 in SampleC.
     EXPECT_EQ(state.A, state.numbers[0].get());
     EXPECT_EQ(state.T, state.numbers[1].get());
-    EXPECT_EQ(state.U, state.numbers[2].get());
     for (BigWord* number : {state.W1, state.W2}) {
       ASSERT_NE(number, nullptr);
       number[0] = 1;
@@ -203,8 +204,8 @@ TEST(PlanRunTest, NoChoiceWarnsAndLeavesTheAreaAlone) {
 }
 
 TEST(PlanRunTest, MemoryTestRefusesAnEstimateOfFreeMemoryPlusTwentyMiB) {
-  // Choice 8: estimate 52431820 bytes.
-  const std::uint64_t estimate = 52431820;
+  // Choice 8: estimate 50334672 bytes.
+  const std::uint64_t estimate = 50334672;
   struct Case {
     std::uint64_t available;
     bool accepted;
@@ -247,16 +248,16 @@ TEST(PlanRunTest, MemoryTestRefusesAnEstimateOfFreeMemoryPlusTwentyMiB) {
   }
 }
 
-// The four largest choices need 1.4 to 11 GB: each is refused on a machine
+// The four largest choices need 1.3 to 10.1 GB: each is refused on a machine
 // whose free memory falls short of its need by a byte, before any buffer is
-// obtained, and the need is the 42 bytes per word of L that the buffers take.
+// obtained, and the need is the 40 bytes per word of L that the buffers take.
 TEST(PlanRunTest, LargestChoicesAreRefusedByTheirRealNeedBeforeAnythingIsObtained) {
   for (int choice = 13; choice <= 16; ++choice) {
     SCOPED_TRACE(choice);
     const int L = 1 << (choice + 12);
     const std::uint64_t need = MemoryNeed(L);
-    EXPECT_GE(need, 42 * static_cast<std::uint64_t>(L));
-    EXPECT_LE(need, 42 * static_cast<std::uint64_t>(L) + 9 * kMiB);
+    EXPECT_GE(need, 40 * static_cast<std::uint64_t>(L));
+    EXPECT_LE(need, 40 * static_cast<std::uint64_t>(L) + 9 * kMiB);
     FixedMachine machine;
     machine.memory = {64 * kGiB, need - 20971520};
     TestWindow window(choice);
@@ -279,7 +280,7 @@ TEST(PlanRunTest, LargestChoicesAreRefusedByTheirRealNeedBeforeAnythingIsObtaine
 // box names its file; a limit with more room than the machine has free
 // leaves the machine's test and figure as they are.
 TEST(PlanRunTest, ACgroupLimitRefusesWhatDoesNotFitAndSaysWhich) {
-  const std::uint64_t estimate = 52431820;  // choice 8
+  const std::uint64_t estimate = 50334672;  // choice 8
   const char* const kFile = "/sys/fs/cgroup/memory/box/memory.limit_in_bytes";
   struct Case {
     std::uint64_t available, limit, used;
@@ -290,20 +291,20 @@ TEST(PlanRunTest, ACgroupLimitRefusesWhatDoesNotFitAndSaysWhich) {
   const Case cases[] = {
       {8 * kGiB, 32 * kMiB, 0, false,
        "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限32MBのうち0MBが"
-       "使用中で、計算に要る51MBが残っていません。",
+       "使用中で、計算に要る49MBが残っていません。",
        nullptr},
       {8 * kGiB, 512 * kMiB, 512 * kMiB - estimate + 1, false,
-       "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限512MBのうち462MBが"
-       "使用中で、計算に要る51MBが残っていません。",
+       "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限512MBのうち464MBが"
+       "使用中で、計算に要る49MBが残っていません。",
        nullptr},
       {8 * kGiB, 600 * kMiB, 700 * kMiB, false,
        "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限600MBのうち700MBが"
-       "使用中で、計算に要る51MBが残っていません。",
+       "使用中で、計算に要る49MBが残っていません。",
        nullptr},
       {8 * kGiB, 512 * kMiB, 512 * kMiB - estimate, true, nullptr,
-       "物理メモリ=8193MB 空きメモリ=51MB 使用メモリ=51MB"},
+       "物理メモリ=8193MB 空きメモリ=49MB 使用メモリ=49MB"},
       {8 * kGiB, 1024 * kMiB, 24 * kMiB, true, nullptr,
-       "物理メモリ=8193MB 空きメモリ=1001MB 使用メモリ=51MB"},
+       "物理メモリ=8193MB 空きメモリ=1001MB 使用メモリ=49MB"},
       // The machine has less free than the limit leaves: its own test and text.
       {estimate - 20971520, 1024 * kMiB, 0, false, "メモリが不足です。", nullptr},
   };
@@ -340,7 +341,7 @@ TEST(PlanRunTest, AnUnknownMemoryStatusIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(window.problems.size(), 1u);
   EXPECT_TRUE(window.boxes.empty());
   ASSERT_EQ(window.lines.size(), 3u);
-  EXPECT_EQ(window.lines[1], "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=8361kB");
+  EXPECT_EQ(window.lines[1], "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=8353kB");
 }
 
 // Transform data (double `lead` on) starts on a cache line; a buffer of

@@ -1,6 +1,6 @@
 #!/bin/sh
 # tesmora in a real memory cgroup of 40 MiB, made below the test's own group:
-# compute 4M (about 50 MiB) must be refused with the warning that names the
+# compute 4M (about 48 MiB) must be refused with the warning that names the
 # group's limit file, status 1 and no file left; compute 16K fits and runs.
 # Where no group can be made (no permission, no memory controller), the test
 # says so and is skipped (status 77).
