@@ -222,7 +222,8 @@ IterationEnd RunIterationWithHooks(Window& window, const Platform& platform, Run
     // a multiplier beyond what BigMulInt takes (only after loop 19, far past
     // any working run) has not converged either.
     const bool goes_on = n >= 4 * M;  // the loop runs again
-    if (M < previous_M || product_sign == 0 || k >= s.b || (goes_on && m > (std::int64_t{1} << 51) / R)) {
+    if (M < previous_M || product_sign == 0 || k >= s.b ||
+        (goes_on && m > (std::int64_t{1} << 51) / R)) {
       if (hooks.failure_box) {
         // A round-off failure before it is the likelier cause, so it is named too.
         std::string text = NoConvergenceLine();

@@ -163,7 +163,8 @@ void RunState::ReleaseAll() {
 std::uint64_t MemoryNeed(int L) {
   const std::uint64_t l = static_cast<std::uint64_t>(L);
   return 4 * FftIndexTableItch(L) + 8 * FftReversedTrigTableItch(L) + 2 * (4 * (l + 4)) +
-         2 * (l + 2) + 2 * (8 * TwoNumberSampleDoubles(L)) + 8 * SampleBufferItch(L) + kProcessBytes;
+         2 * (l + 2) + 2 * (8 * TwoNumberSampleDoubles(L)) + 8 * SampleBufferItch(L) +
+         kProcessBytes;
 }
 
 bool PlanRun(Window& window, const Platform& platform, RunState* state) {
