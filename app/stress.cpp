@@ -28,8 +28,8 @@ namespace {
 StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOptions& options,
                         const StressHooks& hooks, StressSummary* summary) {
   // The plan's header lines are Compute's; stress shows a line of its own.
-  // The decimal text is held beside every buffer, so that no run obtains
-  // memory for its check.
+  // The decimal text is held in a sample buffer that the arithmetic no longer
+  // needs, so that no run obtains memory for its check.
   RunState state;
   state.holds_text = true;
   if (!PlanRun(window, platform, options.choice, PlanLines::kNone, &state)) {
@@ -57,7 +57,7 @@ StressEnd RunStressRuns(Window& window, const Platform& platform, const StressOp
   // The digits are checked by the digest of the "pi.dat" they would make.
   const std::string known = KnownPiDatDigest(options.choice);
   const DigitsCheck check_digits = [&known, &laid_out](RunState* s) {
-    return ResultDigest(s, s->text.get(), &laid_out) == known ? CheckVerdict::kPassed
+    return ResultDigest(s, s->text, &laid_out) == known ? CheckVerdict::kPassed
                                                               : CheckVerdict::kFailed;
   };
   const std::int64_t begin = platform.monotonic_ms();

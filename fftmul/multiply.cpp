@@ -39,7 +39,8 @@ void LoadForwardHeads(int n, int R, int L, const BigWord* x, const BigWord* y, d
 
 }  // namespace
 
-// Requires n <= L + 2, scratch distinct from out and x.  out = x * y at n words.
+// Requires n <= L + 2, scratch distinct from out and x (it may be y).  out = x * y at n words;
+// out may lie over S1 or S2 (their spectra are spent before it is written).
 void BigMul(int n, int R, const BigWord* x, const BigWord* y, BigWord* out, BigWord* scratch,
             int L, double* S1, double* S2, double* S3, std::int32_t* index_table,
             double* trig_table) {

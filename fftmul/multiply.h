@@ -15,7 +15,8 @@
 
 namespace tesmora {
 
-// Requires n <= L + 2, scratch distinct from out and x.  out = x * y at n words.
+// Requires n <= L + 2, scratch distinct from out and x (it may be y).  out = x * y at n words;
+// out may lie over S1 or S2 (their spectra are spent before it is written).
 void BigMul(int n, int R, const BigNum x, const BigNum y, BigNum out, BigNum scratch, int L,
             SampleBuffer S1, SampleBuffer S2, SampleBuffer S3, FftIndexTable index_table,
             FftTrigTable trig_table);

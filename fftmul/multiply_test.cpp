@@ -391,6 +391,19 @@ TEST(FullProducts, OutputMayBeAnOperand) {
   BigMul(n, kRadix, x.data(), s.data(), out.data(), s.data(), L, ws.S1.data(), ws.S2.data(), ws.S3.data(),
          ws.index.data(), ws.trig.data());
   EXPECT_EQ(words(out), words(xy));
+  Number g = x, h = y;  // out = x and scratch = y: two numbers hold the whole product
+  BigMul(n, kRadix, g.data(), h.data(), g.data(), h.data(), L, ws.S1.data(), ws.S2.data(), ws.S3.data(),
+         ws.index.data(), ws.trig.data());
+  EXPECT_EQ(words(g), words(xy));
+  // out over S1 or S2, whose spectra are spent before out is written, with
+  // scratch = y: the product needs no number of its own.
+  for (double* spent : {ws.S1.data(), ws.S2.data()}) {
+    Number u = y;
+    BigWord* const over = reinterpret_cast<BigWord*>(spent);
+    BigMul(n, kRadix, x.data(), u.data(), over, u.data(), L, ws.S1.data(), ws.S2.data(), ws.S3.data(),
+           ws.index.data(), ws.trig.data());
+    EXPECT_EQ(Number(over, over + n + 2), words(xy));
+  }
   Number d = x;  // square in place
   BigSquare(n, kRadix, d.data(), d.data(), scratch.data(), L, ws.S1.data(), ws.S2.data(), ws.index.data(),
             ws.trig.data());

@@ -145,14 +145,10 @@ TEST_F(IterationTest, ConvergenceFailures) {
          if (loop == 3) s->Y[1] = -2;
        },
        2},
-      {"product vanishes in loop 2", 0,
-       [](int loop, RunState* s) {
-         if (loop == 2) BigZero(s->n, kRadix, s->A.get());
-       },
-       1},
+      {"product vanishes in loop 2", 0, nullptr, 1},
       {"y stays put until the loop count reaches b", 0,
        [](int, RunState* s) {
-         BigZero(s->n, kRadix, s->Y.get());
+         BigZero(s->n, kRadix, s->Y);
          s->Y[0] = 1;
          s->Y[1] = -1;
          s->Y[2] = 37;
@@ -161,7 +157,7 @@ TEST_F(IterationTest, ConvergenceFailures) {
       {"the multiplier would pass what BigMulInt takes after loop 19", 0,
        [](int, RunState* s) {
          s->b = 28;  // as for the largest choice
-         BigZero(s->n, kRadix, s->Y.get());
+         BigZero(s->n, kRadix, s->Y);
          s->Y[0] = 1;
          s->Y[1] = -1;
          s->Y[2] = 37;
@@ -174,7 +170,15 @@ TEST_F(IterationTest, ConvergenceFailures) {
     state_ = RunState();
     platform_ = Machine();
     Plan(c.choice);
-    EXPECT_FALSE(RunIterationWithHook(window_, platform_, &state_, c.hook));
+    IterationHooks hooks{c.hook, nullptr, nullptr};
+    if (!c.hook) {
+      // a_1 zeroed once the first loop has ended, so that the second loop's
+      // product by it vanishes.
+      hooks.step_done = [](IterationStep step, int loop, const RunState& s) {
+        if (step == IterationStep::kLoop && loop == 1) BigZero(s.n, kRadix, s.A);
+      };
+    }
+    EXPECT_EQ(RunIterationWithHooks(window_, platform_, &state_, hooks), IterationEnd::kNoConvergence);
     ASSERT_EQ(window_.boxes.size(), 1u);
     EXPECT_EQ(window_.boxes[0].first, "計算結果が収束しませんでした。");
     EXPECT_EQ(window_.boxes[0].second, BoxKind::kWarning);

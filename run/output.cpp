@@ -256,16 +256,7 @@ bool WriteResult(Window& window, const Platform& platform, RunState* state,
     }
   }
   // The text buffer is gone; the numbers and tables follow.
-  s.A.reset();
-  s.T.reset();
-  s.U.reset();
-  s.P4.reset();
-  s.Y2.reset();
-  s.Y.reset();
-  s.W1.reset();
-  s.W2.reset();
-  s.trig_table.reset();
-  s.index_table.reset();
+  s.ReleaseAll();
 
   // The digits replace "pi.dat" only when both checks pass.  Their log line
   // is appended just before the rename, so that a kill or a power cut in

@@ -67,11 +67,13 @@ class OutputTest : public InTempDirTest {
     s.digits = 4 * static_cast<std::int64_t>(s.L);
     s.start_time = kStart;
     s.start_ms = kStartMs;
-    s.T = ObtainAlignedWords(s.L + 4);
-    s.A = ObtainAlignedWords(s.L + 4);
+    s.numbers[0] = ObtainAlignedWords(s.L + 4);
+    s.numbers[1] = ObtainAlignedWords(s.L + 4);
+    s.T = s.numbers[0].get();
+    s.A = s.numbers[1].get();
     s.SampleA = ObtainAligned(SampleBufferItch(s.L), 1);
     const std::string pi = PiDigits(4 * s.L + 8);
-    BigFromText(s.n, 4, ("3." + pi.substr(1)).c_str(), s.T.get());
+    BigFromText(s.n, 4, ("3." + pi.substr(1)).c_str(), s.T);
     s.T[s.n - 2] = s.T[s.n - 1] = s.T[s.n] = 0;
     decimals_ = pi.substr(1, 4 * s.L);
     return s;

@@ -72,8 +72,13 @@ std::unique_ptr<T[]> Obtain(std::size_t count) {
 constexpr std::size_t kLine = 64;
 
 // What the process needs beside the run's buffers: its code, libraries,
-// stacks and the small allocations of the front end.
-constexpr std::uint64_t kProcessBytes = std::uint64_t{4} << 20;
+// stacks and the small allocations of the front end, as its peak resident
+// memory shows them (about 7 MiB for the console program).
+constexpr std::uint64_t kProcessBytes = std::uint64_t{8} << 20;
+
+// Doubles of SampleA and SampleC: sample buffers that also hold two numbers
+// of L + 4 words outside the products.
+std::size_t TwoNumberSampleDoubles(int L) { return SampleBufferItch(L) + 2; }
 
 // Obtains every buffer in the order of the run's table; false when any of
 // them cannot be had.
@@ -81,13 +86,22 @@ bool ObtainBuffers(RunState* s) {
   const std::size_t L = static_cast<std::size_t>(s->L);
   if (!(s->index_table = Obtain<std::int32_t>(FftIndexTableItch(s->L)))) return false;
   if (!(s->trig_table = ObtainAligned(FftReversedTrigTableItch(s->L), 0))) return false;
-  for (AlignedWords* number : {&s->A, &s->T, &s->U, &s->P4, &s->Y2, &s->Y, &s->W1, &s->W2}) {
-    if (!(*number = ObtainAlignedWords(L + 4))) return false;
+  for (AlignedWords& number : s->numbers) {
+    if (!(number = ObtainAlignedWords(L + 4))) return false;
   }
-  for (AlignedDoubles* samples : {&s->SampleA, &s->SampleB, &s->SampleC}) {
-    if (!(*samples = ObtainAligned(SampleBufferItch(s->L), 1))) return false;
-  }
-  return !s->holds_text || (s->text = Obtain<char>(TextBytes(s->n)));
+  if (!(s->parked = Obtain<std::uint16_t>(static_cast<std::size_t>(s->n)))) return false;
+  if (!(s->SampleA = ObtainAligned(TwoNumberSampleDoubles(s->L), 1))) return false;
+  if (!(s->SampleB = ObtainAligned(SampleBufferItch(s->L), 1))) return false;
+  if (!(s->SampleC = ObtainAligned(TwoNumberSampleDoubles(s->L), 1))) return false;
+  // The views as the iteration starts: a_0 in the first number, y0^4 in the
+  // second, the scratch of the Newton iterations and squares in SampleC.
+  s->A = s->numbers[0].get();
+  s->T = s->numbers[1].get();
+  s->W1 = reinterpret_cast<BigWord*>(s->SampleC.get());
+  s->W2 = s->W1 + (L + 4);
+  // The decimal text fits in SampleA: 4 n + 32 bytes of its 8 L + 16.
+  if (s->holds_text) s->text = reinterpret_cast<char*>(s->SampleA.get());
+  return true;
 }
 
 // Elements of size `size` before the storage's first line boundary that put
@@ -132,22 +146,25 @@ void RunState::ReleaseSampleBuffers() {
   SampleA.reset();
   SampleB.reset();
   SampleC.reset();
+  W1 = nullptr;
+  W2 = nullptr;
+  text = nullptr;
 }
 
 void RunState::ReleaseAll() {
   ReleaseSampleBuffers();
-  for (AlignedWords* number : {&A, &T, &U, &P4, &Y2, &Y, &W1, &W2}) {
-    number->reset();
-  }
+  for (AlignedWords& number : numbers) number.reset();
+  parked.reset();
+  A = T = U = P4 = Y2 = Y = nullptr;
   trig_table.reset();
   index_table.reset();
-  text.reset();
 }
 
-std::uint64_t MemoryNeed(int L, bool with_text) {
+std::uint64_t MemoryNeed(int L) {
   const std::uint64_t l = static_cast<std::uint64_t>(L);
-  return 4 * FftIndexTableItch(L) + 8 * FftReversedTrigTableItch(L) + 8 * (4 * (l + 4)) +
-         3 * (8 * SampleBufferItch(L)) + (with_text ? TextBytes(L + 2) : 0) + kProcessBytes;
+  return 4 * FftIndexTableItch(L) + 8 * FftReversedTrigTableItch(L) + 2 * (4 * (l + 4)) +
+         2 * (l + 2) + 2 * (8 * TwoNumberSampleDoubles(L)) + 8 * SampleBufferItch(L) +
+         kProcessBytes;
 }
 
 bool PlanRun(Window& window, const Platform& platform, RunState* state) {
@@ -167,7 +184,7 @@ bool PlanRun(Window& window, const Platform& platform, int choice, PlanLines lin
   state->n = state->L + 2;
   state->digits = std::int64_t{4} * state->L;
   state->loops_shown = state->b / 2 + 1;
-  state->estimate = MemoryNeed(state->L, state->holds_text);
+  state->estimate = MemoryNeed(state->L);
 
   // The need is known before anything is obtained, so a run that cannot fit
   // is refused without reserving gigabytes first.

@@ -49,8 +49,8 @@ struct RunState {
   int n = 0;                   // L + 2, the working precision in digit words
   std::int64_t digits = 0;     // 4L
   int loops_shown = 0;         // b / 2 + 1
-  bool holds_text = false;     // the decimal text is obtained beside every buffer (text)
-  std::uint64_t estimate = 0;  // MemoryNeed(L, holds_text) bytes
+  bool holds_text = false;     // the decimal text is held after the arithmetic (text)
+  std::uint64_t estimate = 0;  // MemoryNeed(L) bytes
   std::int64_t start_time = 0;
   std::int64_t start_ms = 0;  // the monotonic clock at the start time
 
@@ -67,12 +67,31 @@ struct RunState {
   std::int64_t elapsed_ms = 0;
   CheckVerdict known_digits = CheckVerdict::kNotMade;
 
-  // Buffers, obtained in this order; each is released by reset().
+  // Buffers, obtained in this order; each is released by ReleaseAll().
   std::unique_ptr<std::int32_t[]> index_table;  // FftIndexTableItch(L) words
   AlignedDoubles trig_table;                    // FftReversedTrigTableItch(L) doubles
-  AlignedWords A, T, U, P4, Y2, Y, W1, W2;  // L + 4 words each
-  AlignedDoubles SampleA, SampleB, SampleC;               // SampleBufferItch(L) doubles each
-  std::unique_ptr<char[]> text;  // TextBytes(n) bytes, only when holds_text
+  AlignedWords numbers[2];                      // L + 4 words each
+  std::unique_ptr<std::uint16_t[]> parked;      // n words: one number parked (run/parking.h)
+  // SampleBufferItch(L) doubles each; SampleA and SampleC have two more, so
+  // that outside the products each holds two numbers.
+  AlignedDoubles SampleA, SampleB, SampleC;
+
+  // The numbers of the iteration: views into the buffers above, moved by the
+  // iteration as the numbers die and are born (run/iteration.cpp lists which
+  // holds what at each step; nullptr: parked or dead).  Y is y_{k+1} while
+  // the new_y hook runs, A is a_k after each loop, T is pi after the last
+  // step; W1 and W2 lie in SampleC.
+  BigWord* A = nullptr;
+  BigWord* T = nullptr;
+  BigWord* U = nullptr;
+  BigWord* P4 = nullptr;
+  BigWord* Y2 = nullptr;
+  BigWord* Y = nullptr;
+  BigWord* W1 = nullptr;
+  BigWord* W2 = nullptr;
+  // TextBytes(n) bytes, only when holds_text: a view into SampleA, which the
+  // arithmetic no longer needs once pi is in T.
+  char* text = nullptr;
 
   void ReleaseSampleBuffers();
   void ReleaseAll();
@@ -83,11 +102,11 @@ struct RunState {
 inline std::size_t TextBytes(int n) { return 4 * static_cast<std::size_t>(n) + 32; }
 
 // Bytes a run of transform length L needs: its buffers, as obtained below
-// (about 62 per word of L), and the process around them; with_text, also
-// the decimal text held beside all of them (stress, which checks its digits
-// without writing them).  This is what the memory line shows and what is
-// tested against the free memory.
-std::uint64_t MemoryNeed(int L, bool with_text = false);
+// (about 40 per word of L), and the process around them.  A run that holds
+// its decimal text (stress, which checks its digits without writing them)
+// needs no more: the text lies in a sample buffer.  This is what the memory
+// line shows and what is tested against the free memory.
+std::uint64_t MemoryNeed(int L);
 
 // Steps from the choice check to the start time.  Returns false when the run
 // ended with a message box (no choice, no memory); all buffers are then

@@ -53,15 +53,15 @@ TEST(PlanRunTest, HeaderLinesOfSeveralChoices) {
   };
   const Case cases[] = {
       {0, kGiB, kGiB / 2, "円周率を16384桁まで計算します。7回のル－プとなります。",
-       "物理メモリ=1025MB 空きメモリ=513MB 使用メモリ=4345kB"},
+       "物理メモリ=1025MB 空きメモリ=513MB 使用メモリ=8353kB"},
       {1, 1000, 0, "円周率を32768桁まで計算します。7回のル－プとなります。",
-       "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=4593kB"},
+       "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=8513kB"},
       {5, 512 * kMiB - 1, 100 * kMiB, "円周率を524288桁まで計算します。9回のル－プとなります。",
-       "物理メモリ=512MB 空きメモリ=101MB 使用メモリ=12MB"},
+       "物理メモリ=512MB 空きメモリ=101MB 使用メモリ=14MB"},
       {6, 16 * kGiB, 8 * kGiB, "円周率を1048576桁まで計算します。10回のル－プとなります。",
-       "物理メモリ=16385MB 空きメモリ=8193MB 使用メモリ=20MB"},
+       "物理メモリ=16385MB 空きメモリ=8193MB 使用メモリ=19MB"},
       {8, 3 * kGiB, 2 * kGiB + 5, "円周率を4194304桁まで計算します。11回のル－プとなります。",
-       "物理メモリ=3073MB 空きメモリ=2049MB 使用メモリ=67MB"},
+       "物理メモリ=3073MB 空きメモリ=2049MB 使用メモリ=49MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
@@ -91,8 +91,8 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
     int index_words;
   };
   const Case cases[] = {
-      {0, 12, 4096, 7, 16384, 4448624, 48},
-      {12, 24, 16777216, 13, 67108864, 1044393468, 2899},
+      {0, 12, 4096, 7, 16384, 8552756, 48},
+      {12, 24, 16777216, 13, 67108864, 679488960, 2899},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
@@ -115,11 +115,22 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
     EXPECT_EQ(FftIndexTableItch(c.L), static_cast<std::size_t>(c.index_words));
     state.index_table[FftIndexTableItch(c.L) - 1] = 1;
     state.trig_table[FftReversedTrigTableItch(c.L) - 1] = 1;
-    for (auto* number : {&state.A, &state.T, &state.U, &state.P4, &state.Y2, &state.Y, &state.W1,
-                         &state.W2}) {
-      ASSERT_NE(*number, nullptr);
-      (*number)[c.L + 3] = 1;
+    for (const AlignedWords& number : state.numbers) {
+      ASSERT_NE(number, nullptr);
+      number[c.L + 3] = 1;
     }
+    ASSERT_NE(state.parked, nullptr);
+    state.parked[c.L + 1] = 1;
+    // The views the iteration starts from: a and y0^4 in the two numbers,
+    // W1 and W2 in SampleC.
+    EXPECT_EQ(state.A, state.numbers[0].get());
+    EXPECT_EQ(state.T, state.numbers[1].get());
+    for (BigWord* number : {state.W1, state.W2}) {
+      ASSERT_NE(number, nullptr);
+      number[0] = 1;
+      number[c.L + 3] = 1;
+    }
+    EXPECT_EQ(reinterpret_cast<const double*>(state.W1), state.SampleC.get());
     for (auto* samples : {&state.SampleA, &state.SampleB, &state.SampleC}) {
       ASSERT_NE(*samples, nullptr);
       (*samples)[SampleBufferItch(c.L) - 1] = 1;
@@ -135,9 +146,10 @@ TEST(PlanRunTest, SizesAndBuffersOfTheSmallestAndLargestChoice) {
   }
 }
 
-// A run that holds its decimal text (stress) gets it beside every buffer,
-// counted in its need; one for a given choice without lines shows nothing
-// and leaves the window's choice aside.
+// A run that holds its decimal text (stress) gets it in a sample buffer,
+// which the arithmetic no longer needs when the text is made, so its need is
+// Compute's; one for a given choice without lines shows nothing and leaves
+// the window's choice aside.
 TEST(PlanRunTest, AChoiceWithoutLinesAndWithTheTextBuffer) {
   struct Case {
     bool holds_text;
@@ -154,10 +166,15 @@ TEST(PlanRunTest, AChoiceWithoutLinesAndWithTheTextBuffer) {
     ASSERT_TRUE(PlanRun(window, machine.platform(), 1, c.lines, &state));
     EXPECT_EQ(state.choice, 1);
     EXPECT_EQ(state.L, 8192);
-    EXPECT_EQ(state.estimate, MemoryNeed(state.L, c.holds_text));
-    EXPECT_EQ(MemoryNeed(state.L, true) - MemoryNeed(state.L, false), TextBytes(state.n));
+    EXPECT_EQ(state.estimate, MemoryNeed(state.L));
     EXPECT_EQ(state.text != nullptr, c.holds_text);
-    if (c.holds_text) state.text[TextBytes(state.n) - 1] = 0;  // the last byte is there
+    if (c.holds_text) {
+      // The text lies within SampleA, apart from the number that holds pi.
+      const char* const first = reinterpret_cast<const char*>(state.SampleA.get());
+      EXPECT_EQ(state.text, first);
+      EXPECT_LE(TextBytes(state.n), 8 * SampleBufferItch(state.L));
+      state.text[TextBytes(state.n) - 1] = 0;  // the last byte is there
+    }
     EXPECT_EQ(window.lines.size(), c.lines == PlanLines::kShown ? 3u : 1u);
     EXPECT_EQ(window.lines[0], c.lines == PlanLines::kShown
                                    ? "円周率を32768桁まで計算します。7回のル－プとなります。"
@@ -187,8 +204,8 @@ TEST(PlanRunTest, NoChoiceWarnsAndLeavesTheAreaAlone) {
 }
 
 TEST(PlanRunTest, MemoryTestRefusesAnEstimateOfFreeMemoryPlusTwentyMiB) {
-  // Choice 8: estimate 69209100 bytes.
-  const std::uint64_t estimate = 69209100;
+  // Choice 8: estimate 50334672 bytes.
+  const std::uint64_t estimate = 50334672;
   struct Case {
     std::uint64_t available;
     bool accepted;
@@ -231,16 +248,16 @@ TEST(PlanRunTest, MemoryTestRefusesAnEstimateOfFreeMemoryPlusTwentyMiB) {
   }
 }
 
-// The four largest choices need 2 to 16 GB: each is refused on a machine
+// The four largest choices need 1.3 to 10.1 GB: each is refused on a machine
 // whose free memory falls short of its need by a byte, before any buffer is
-// obtained, and the need is the 62 bytes per word of L that the buffers take.
+// obtained, and the need is the 40 bytes per word of L that the buffers take.
 TEST(PlanRunTest, LargestChoicesAreRefusedByTheirRealNeedBeforeAnythingIsObtained) {
   for (int choice = 13; choice <= 16; ++choice) {
     SCOPED_TRACE(choice);
     const int L = 1 << (choice + 12);
     const std::uint64_t need = MemoryNeed(L);
-    EXPECT_GE(need, 62 * static_cast<std::uint64_t>(L));
-    EXPECT_LE(need, 62 * static_cast<std::uint64_t>(L) + 5 * kMiB);
+    EXPECT_GE(need, 40 * static_cast<std::uint64_t>(L));
+    EXPECT_LE(need, 40 * static_cast<std::uint64_t>(L) + 9 * kMiB);
     FixedMachine machine;
     machine.memory = {64 * kGiB, need - 20971520};
     TestWindow window(choice);
@@ -263,7 +280,7 @@ TEST(PlanRunTest, LargestChoicesAreRefusedByTheirRealNeedBeforeAnythingIsObtaine
 // box names its file; a limit with more room than the machine has free
 // leaves the machine's test and figure as they are.
 TEST(PlanRunTest, ACgroupLimitRefusesWhatDoesNotFitAndSaysWhich) {
-  const std::uint64_t estimate = 69209100;  // choice 8
+  const std::uint64_t estimate = 50334672;  // choice 8
   const char* const kFile = "/sys/fs/cgroup/memory/box/memory.limit_in_bytes";
   struct Case {
     std::uint64_t available, limit, used;
@@ -272,22 +289,22 @@ TEST(PlanRunTest, ACgroupLimitRefusesWhatDoesNotFitAndSaysWhich) {
     const char* memory_line;
   };
   const Case cases[] = {
-      {8 * kGiB, 64 * kMiB, 0, false,
-       "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限64MBのうち0MBが"
-       "使用中で、計算に要る67MBが残っていません。",
+      {8 * kGiB, 32 * kMiB, 0, false,
+       "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限32MBのうち0MBが"
+       "使用中で、計算に要る49MBが残っていません。",
        nullptr},
       {8 * kGiB, 512 * kMiB, 512 * kMiB - estimate + 1, false,
-       "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限512MBのうち446MBが"
-       "使用中で、計算に要る67MBが残っていません。",
+       "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限512MBのうち464MBが"
+       "使用中で、計算に要る49MBが残っていません。",
        nullptr},
       {8 * kGiB, 600 * kMiB, 700 * kMiB, false,
        "メモリが不足です。/sys/fs/cgroup/memory/box/memory.limit_in_bytesの制限600MBのうち700MBが"
-       "使用中で、計算に要る67MBが残っていません。",
+       "使用中で、計算に要る49MBが残っていません。",
        nullptr},
       {8 * kGiB, 512 * kMiB, 512 * kMiB - estimate, true, nullptr,
-       "物理メモリ=8193MB 空きメモリ=67MB 使用メモリ=67MB"},
+       "物理メモリ=8193MB 空きメモリ=49MB 使用メモリ=49MB"},
       {8 * kGiB, 1024 * kMiB, 24 * kMiB, true, nullptr,
-       "物理メモリ=8193MB 空きメモリ=1001MB 使用メモリ=67MB"},
+       "物理メモリ=8193MB 空きメモリ=1001MB 使用メモリ=49MB"},
       // The machine has less free than the limit leaves: its own test and text.
       {estimate - 20971520, 1024 * kMiB, 0, false, "メモリが不足です。", nullptr},
   };
@@ -324,7 +341,7 @@ TEST(PlanRunTest, AnUnknownMemoryStatusIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(window.problems.size(), 1u);
   EXPECT_TRUE(window.boxes.empty());
   ASSERT_EQ(window.lines.size(), 3u);
-  EXPECT_EQ(window.lines[1], "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=4345kB");
+  EXPECT_EQ(window.lines[1], "物理メモリ=1MB 空きメモリ=1MB 使用メモリ=8353kB");
 }
 
 // Transform data (double `lead` on) starts on a cache line; a buffer of

@@ -38,8 +38,8 @@ void NoteRoundoffStage(RunState* state, const std::string& stage) {
 
 void ResultText(RunState* state, char* text) {
   RunState& s = *state;
-  PatchTailWords(s.n, s.choice, s.T.get());
-  BigToText(s.n - 1, kDigitsPerWord, s.T.get(), text);
+  PatchTailWords(s.n, s.choice, s.T);
+  BigToText(s.n - 1, kDigitsPerWord, s.T, text);
 }
 
 std::string ResultDigest(RunState* state, char* text, std::string* laid_out) {

@@ -1,6 +1,6 @@
 #!/bin/sh
-# tesmora in a real memory cgroup of 48 MiB, made below the test's own group:
-# compute 4M (about 66 MiB) must be refused with the warning that names the
+# tesmora in a real memory cgroup of 40 MiB, made below the test's own group:
+# compute 4M (about 48 MiB) must be refused with the warning that names the
 # group's limit file, status 1 and no file left; compute 16K fits and runs.
 # Where no group can be made (no permission, no memory controller), the test
 # says so and is skipped (status 77).
@@ -25,7 +25,7 @@ dir=$(mktemp -d) || exit 1
 # No history: these runs are about memory and threads, and write no home.
 export TESMORA_NO_HISTORY=1
 trap 'rmdir "$group" 2>/dev/null; rm -rf "$dir"' EXIT
-echo $((48 * 1048576)) > "$group/$limit_file" 2>/dev/null || skip "cannot set $group/$limit_file"
+echo $((40 * 1048576)) > "$group/$limit_file" 2>/dev/null || skip "cannot set $group/$limit_file"
 cd "$dir" || exit 1
 
 # Each run starts in the group: the shell moves itself there, then becomes tesmora.
@@ -37,7 +37,7 @@ status=$?
 [ "$status" -ne 99 ] || skip "cannot move a process into $group"
 [ "$status" -eq 1 ] || fail "status $status, expected 1"
 case "$(cat err.txt)" in
-  "メモリが不足です。$group/${limit_file}の制限48MBのうち"*"MBが使用中で、計算に要る"*"MBが残っていません。") ;;
+  "メモリが不足です。$group/${limit_file}の制限40MBのうち"*"MBが使用中で、計算に要る"*"MBが残っていません。") ;;
   *) fail "the warning does not name the limit" ;;
 esac
 [ ! -s out.txt ] || fail "output lines were printed"

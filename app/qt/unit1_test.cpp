@@ -625,7 +625,7 @@ class Unit1Test : public QObject {
     const QStringList lines = MemoLines(form);
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QStringLiteral("円周率を16384桁まで計算します。7回のル－プとなります。"));
-    QVERIFY2(QRegularExpression(QStringLiteral("^物理メモリ=\\d+MB 空きメモリ=\\d+MB 使用メモリ=4345kB$"))
+    QVERIFY2(QRegularExpression(QStringLiteral("^物理メモリ=\\d+MB 空きメモリ=\\d+MB 使用メモリ=8353kB$"))
                  .match(lines[1]).hasMatch(), qPrintable(lines[1]));
     QVERIFY2(QRegularExpression(QStringLiteral(
                  "^計算開始日時：[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4} $"))
