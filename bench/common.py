@@ -103,6 +103,19 @@ def tesmora_binary(build_dir):
                 print(f"warning: {build_dir} is not a Release build", file=sys.stderr)
     return binary
 
+WINE = "/usr/lib/wine/wine64"
+
+def tesmora_command(build_dir):
+    """The command that runs the console program of build_dir: a Windows cross
+    build's tesmora.exe runs under Wine (its notes on standard error off), any
+    other build as tesmora_binary finds it."""
+    exe = os.path.join(os.path.abspath(build_dir), "app", "console", "tesmora.exe")
+    if os.path.exists(exe):
+        os.environ.setdefault("WINEDEBUG", "-all")
+        os.environ.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
+        return [WINE, exe]
+    return [tesmora_binary(build_dir)]
+
 def compiled_c(build_dir, name, libraries):
     """bench/NAME.c compiled into build_dir as bench_NAME (again when the source is newer)."""
     build_dir = os.path.abspath(build_dir)
