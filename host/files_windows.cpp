@@ -191,6 +191,29 @@ FileStatus StatusOfHandle(HANDLE handle) {
   return status;
 }
 
+// The outcome of opening handle (INVALID_HANDLE_VALUE: the open failed),
+// which must be a regular file: its descriptor, or why there is none, the
+// handle then closed.
+OpenedFile OpenedRegular(HANDLE handle, bool append) {
+  OpenedFile opened;
+  if (handle == INVALID_HANDLE_VALUE) {
+    opened.error = ErrnoOf(GetLastError());
+    return opened;
+  }
+  const FileStatus held = StatusOfHandle(handle);
+  if (held.kind != FileKind::kRegular) {
+    CloseHandle(handle);
+    if (!held.exists()) {
+      opened.error = held.error;
+      return opened;
+    }
+    return OpenedNotRegular(held.kind);
+  }
+  opened.fd = DescriptorOf(handle, append);
+  if (opened.fd < 0) opened.error = errno;
+  return opened;
+}
+
 // Removes the name itself: a file, a symbolic link (never its target) or a
 // junction (a directory link, removed as one).
 bool RemoveName(const char* name) {
@@ -344,24 +367,8 @@ OpenedFile OpenRegularFile(const char* name, OpenFor purpose) {
     opened.error = look.error;
     return opened;
   }
-  const HANDLE handle = OpenName(name, access, disposition);
-  if (handle == INVALID_HANDLE_VALUE) {
-    opened.error = ErrnoOf(GetLastError());
-    return opened;
-  }
   // The name may have changed since the look.
-  const FileStatus held = StatusOfHandle(handle);
-  if (held.kind != FileKind::kRegular) {
-    CloseHandle(handle);
-    if (!held.exists()) {
-      opened.error = held.error;
-      return opened;
-    }
-    return OpenedNotRegular(held.kind);
-  }
-  opened.fd = DescriptorOf(handle, append);
-  if (opened.fd < 0) opened.error = errno;
-  return opened;
+  return OpenedRegular(OpenName(name, access, disposition), append);
 }
 
 OpenedFile OpenToRead(const char* path) {
@@ -372,24 +379,9 @@ OpenedFile OpenToRead(const char* path) {
     return opened;
   }
   // A path the user named: a link is followed.
-  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    opened.error = ErrnoOf(GetLastError());
-    return opened;
-  }
-  const FileStatus held = StatusOfHandle(handle);
-  if (held.kind != FileKind::kRegular) {
-    CloseHandle(handle);
-    if (!held.exists()) {
-      opened.error = held.error;
-      return opened;
-    }
-    return OpenedNotRegular(held.kind);
-  }
-  opened.fd = DescriptorOf(handle, false);
-  if (opened.fd < 0) opened.error = errno;
-  return opened;
+  return OpenedRegular(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                       false);
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size, std::size_t* written) {
