@@ -7,15 +7,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "host/texts.h"
+#include "host/files_system.h"
 
 namespace tesmora {
 
@@ -23,80 +21,12 @@ namespace {
 
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// Twelve characters no other process can predict: from the kernel's random
-// source, or from the clock and the process id where that is not there (the
-// exclusive creation still keeps the file safe).
-void RandomLetters(char* out, int count) {
-  static const char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[32];
-  if (getrandom(bytes, static_cast<std::size_t>(count), GRND_NONBLOCK) != count) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^
-                      (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
-                      (static_cast<std::uint64_t>(getpid()) << 40) ^ counter++ * 0x9e3779b97f4a7c15u;
-    for (int i = 0; i < count; ++i) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      bytes[i] = static_cast<unsigned char>(x);
-    }
-  }
-  for (int i = 0; i < count; ++i) out[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
-}
-
-// The names the signal handler removes.  A name is written before its mark
-// is set and the mark cleared before the name changes, so the handler only
-// ever sees whole names.
-char signal_names[static_cast<int>(SignalSlot::kCount)][kTempNameSize];
-volatile std::sig_atomic_t signal_marks[static_cast<int>(SignalSlot::kCount)];
-
-// The file that keeps the temporaries' names for the next run, and the
-// slots whose line holds a name.
-int kept_names_fd = -1;
-bool kept[static_cast<int>(SignalSlot::kCount)];
-
-// Writes name (nullptr: none) into the slot's line of the names file; a
-// name is on the disk before the call returns.  A name that cannot be kept
-// costs only its removal after a kill.
-void KeepName(SignalSlot slot, const char* name) {
-  const int i = static_cast<int>(slot);
-  if (kept_names_fd < 0 || (name == nullptr && !kept[i])) return;
-  char line[kTempNameSize];
-  std::memset(line, ' ', sizeof line);
-  line[kTempNameSize - 1] = '\n';
-  if (name != nullptr) std::memcpy(line, name, std::strlen(name));
-  const bool written =
-      ::pwrite(kept_names_fd, line, sizeof line, static_cast<off_t>(i) * kTempNameSize) ==
-      static_cast<ssize_t>(sizeof line);
-  if (written && name != nullptr) ::fdatasync(kept_names_fd);
-  kept[i] = written && name != nullptr;
-}
-
-// Whether name is "<prefix>.", then twelve letters or digits: a name that
-// CreateTemporaryFile makes.
-bool IsTemporaryName(const char* name, const char* prefix) {
-  const std::size_t length = std::strlen(prefix);
-  if (std::strncmp(name, prefix, length) != 0 || name[length] != '.') return false;
-  const char* letters = name + length + 1;
-  int count = 0;
-  for (; letters[count] != '\0'; ++count) {
-    const char c = letters[count];
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return count == 12;
-}
-
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction saved_actions[3];
 bool installed[3];
 
 extern "C" void RemoveMarkedAndDie(int sig) {
-  for (int i = 0; i < static_cast<int>(SignalSlot::kCount); ++i) {
-    if (signal_marks[i]) unlink(signal_names[i]);
-  }
+  RemoveMarkedNames();
   // The signal is blocked while its handler runs: with the default action
   // back, it ends the process as soon as it is unblocked on return.
   signal(sig, SIG_DFL);
@@ -160,6 +90,34 @@ int OpenFlags(OpenFor purpose) {
 }
 
 }  // namespace
+
+// What the shared part of the file interface asks of this system.
+bool SystemRandomBytes(unsigned char* bytes, int count) {
+  return getrandom(bytes, static_cast<std::size_t>(count), GRND_NONBLOCK) == count;
+}
+
+std::uint64_t ClockAndProcessSeed() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+         (static_cast<std::uint64_t>(getpid()) << 40);
+}
+
+int CreateNewFile(const char* name) {
+  const int fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+  if (fd >= 0) Blocking(fd);
+  return fd;
+}
+
+bool WriteAt(int fd, const char* data, std::size_t size, std::int64_t offset) {
+  return ::pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+void FlushData(int fd) { ::fdatasync(fd); }
+
+bool MoveOver(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+int DuplicateDescriptor(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
 FileStatus LookAt(const char* name) {
   struct stat st {};
@@ -285,62 +243,6 @@ std::string CurrentDirectoryName(int* error) {
   return name;
 }
 
-int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempNameSize]) {
-  const std::size_t length = std::strlen(prefix);
-  constexpr int kRandom = 12;
-  // The name and a line end fill at most one line of the names file.
-  if (length + 1 + kRandom >= kTempNameSize - 1) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  std::memcpy(name, prefix, length);
-  name[length] = '.';
-  name[length + 1 + kRandom] = '\0';
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    RandomLetters(name + length + 1, kRandom);
-    RemoveOnSignal(slot, name);
-    KeepName(slot, name);
-    const int fd = open(name, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
-    if (fd >= 0) {
-      Blocking(fd);
-      return fd;
-    }
-    ForgetOnSignal(slot);
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-
-int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem) {
-  // Marked first: a signal between the creation and a later mark would leave
-  // the file.  Whatever else stands under the name until then is not the
-  // handler's to remove, except a leftover that is removed anyway below.
-  RemoveOnSignal(slot, name);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = open(name, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
-    if (fd >= 0) {
-      Blocking(fd);
-      return fd;
-    }
-    if (errno != EEXIST) break;
-    const FileStatus there = LookAt(name);
-    if (!there.exists()) continue;  // gone meanwhile
-    if (there.kind != FileKind::kRegular && there.kind != FileKind::kLink) {
-      ForgetOnSignal(slot);
-      OpenedFile opened = OpenedNotRegular(there.kind);
-      *problem = OpenProblem(name, Tr("%sを作成できませんでした。（%s）"), opened);
-      return -1;
-    }
-    // unlink removes the name itself, never what a link points to.
-    if (unlink(name) != 0 && errno != ENOENT) break;
-  }
-  OpenedFile failed;
-  failed.error = errno;
-  ForgetOnSignal(slot);
-  *problem = OpenProblem(name, Tr("%sを作成できませんでした。（%s）"), failed);
-  return -1;
-}
-
 bool KeepOwnerAndMode(int fd, const FileStatus& old) {
   struct stat now {};
   if (fstat(fd, &now) != 0) return false;
@@ -367,65 +269,6 @@ bool MayKeepOwner(const char* prefix, SignalSlot slot, const FileStatus& old) {
   return may;
 }
 
-bool CheckOwnerKept(const char* name, SignalSlot slot, std::string* problem) {
-  const FileStatus there = LookAt(name);
-  if (there.kind != FileKind::kRegular || MayKeepOwner(name, slot, there)) return true;
-  *problem = OtherUsersFile(name);
-  return false;
-}
-
-FileReplacement::FileReplacement(const char* prefix, SignalSlot slot) : slot_(slot) {
-  name_[0] = '\0';
-  fd_ = CreateTemporaryFile(prefix, slot, name_);
-  if (fd_ < 0) {
-    error_ = errno;
-  } else {
-    created_ = pending_ = true;
-  }
-}
-
-FileReplacement::~FileReplacement() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!pending_) return;
-  ::unlink(name_);
-  ForgetOnSignal(slot_);
-}
-
-bool FileReplacement::TakeOver(const char* destination, std::string* problem) {
-  const FileStatus old = LookAt(destination);
-  if (old.kind == FileKind::kRegular) {
-    if (KeepOwnerAndMode(fd_, old)) return true;
-    *problem = OtherUsersFile(destination);
-    return false;
-  }
-  // Only a regular file or a link is replaced; a FIFO, a device or a
-  // directory stays.
-  return CheckReplaceable(destination, problem);
-}
-
-bool FileReplacement::Close() {
-  const bool closed = ::close(fd_) == 0;
-  fd_ = -1;
-  return closed;
-}
-
-bool FileReplacement::Place(const char* destination) {
-  if (std::rename(name_, destination) != 0) {
-    const int error = errno;
-    kept_ = keep_;
-    if (!kept_) ::unlink(name_);
-    ForgetOnSignal(slot_);
-    pending_ = false;
-    errno = error;
-    return false;
-  }
-  renamed_ = true;
-  pending_ = false;
-  ForgetOnSignal(slot_);
-  // The rename itself reaches the disk before the file counts as replaced.
-  return SyncDirectory();
-}
-
 bool SyncFile(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; }
 
 int CreateLockFile(const char* name) {
@@ -433,28 +276,6 @@ int CreateLockFile(const char* name) {
 }
 
 int TryLockFile(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
-
-bool SameFile(int fd, const char* name) {
-  struct stat held {}, named {};
-  return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
-}
-
-int SpareDescriptorsError(int fd, int count) {
-  int spare[16];
-  if (count > 16) count = 16;
-  int got = 0;
-  int error = 0;
-  for (; got < count; ++got) {
-    spare[got] = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (spare[got] < 0) {
-      error = errno;
-      break;
-    }
-  }
-  for (int i = 0; i < got; ++i) close(spare[i]);
-  return error;
-}
 
 bool SyncDirectory() {
   const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -464,50 +285,6 @@ bool SyncDirectory() {
   ::close(fd);
   errno = error;
   return synced;
-}
-
-void RemoveOnSignal(SignalSlot slot, const char* name) {
-  const int i = static_cast<int>(slot);
-  signal_marks[i] = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::strncpy(signal_names[i], name, kTempNameSize - 1);
-  signal_names[i][kTempNameSize - 1] = '\0';
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  signal_marks[i] = 1;
-}
-
-void ForgetOnSignal(SignalSlot slot) {
-  signal_marks[static_cast<int>(slot)] = 0;
-  KeepName(slot, nullptr);
-}
-
-void KeepTemporaryNamesIn(int fd) {
-  kept_names_fd = fd;
-  for (bool& k : kept) k = false;
-}
-
-void RemoveKeptTemporaries(int fd, std::initializer_list<const char*> prefixes) {
-  char lines[static_cast<int>(SignalSlot::kCount) * kTempNameSize];
-  const ssize_t got = ::pread(fd, lines, sizeof lines, 0);
-  for (ssize_t start = 0; start + kTempNameSize <= got; start += kTempNameSize) {
-    char name[kTempNameSize];
-    std::memcpy(name, lines + start, kTempNameSize);
-    int end = kTempNameSize - 1;
-    while (end > 0 && name[end - 1] == ' ') --end;
-    name[end] = '\0';
-    bool ours = false;
-    for (const char* prefix : prefixes) ours = ours || IsTemporaryName(name, prefix);
-    const FileKind kind = ours ? LookAt(name).kind : FileKind::kMissing;
-    if (kind == FileKind::kRegular || kind == FileKind::kLink) ::unlink(name);
-  }
-}
-
-void RemoveMarkedTemporaries() {
-  for (int i = 0; i < static_cast<int>(SignalSlot::kCount); ++i) {
-    if (i == static_cast<int>(SignalSlot::kLock) || !signal_marks[i]) continue;
-    ::unlink(signal_names[i]);
-    ForgetOnSignal(static_cast<SignalSlot>(i));
-  }
 }
 
 bool PrepareProcess() {

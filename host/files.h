@@ -1,5 +1,6 @@
 // The program's files in the current directory, behind one interface that
-// each system implements (files.cpp for POSIX): opening and creating them so
+// each system implements (files.cpp for POSIX, files_windows.cpp for
+// Windows, what they share in files_common.cpp): opening and creating them so
 // that nothing is written through a symbolic link, nothing but a regular
 // file is read or appended to (a FIFO never blocks the program), and every
 // file meant to be new is created exclusively; writing, reading, flushing to

@@ -178,6 +178,47 @@ TEST_F(FilesTest, TemporaryFilesHaveUnguessableFreshNames) {
   EXPECT_EQ(Names().size(), 20u);
 }
 
+// A names file left by a killed run may hold anything: only a name of the
+// form "<prefix>.XXXXXXXXXXXX" of one of the prefixes, standing for a regular
+// file or a link, is removed, and a link's target never.
+TEST_F(FilesTest, RemoveKeptTemporariesRemovesOnlyTemporariesOfThePrefixes) {
+  struct Case {
+    const char* name;
+    std::function<void(const char*)> make;
+    bool removed;
+  };
+  const auto file = [](const char* name) { Write(name, "left\n"); };
+  const Case cases[] = {
+      {"pi.dat.AbCdEf012345", file, true},
+      {"kiroku.dat.ZZZZZZZZZZZZ", file, true},
+      {"pi.dat.LLLLLLLLLLLL", [](const char* name) { fs::create_symlink("../outside", name); }, true},
+      {"pi.dat.AAAAAAAAAAA", file, false},     // eleven letters
+      {"pi.dat.AAAAAAAAAAAAA", file, false},   // thirteen
+      {"pi.dat.AAAAAA-AAAAA", file, false},    // not only letters and digits
+      {"pi.dat.AAAAAA.AAAAA", file, false},
+      {"pi.datXAAAAAAAAAAAA", file, false},    // no dot after the prefix
+      {"pi.log.AAAAAAAAAAAA", file, false},    // another prefix
+      {"pi.dat", file, false},
+      {"../outside", [](const char*) {}, false},  // there already
+      {"pi.dat.DDDDDDDDDDDD", [](const char* name) { fs::create_directory(name); }, false},
+      {"pi.dat.FFFFFFFFFFFF", [](const char* name) { ASSERT_EQ(mkfifo(name, 0666), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make(c.name);
+    std::string line = c.name;
+    line.resize(kTempNameSize - 1, ' ');
+    Write("names", line + "\n");
+    const int fd = open("names", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    RemoveKeptTemporaries(fd, {"pi.dat", "kiroku.dat"});
+    close(fd);
+    EXPECT_EQ(!fs::exists(fs::symlink_status(c.name)), c.removed);
+    EXPECT_EQ(Read("../outside"), "precious\n");
+    if (!c.removed && std::string(c.name) != "../outside") fs::remove_all(c.name);
+  }
+}
+
 // Runs body in a child process and returns its wait status.
 int InChild(const std::function<void()>& body) {
   const pid_t pid = fork();

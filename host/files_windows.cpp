@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -25,6 +24,7 @@
 #include <set>
 #include <string>
 
+#include "host/files_system.h"
 #include "host/texts.h"
 #include "host/windows_text.h"
 
@@ -191,91 +191,27 @@ FileStatus StatusOfHandle(HANDLE handle) {
   return status;
 }
 
-// Twelve characters no other process can predict, from the system's random
-// source; from the clock and the process id where that fails (the exclusive
-// creation still keeps the file safe).
-void RandomLetters(char* out, int count) {
-  static const char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[32];
-  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(count),
-                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t x = static_cast<std::uint64_t>(now.QuadPart) ^
-                      (std::uint64_t{GetCurrentProcessId()} << 40) ^
-                      counter++ * 0x9e3779b97f4a7c15u;
-    for (int i = 0; i < count; ++i) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      bytes[i] = static_cast<unsigned char>(x);
+// The outcome of opening handle (INVALID_HANDLE_VALUE: the open failed),
+// which must be a regular file: its descriptor, or why there is none, the
+// handle then closed.
+OpenedFile OpenedRegular(HANDLE handle, bool append) {
+  OpenedFile opened;
+  if (handle == INVALID_HANDLE_VALUE) {
+    opened.error = ErrnoOf(GetLastError());
+    return opened;
+  }
+  const FileStatus held = StatusOfHandle(handle);
+  if (held.kind != FileKind::kRegular) {
+    CloseHandle(handle);
+    if (!held.exists()) {
+      opened.error = held.error;
+      return opened;
     }
+    return OpenedNotRegular(held.kind);
   }
-  for (int i = 0; i < count; ++i) out[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
-}
-
-// The names the console handler removes.  A name is written before its
-// mark is set and the mark cleared before the name changes, so the handler
-// only ever sees whole names.
-char signal_names[static_cast<int>(SignalSlot::kCount)][kTempNameSize];
-std::atomic<int> signal_marks[static_cast<int>(SignalSlot::kCount)];
-
-// The file that keeps the temporaries' names for the next run, and the
-// slots whose line holds a name.
-int kept_names_fd = -1;
-bool kept[static_cast<int>(SignalSlot::kCount)];
-
-// Writes count bytes at offset of the file open on fd, without moving its
-// position.
-bool WriteAt(int fd, const char* data, DWORD count, std::int64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-  const HANDLE handle = HandleOf(fd);
-  LARGE_INTEGER position{};
-  LARGE_INTEGER zero{};
-  if (!SetFilePointerEx(handle, zero, &position, FILE_CURRENT)) return FailWithSystemError();
-  DWORD done = 0;
-  const bool written = WriteFile(handle, data, count, &done, &at) && done == count;
-  const DWORD error = GetLastError();
-  SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
-  if (!written) {
-    errno = ErrnoOf(error);
-    return false;
-  }
-  return true;
-}
-
-// Writes name (nullptr: none) into the slot's line of the names file; a
-// name is on the disk before the call returns.  A name that cannot be kept
-// costs only its removal after a kill.
-void KeepName(SignalSlot slot, const char* name) {
-  const int i = static_cast<int>(slot);
-  if (kept_names_fd < 0 || (name == nullptr && !kept[i])) return;
-  char line[kTempNameSize];
-  std::memset(line, ' ', sizeof line);
-  line[kTempNameSize - 1] = '\n';
-  if (name != nullptr) std::memcpy(line, name, std::strlen(name));
-  const bool written =
-      WriteAt(kept_names_fd, line, sizeof line, static_cast<std::int64_t>(i) * kTempNameSize);
-  if (written && name != nullptr) FlushFileBuffers(HandleOf(kept_names_fd));
-  kept[i] = written && name != nullptr;
-}
-
-// Whether name is "<prefix>.", then twelve letters or digits: a name that
-// CreateTemporaryFile makes.
-bool IsTemporaryName(const char* name, const char* prefix) {
-  const std::size_t length = std::strlen(prefix);
-  if (std::strncmp(name, prefix, length) != 0 || name[length] != '.') return false;
-  const char* letters = name + length + 1;
-  int count = 0;
-  for (; letters[count] != '\0'; ++count) {
-    const char c = letters[count];
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return count == 12;
+  opened.fd = DescriptorOf(handle, append);
+  if (opened.fd < 0) opened.error = errno;
+  return opened;
 }
 
 // Removes the name itself: a file, a symbolic link (never its target) or a
@@ -310,9 +246,7 @@ BOOL WINAPI RemoveMarkedAndEnd(DWORD event) {
       status = 128 + 1;  // as a hang-up
       break;
   }
-  for (int i = 0; i < static_cast<int>(SignalSlot::kCount); ++i) {
-    if (signal_marks[i].load()) RemoveName(signal_names[i]);
-  }
+  RemoveMarkedNames();
   // Ended at once, as a signal ends a POSIX process: ExitProcess would run
   // the C run-time's exit in this thread, which waits forever for a lock
   // that the stopped main thread may hold (its output stream).
@@ -322,9 +256,21 @@ BOOL WINAPI RemoveMarkedAndEnd(DWORD event) {
 
 bool handler_installed = false;
 
-// Creates name anew (CREATE_NEW) for reading and writing: its descriptor,
-// or -1 with errno set (EEXIST when anything stands there).
-int CreateNew(const char* name) {
+}  // namespace
+
+// What the shared part of the file interface asks of this system.
+bool SystemRandomBytes(unsigned char* bytes, int count) {
+  return BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(count),
+                                        BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
+
+std::uint64_t ClockAndProcessSeed() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return static_cast<std::uint64_t>(now.QuadPart) ^ (std::uint64_t{GetCurrentProcessId()} << 40);
+}
+
+int CreateNewFile(const char* name) {
   const HANDLE handle = OpenName(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
   if (handle == INVALID_HANDLE_VALUE) {
     FailWithSystemError();
@@ -333,7 +279,47 @@ int CreateNew(const char* name) {
   return DescriptorOf(handle, false);
 }
 
-}  // namespace
+bool WriteAt(int fd, const char* data, std::size_t size, std::int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  const HANDLE handle = HandleOf(fd);
+  LARGE_INTEGER position{};
+  LARGE_INTEGER zero{};
+  if (!SetFilePointerEx(handle, zero, &position, FILE_CURRENT)) return FailWithSystemError();
+  const DWORD count = static_cast<DWORD>(size);
+  DWORD done = 0;
+  const bool written = WriteFile(handle, data, count, &done, &at) && done == count;
+  const DWORD error = GetLastError();
+  SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+  if (!written) {
+    errno = ErrnoOf(error);
+    return false;
+  }
+  return true;
+}
+
+void FlushData(int fd) { FlushFileBuffers(HandleOf(fd)); }
+
+bool MoveOver(const char* from, const char* to) {
+  const std::wstring wide_from = WideName(from);
+  const std::wstring wide_to = WideName(to);
+  // The move replaces a link under to itself, never its target, and is on
+  // the disk when it returns.  Where the system refuses to move a file over
+  // a link (Wine), the link itself goes first.
+  constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (wide_from.empty() || wide_to.empty()) return false;  // errno set by WideName
+  if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), kMove)) return true;
+  DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED && LookAt(to).kind == FileKind::kLink && RemoveName(to)) {
+    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), kMove)) return true;
+    error = GetLastError();
+  }
+  errno = ErrnoOf(error);
+  return false;
+}
+
+int DuplicateDescriptor(int fd) { return _dup(fd); }
 
 FileStatus LookAt(const char* name) {
   const HANDLE handle = OpenName(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING,
@@ -381,24 +367,8 @@ OpenedFile OpenRegularFile(const char* name, OpenFor purpose) {
     opened.error = look.error;
     return opened;
   }
-  const HANDLE handle = OpenName(name, access, disposition);
-  if (handle == INVALID_HANDLE_VALUE) {
-    opened.error = ErrnoOf(GetLastError());
-    return opened;
-  }
   // The name may have changed since the look.
-  const FileStatus held = StatusOfHandle(handle);
-  if (held.kind != FileKind::kRegular) {
-    CloseHandle(handle);
-    if (!held.exists()) {
-      opened.error = held.error;
-      return opened;
-    }
-    return OpenedNotRegular(held.kind);
-  }
-  opened.fd = DescriptorOf(handle, append);
-  if (opened.fd < 0) opened.error = errno;
-  return opened;
+  return OpenedRegular(OpenName(name, access, disposition), append);
 }
 
 OpenedFile OpenToRead(const char* path) {
@@ -409,24 +379,9 @@ OpenedFile OpenToRead(const char* path) {
     return opened;
   }
   // A path the user named: a link is followed.
-  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    opened.error = ErrnoOf(GetLastError());
-    return opened;
-  }
-  const FileStatus held = StatusOfHandle(handle);
-  if (held.kind != FileKind::kRegular) {
-    CloseHandle(handle);
-    if (!held.exists()) {
-      opened.error = held.error;
-      return opened;
-    }
-    return OpenedNotRegular(held.kind);
-  }
-  opened.fd = DescriptorOf(handle, false);
-  if (opened.fd < 0) opened.error = errno;
-  return opened;
+  return OpenedRegular(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                       false);
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size, std::size_t* written) {
@@ -564,121 +519,11 @@ std::string CurrentDirectoryName(int* error) {
   return *name;
 }
 
-int CreateTemporaryFile(const char* prefix, SignalSlot slot, char (&name)[kTempNameSize]) {
-  const std::size_t length = std::strlen(prefix);
-  constexpr int kRandom = 12;
-  // The name and a line end fill at most one line of the names file.
-  if (length + 1 + kRandom >= kTempNameSize - 1) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  std::memcpy(name, prefix, length);
-  name[length] = '.';
-  name[length + 1 + kRandom] = '\0';
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    RandomLetters(name + length + 1, kRandom);
-    RemoveOnSignal(slot, name);
-    KeepName(slot, name);
-    const int fd = CreateNew(name);
-    if (fd >= 0) return fd;
-    const int error = errno;
-    ForgetOnSignal(slot);
-    errno = error;
-    if (error != EEXIST) return -1;
-  }
-  return -1;
-}
-
-int CreateFreshFile(const char* name, SignalSlot slot, std::string* problem) {
-  // Marked first: a Ctrl-C between the creation and a later mark would
-  // leave the file.
-  RemoveOnSignal(slot, name);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = CreateNew(name);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) break;
-    const FileStatus there = LookAt(name);
-    if (!there.exists()) continue;  // gone meanwhile
-    if (there.kind != FileKind::kRegular && there.kind != FileKind::kLink) {
-      ForgetOnSignal(slot);
-      OpenedFile opened = OpenedNotRegular(there.kind);
-      *problem = OpenProblem(name, Tr("%sを作成できませんでした。（%s）"), opened);
-      return -1;
-    }
-    // The name itself goes, never what a link points to.
-    if (!RemoveName(name) && errno != ENOENT) break;
-  }
-  OpenedFile failed;
-  failed.error = errno;
-  ForgetOnSignal(slot);
-  *problem = OpenProblem(name, Tr("%sを作成できませんでした。（%s）"), failed);
-  return -1;
-}
-
 // Windows has no owner and mode bits to carry over: the new file takes the
 // access control of the directory, as every file made there does.
 bool KeepOwnerAndMode(int, const FileStatus&) { return true; }
 
 bool MayKeepOwner(const char*, SignalSlot, const FileStatus&) { return true; }
-
-bool CheckOwnerKept(const char*, SignalSlot, std::string*) { return true; }
-
-FileReplacement::FileReplacement(const char* prefix, SignalSlot slot) : slot_(slot) {
-  name_[0] = '\0';
-  fd_ = CreateTemporaryFile(prefix, slot, name_);
-  if (fd_ < 0) {
-    error_ = errno;
-  } else {
-    created_ = pending_ = true;
-  }
-}
-
-FileReplacement::~FileReplacement() {
-  if (fd_ >= 0) CloseFile(fd_);
-  if (!pending_) return;
-  RemoveName(name_);
-  ForgetOnSignal(slot_);
-}
-
-bool FileReplacement::TakeOver(const char* destination, std::string* problem) {
-  return CheckReplaceable(destination, problem);
-}
-
-bool FileReplacement::Close() {
-  const bool closed = CloseFile(fd_);
-  fd_ = -1;
-  return closed;
-}
-
-bool FileReplacement::Place(const char* destination) {
-  const std::wstring from = WideName(name_);
-  const std::wstring to = WideName(destination);
-  // The move replaces a link under destination itself, never its target,
-  // and is on the disk when it returns.  Where the system refuses to move a
-  // file over a link (Wine), the link itself goes first.
-  constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  const bool named = !from.empty() && !to.empty();
-  bool moved = named && MoveFileExW(from.c_str(), to.c_str(), kMove);
-  DWORD move_error = moved ? 0 : GetLastError();
-  if (!moved && named && move_error == ERROR_ACCESS_DENIED &&
-      LookAt(destination).kind == FileKind::kLink && RemoveName(destination)) {
-    moved = MoveFileExW(from.c_str(), to.c_str(), kMove);
-    move_error = moved ? 0 : GetLastError();
-  }
-  if (!moved) {
-    const int error = named ? ErrnoOf(move_error) : errno;
-    kept_ = keep_;
-    if (!kept_) RemoveName(name_);
-    ForgetOnSignal(slot_);
-    pending_ = false;
-    errno = error;
-    return false;
-  }
-  renamed_ = true;
-  pending_ = false;
-  ForgetOnSignal(slot_);
-  return true;
-}
 
 // MoveFileExW with MOVEFILE_WRITE_THROUGH has the directory's entry on the
 // disk already; a directory cannot be flushed by itself on Windows.
@@ -693,7 +538,7 @@ bool SyncFile(int fd) {
   return false;
 }
 
-int CreateLockFile(const char* name) { return CreateNew(name); }
+int CreateLockFile(const char* name) { return CreateNewFile(name); }
 
 int TryLockFile(int fd) {
   // One byte far beyond the names the file holds: Windows locks are
@@ -708,71 +553,6 @@ int TryLockFile(int fd) {
   errno = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK
                                                                        : ErrnoOf(error);
   return -1;
-}
-
-bool SameFile(int fd, const char* name) {
-  const FileStatus held = LookAtOpen(fd);
-  const FileStatus named = LookAt(name);
-  return held.exists() && named.exists() && held.device == named.device &&
-         held.node == named.node;
-}
-
-int SpareDescriptorsError(int fd, int count) {
-  int spare[16];
-  if (count > 16) count = 16;
-  int got = 0;
-  int error = 0;
-  for (; got < count; ++got) {
-    spare[got] = _dup(fd);
-    if (spare[got] < 0) {
-      error = errno;
-      break;
-    }
-  }
-  for (int i = 0; i < got; ++i) _close(spare[i]);
-  return error;
-}
-
-void RemoveOnSignal(SignalSlot slot, const char* name) {
-  const int i = static_cast<int>(slot);
-  signal_marks[i].store(0);
-  std::strncpy(signal_names[i], name, kTempNameSize - 1);
-  signal_names[i][kTempNameSize - 1] = '\0';
-  signal_marks[i].store(1);
-}
-
-void ForgetOnSignal(SignalSlot slot) {
-  signal_marks[static_cast<int>(slot)].store(0);
-  KeepName(slot, nullptr);
-}
-
-void KeepTemporaryNamesIn(int fd) {
-  kept_names_fd = fd;
-  for (bool& k : kept) k = false;
-}
-
-void RemoveKeptTemporaries(int fd, std::initializer_list<const char*> prefixes) {
-  char lines[static_cast<int>(SignalSlot::kCount) * kTempNameSize];
-  const std::int64_t got = ReadSomeAt(fd, lines, sizeof lines, 0);
-  for (std::int64_t start = 0; start + kTempNameSize <= got; start += kTempNameSize) {
-    char name[kTempNameSize];
-    std::memcpy(name, lines + start, kTempNameSize);
-    int end = kTempNameSize - 1;
-    while (end > 0 && name[end - 1] == ' ') --end;
-    name[end] = '\0';
-    bool ours = false;
-    for (const char* prefix : prefixes) ours = ours || IsTemporaryName(name, prefix);
-    const FileKind kind = ours ? LookAt(name).kind : FileKind::kMissing;
-    if (kind == FileKind::kRegular || kind == FileKind::kLink) RemoveName(name);
-  }
-}
-
-void RemoveMarkedTemporaries() {
-  for (int i = 0; i < static_cast<int>(SignalSlot::kCount); ++i) {
-    if (i == static_cast<int>(SignalSlot::kLock) || !signal_marks[i].load()) continue;
-    RemoveName(signal_names[i]);
-    ForgetOnSignal(static_cast<SignalSlot>(i));
-  }
 }
 
 bool PrepareProcess() {

@@ -29,15 +29,4 @@ Sha256Digest Sha256::Finish() {
   return digest;
 }
 
-std::string HexText(const Sha256Digest& digest) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(2 * digest.size());
-  for (std::uint8_t byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
-}
-
 }  // namespace tesmora

@@ -26,15 +26,4 @@ void Sha256::Update(const char* data, std::size_t size) { Hash(context_)->Update
 
 Sha256Digest Sha256::Finish() { return Hash(context_)->Finish(); }
 
-std::string HexText(const Sha256Digest& digest) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(2 * digest.size());
-  for (std::uint8_t byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
-}
-
 }  // namespace tesmora
