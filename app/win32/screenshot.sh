@@ -71,6 +71,10 @@ exec xvfb-run -a -s "-screen 0 ${screen}x24" sh -eu -c '
     # empty room around them.
     import -window root "$OUT"
     convert "$OUT" -trim +repage "$OUT"
+    # The black screen below the shorter chart window becomes white.
+    size=$(identify -format "%w %h" "$OUT")
+    convert "$OUT" -fill white \
+      -draw "color $((${size% *} - 1)),$((${size#* } - 1)) floodfill" "$OUT"
     # Closed during stress, the window stops it and then ends.
     "$WINE" "$DRIVER" close
     wait $pid || true
