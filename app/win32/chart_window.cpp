@@ -176,7 +176,12 @@ bool ChartWindow::Create(HINSTANCE instance, HWND owner, UINT dpi, const std::ws
 
 void ChartWindow::Show(const Chart& chart) {
   shapes_ = ChartShapes(chart);
-  if (window_ != nullptr) InvalidateRect(window_, nullptr, FALSE);
+  // Painted at once, so that the chart shows every run that has ended when
+  // the command's end enables the controls again.
+  if (window_ != nullptr) {
+    InvalidateRect(window_, nullptr, FALSE);
+    UpdateWindow(window_);
+  }
 }
 
 LRESULT CALLBACK ChartWindow::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -222,6 +227,15 @@ LRESULT ChartWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       return 1;  // the painting covers the whole area
     case kChartPaintedMessage:
       return w < painted_.size() ? painted_[w] : 0;
+    case WM_DPICHANGED: {
+      // On a monitor of another resolution: the size the system suggests;
+      // the painting follows the size.
+      const RECT* suggested = reinterpret_cast<const RECT*>(l);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_CLOSE:
       // Closed by the user, it comes back with the next stress.
       ShowWindow(window_, SW_HIDE);

@@ -39,7 +39,7 @@ class ChartWindow {
               const std::wstring& face);
   HWND handle() const { return window_; }
 
-  // Shows chart from now on (a repaint follows).
+  // Shows chart from now on, painted before it returns when the window shows.
   void Show(const Chart& chart);
 
  private:

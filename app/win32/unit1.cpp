@@ -577,8 +577,12 @@ void TForm1::RunCommand(std::function<void()> command, std::function<void()> aft
   busy_ = true;
   focused_ = GetFocus();
   SetControlsEnabled(false);
-  // During stress 計算 is 停止, the one control that answers.
-  if (stressing_) EnableWindow(button1_, TRUE);
+  // During stress 計算 is 停止, the one control that answers, and keeps the
+  // focus it had, so that Return or Space stops stress too.
+  if (stressing_) {
+    EnableWindow(button1_, TRUE);
+    if (focused_ == button1_) SetFocus(button1_);
+  }
   after_ = std::move(after);
   error_.clear();
   // The command runs on its own thread so that this one keeps painting the

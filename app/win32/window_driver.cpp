@@ -247,17 +247,14 @@ int Stress(HWND form, int choice, long runs) {
   if (!WaitFor(120, [&] { return CommandOver(form); })) Fail("stress does not stop at 停止");
   if (OwnedBox(form) != nullptr) Fail("a box is up after stress");
   const std::wstring caption_after = TextOf(button);
-  // The chart has had the last run: its painting settles on the runs.
+  // The window paints the chart of the last run before it enables the
+  // controls again.
   const auto painted = [&](tesmora::ChartShape::Kind kind) {
     return static_cast<long>(
         SendMessageW(chart, tesmora::kChartPaintedMessage, static_cast<WPARAM>(kind), 0));
   };
-  long markers = 0, rings = 0;
-  WaitFor(10, [&] {
-    markers = painted(tesmora::ChartShape::Kind::kMarker);
-    rings = painted(tesmora::ChartShape::Kind::kRing);
-    return markers >= runs && rings == 2;
-  });
+  const long markers = painted(tesmora::ChartShape::Kind::kMarker);
+  const long rings = painted(tesmora::ChartShape::Kind::kRing);
   Print(standing + L"\n" + caption_after + L"\n" + TextOf(chart) + L"\n" +
         std::to_wstring(markers) + L" " + std::to_wstring(rings) + L"\n--\n" +
         TextOf(Control(form, tesmora::kMemo1)) + L"\n");
