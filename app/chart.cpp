@@ -8,6 +8,7 @@
 #include <ctime>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/progress.h"
@@ -137,19 +138,148 @@ std::int64_t MedianMs(const std::vector<std::int64_t>& times) {
   return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
-std::string ChartSvg(const Chart& chart) {
-  std::string svg;
-  const auto add = [&svg](const std::string& piece) { svg += piece; };
-  add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kChartWidth) +
-      "\" height=\"" + std::to_string(kChartHeight) + "\" viewBox=\"0 0 " +
-      std::to_string(kChartWidth) + " " + std::to_string(kChartHeight) + "\" font-family=\"" +
-      Escaped(kChartFonts) + "\" font-size=\"14\">\n");
-  add("<rect class=\"background\" x=\"0\" y=\"0\" width=\"" + std::to_string(kChartWidth) +
-      "\" height=\"" + std::to_string(kChartHeight) + "\" fill=\"#ffffff\"/>\n");
-  add("<text class=\"title\" x=\"" + Number(kChartWidth / 2.0) +
-      "\" y=\"34\" text-anchor=\"middle\" font-size=\"18\" fill=\"#222222\">" +
-      Escaped(chart.title) + "</text>\n");
+namespace {
+
+using Shape = ChartShape;
+
+Shape Rect(const char* name, double x1, double y1, double x2, double y2, std::uint32_t colour) {
+  Shape s;
+  s.kind = Shape::Kind::kRect;
+  s.name = name;
+  s.at = {{x1, y1}, {x2, y2}};
+  s.colour = colour;
+  return s;
+}
+
+Shape Line(const char* group, const char* name, double x1, double y1, double x2, double y2,
+           std::uint32_t colour, double width, bool dashed = false) {
+  Shape s;
+  s.kind = Shape::Kind::kLine;
+  s.group = group;
+  s.name = name;
+  s.at = {{x1, y1}, {x2, y2}};
+  s.colour = colour;
+  s.width = width;
+  s.dashed = dashed;
+  return s;
+}
+
+Shape Text(const char* name, double x, double y, Shape::Anchor anchor, std::uint32_t colour,
+           std::string text) {
+  Shape s;
+  s.kind = Shape::Kind::kText;
+  s.name = name;
+  s.at = {{x, y}};
+  s.anchor = anchor;
+  s.colour = colour;
+  s.text = std::move(text);
+  return s;
+}
+
+Shape TickText(const char* name, double x, double y, Shape::Anchor anchor, std::string text,
+               double at) {
+  Shape s = Text(name, x, y, anchor, 0x333333, std::move(text));
+  s.tick = true;
+  s.tick_at = at;
+  return s;
+}
+
+std::string Colour(std::uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xffffff));
+  return text;
+}
+
+const char* AnchorName(Shape::Anchor anchor) {
+  switch (anchor) {
+    case Shape::Anchor::kMiddle: return "middle";
+    case Shape::Anchor::kEnd: return "end";
+    case Shape::Anchor::kStart: break;
+  }
+  return "start";
+}
+
+// The paint a group's shapes share, as the attributes of its <g>.
+std::string GroupPaint(const Shape& first) {
+  if (first.kind == Shape::Kind::kMarker) return " fill=\"" + Colour(first.colour) + "\"";
+  return " stroke=\"" + Colour(first.colour) + "\" stroke-width=\"" + Number(first.width) + "\"";
+}
+
+// One shape as an SVG element; inside a group without the paint the group
+// gives.
+std::string SvgElement(const Shape& s) {
+  const bool grouped = !s.group.empty();
+  std::string e;
+  const std::string name = s.name.empty() ? "" : " class=\"" + s.name + "\"";
+  switch (s.kind) {
+    case Shape::Kind::kRect:
+      e = "<rect" + name + " x=\"" + Number(s.at[0].x) + "\" y=\"" + Number(s.at[0].y) +
+          "\" width=\"" + Number(s.at[1].x - s.at[0].x) + "\" height=\"" +
+          Number(s.at[1].y - s.at[0].y) + "\" fill=\"" + Colour(s.colour) + "\"/>\n";
+      break;
+    case Shape::Kind::kLine:
+      e = "<line" + name + " x1=\"" + Number(s.at[0].x) + "\" y1=\"" + Number(s.at[0].y) +
+          "\" x2=\"" + Number(s.at[1].x) + "\" y2=\"" + Number(s.at[1].y) + "\"";
+      if (!grouped) {
+        e += " stroke=\"" + Colour(s.colour) + "\" stroke-width=\"" + Number(s.width) + "\"";
+      }
+      if (s.dashed) e += " stroke-dasharray=\"6 4\"";
+      e += "/>\n";
+      break;
+    case Shape::Kind::kPolyline: {
+      std::string points;
+      for (const ChartXY& p : s.at) {
+        if (!points.empty()) points += ' ';
+        points += Number(p.x) + "," + Number(p.y);
+      }
+      e = "<polyline" + name + " points=\"" + points + "\" fill=\"none\"";
+      if (!grouped) {
+        e += " stroke=\"" + Colour(s.colour) + "\" stroke-width=\"" + Number(s.width) + "\"";
+      }
+      e += "/>\n";
+      break;
+    }
+    case Shape::Kind::kRing:
+      e = "<circle" + name + " cx=\"" + Number(s.at[0].x) + "\" cy=\"" + Number(s.at[0].y) +
+          "\" r=\"" + Number(s.radius) + "\" fill=\"none\"";
+      if (!grouped) {
+        e += " stroke=\"" + Colour(s.colour) + "\" stroke-width=\"" + Number(s.width) + "\"";
+      }
+      e += "/>\n";
+      break;
+    case Shape::Kind::kMarker:
+      e = "<circle" + name + " cx=\"" + Number(s.at[0].x) + "\" cy=\"" + Number(s.at[0].y) +
+          "\" r=\"" + Number(s.radius) + "\"";
+      if (!grouped) e += " fill=\"" + Colour(s.colour) + "\"";
+      e += "><title>" + Escaped(s.text) + "</title></circle>\n";
+      break;
+    case Shape::Kind::kText:
+      e = "<text" + name + " x=\"" + Number(s.at[0].x) + "\" y=\"" + Number(s.at[0].y) +
+          "\" text-anchor=\"" + AnchorName(s.anchor) + "\"";
+      if (s.size != kChartFontSize) e += " font-size=\"" + Number(s.size) + "\"";
+      e += " fill=\"" + Colour(s.colour) + "\"";
+      if (s.bold) e += " font-weight=\"bold\"";
+      if (s.tick) e += " data-at=\"" + Number(s.tick_at) + "\"";
+      if (s.upright) {
+        e += " transform=\"rotate(-90 " + Number(s.at[0].x) + " " + Number(s.at[0].y) + ")\"";
+      }
+      e += ">" + Escaped(s.text) + "</text>\n";
+      break;
+  }
+  return e;
+}
+
+}  // namespace
+
+std::vector<ChartShape> ChartShapes(const Chart& chart) {
+  std::vector<Shape> shapes;
+  shapes.push_back(Rect("background", 0, 0, kChartWidth, kChartHeight, 0xffffff));
+  {
+    Shape title = Text("title", kChartWidth / 2.0, 34, Shape::Anchor::kMiddle, 0x222222,
+                       chart.title);
+    title.size = 18;
+    shapes.push_back(title);
+  }
 
   // The ranges: the times from 0 to a round value above the slowest; the x
   // values as they are, widened to round ticks.
@@ -179,99 +309,119 @@ std::string ChartSvg(const Chart& chart) {
   };
 
   // The grid, the ticks and their values.
-  add("<g class=\"grid\" stroke=\"#e0e0e0\" stroke-width=\"1\">\n");
   for (double v : y_ticks) {
-    add("<line x1=\"" + Number(kPlotLeft) + "\" y1=\"" + Number(at_y(v)) + "\" x2=\"" +
-        Number(kPlotRight) + "\" y2=\"" + Number(at_y(v)) + "\"/>\n");
+    shapes.push_back(Line("grid", "", kPlotLeft, at_y(v), kPlotRight, at_y(v), 0xe0e0e0, 1));
   }
   for (double v : x_ticks) {
-    add("<line x1=\"" + Number(at_x(v)) + "\" y1=\"" + Number(kPlotTop) + "\" x2=\"" +
-        Number(at_x(v)) + "\" y2=\"" + Number(kPlotBottom) + "\"/>\n");
+    shapes.push_back(Line("grid", "", at_x(v), kPlotTop, at_x(v), kPlotBottom, 0xe0e0e0, 1));
   }
-  add("</g>\n");
-  add("<g class=\"axes\" stroke=\"#333333\" stroke-width=\"1.5\">\n");
-  add("<line x1=\"" + Number(kPlotLeft) + "\" y1=\"" + Number(kPlotBottom) + "\" x2=\"" +
-      Number(kPlotRight) + "\" y2=\"" + Number(kPlotBottom) + "\"/>\n");
-  add("<line x1=\"" + Number(kPlotLeft) + "\" y1=\"" + Number(kPlotTop) + "\" x2=\"" +
-      Number(kPlotLeft) + "\" y2=\"" + Number(kPlotBottom) + "\"/>\n");
-  add("</g>\n");
+  shapes.push_back(
+      Line("axes", "", kPlotLeft, kPlotBottom, kPlotRight, kPlotBottom, 0x333333, 1.5));
+  shapes.push_back(Line("axes", "", kPlotLeft, kPlotTop, kPlotLeft, kPlotBottom, 0x333333, 1.5));
   for (double v : y_ticks) {
-    add("<text class=\"ytick\" x=\"" + Number(kPlotLeft - 8) + "\" y=\"" + Number(at_y(v) + 5) +
-        "\" text-anchor=\"end\" fill=\"#333333\" data-at=\"" + Number(at_y(v)) + "\">" +
-        Number(v) + "</text>\n");
+    shapes.push_back(
+        TickText("ytick", kPlotLeft - 8, at_y(v) + 5, Shape::Anchor::kEnd, Number(v), at_y(v)));
   }
   for (double v : x_ticks) {
-    const std::string text = chart.x_text ? chart.x_text(v, x_step) : Number(v);
-    add("<text class=\"xtick\" x=\"" + Number(at_x(v)) + "\" y=\"" + Number(kPlotBottom + 22) +
-        "\" text-anchor=\"middle\" fill=\"#333333\" data-at=\"" + Number(at_x(v)) + "\">" +
-        Escaped(text) + "</text>\n");
+    shapes.push_back(TickText("xtick", at_x(v), kPlotBottom + 22, Shape::Anchor::kMiddle,
+                              chart.x_text ? chart.x_text(v, x_step) : Number(v), at_x(v)));
   }
-  add("<text class=\"xtitle\" x=\"" + Number((kPlotLeft + kPlotRight) / 2.0) + "\" y=\"" +
-      Number(kPlotBottom + 54) + "\" text-anchor=\"middle\" fill=\"#222222\">" +
-      Escaped(chart.x_title) + "</text>\n");
+  shapes.push_back(Text("xtitle", (kPlotLeft + kPlotRight) / 2.0, kPlotBottom + 54,
+                        Shape::Anchor::kMiddle, 0x222222, chart.x_title));
   const double y_middle = (kPlotTop + kPlotBottom) / 2.0;
-  add("<text class=\"ytitle\" x=\"24\" y=\"" + Number(y_middle) +
-      "\" text-anchor=\"middle\" fill=\"#222222\" transform=\"rotate(-90 24 " + Number(y_middle) +
-      ")\">" + Escaped(chart.y_title) + "</text>\n");
+  {
+    Shape title = Text("ytitle", 24, y_middle, Shape::Anchor::kMiddle, 0x222222, chart.y_title);
+    title.upright = true;
+    shapes.push_back(title);
+  }
 
   if (chart.points.empty()) {
-    add("<text class=\"empty\" x=\"" + Number((kPlotLeft + kPlotRight) / 2.0) + "\" y=\"" +
-        Number(y_middle) + "\" text-anchor=\"middle\" fill=\"#666666\">" +
-        Escaped(chart.empty_text) + "</text>\n");
-    add("</svg>\n");
-    return svg;
+    shapes.push_back(Text("empty", (kPlotLeft + kPlotRight) / 2.0, y_middle,
+                          Shape::Anchor::kMiddle, 0x666666, chart.empty_text));
+    return shapes;
   }
 
   // The median's line under the points.
   if (chart.median != Chart::npos && chart.median < chart.points.size()) {
     const double y = at_y(chart.median_ms / 1000.0);
-    add("<line class=\"median-line\" x1=\"" + Number(kPlotLeft) + "\" y1=\"" + Number(y) +
-        "\" x2=\"" + Number(kPlotRight) + "\" y2=\"" + Number(y) +
-        "\" stroke=\"#2e7d32\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n");
+    shapes.push_back(
+        Line("", "median-line", kPlotLeft, y, kPlotRight, y, 0x2e7d32, 1.5, /*dashed=*/true));
   }
   if (chart.points.size() > 1) {
-    std::string line;
-    for (const ChartPoint& p : chart.points) {
-      if (!line.empty()) line += ' ';
-      line += Number(at_x(p.x)) + "," + Number(at_y(p.ms / 1000.0));
-    }
-    add("<polyline class=\"series\" points=\"" + line +
-        "\" fill=\"none\" stroke=\"#1565c0\" stroke-width=\"1.5\"/>\n");
+    Shape series;
+    series.kind = Shape::Kind::kPolyline;
+    series.name = "series";
+    series.colour = 0x1565c0;
+    series.width = 1.5;
+    for (const ChartPoint& p : chart.points) series.at.push_back({at_x(p.x), at_y(p.ms / 1000.0)});
+    shapes.push_back(series);
   }
   // Many points are drawn smaller, so that they stay apart.
-  const std::string radius = chart.points.size() > 200 ? "1.5" : "3";
-  add("<g class=\"points\" fill=\"#1565c0\">\n");
+  const double radius = chart.points.size() > 200 ? 1.5 : 3;
   for (const ChartPoint& p : chart.points) {
-    add("<circle class=\"point\" cx=\"" + Number(at_x(p.x)) + "\" cy=\"" +
-        Number(at_y(p.ms / 1000.0)) + "\" r=\"" + radius + "\"><title>" + Escaped(p.note) +
-        "</title></circle>\n");
+    Shape point;
+    point.kind = Shape::Kind::kMarker;
+    point.group = "points";
+    point.name = "point";
+    point.at = {{at_x(p.x), at_y(p.ms / 1000.0)}};
+    point.radius = radius;
+    point.colour = 0x1565c0;
+    point.text = p.note;
+    shapes.push_back(point);
   }
-  add("</g>\n");
 
   // A mark: a ring around the point and its label beside it, kept inside
   // the plot area.
   // dy places the label below (positive) or above the point; above also
   // stays clear of the median's line.
   const auto mark = [&](const char* kind, std::size_t index, const std::string& label,
-                        const char* colour, double dy) {
+                        std::uint32_t colour, double dy) {
     const ChartPoint& p = chart.points[index];
     const double x = at_x(p.x), y = at_y(p.ms / 1000.0);
     const double from = dy < 0 ? std::min(y, at_y(chart.median_ms / 1000.0)) : y;
-    add(std::string("<circle class=\"") + kind + "\" cx=\"" + Number(x) + "\" cy=\"" + Number(y) +
-        "\" r=\"7\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"/>\n");
+    Shape ring;
+    ring.kind = Shape::Kind::kRing;
+    ring.name = kind;
+    ring.at = {{x, y}};
+    ring.radius = 7;
+    ring.colour = colour;
+    ring.width = 2;
+    shapes.push_back(ring);
     const bool right_half = x > (kPlotLeft + kPlotRight) / 2.0;
     const double label_y = std::clamp(from + dy, kPlotTop + 14.0, kPlotBottom - 6.0);
-    add(std::string("<text class=\"") + kind + "-label\" x=\"" + Number(x + (right_half ? -10 : 10)) +
-        "\" y=\"" + Number(label_y) + "\" text-anchor=\"" + (right_half ? "end" : "start") +
-        "\" fill=\"" + colour + "\" font-weight=\"bold\">" + Escaped(label) + "</text>\n");
+    Shape text = Text("", x + (right_half ? -10 : 10), label_y,
+                      right_half ? Shape::Anchor::kEnd : Shape::Anchor::kStart, colour, label);
+    text.name = std::string(kind) + "-label";
+    text.bold = true;
+    shapes.push_back(text);
   };
   if (chart.median != Chart::npos && chart.median < chart.points.size()) {
-    mark("median", chart.median, chart.median_label, "#2e7d32", -12);
+    mark("median", chart.median, chart.median_label, 0x2e7d32, -12);
   }
   if (chart.fastest != Chart::npos && chart.fastest < chart.points.size()) {
-    mark("fastest", chart.fastest, chart.fastest_label, "#c62828", 22);
+    mark("fastest", chart.fastest, chart.fastest_label, 0xc62828, 22);
   }
-  add("</svg>\n");
+  return shapes;
+}
+
+std::string ChartSvg(const Chart& chart) {
+  std::string svg;
+  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kChartWidth) +
+         "\" height=\"" + std::to_string(kChartHeight) + "\" viewBox=\"0 0 " +
+         std::to_string(kChartWidth) + " " + std::to_string(kChartHeight) + "\" font-family=\"" +
+         Escaped(kChartFonts) + "\" font-size=\"" + Number(kChartFontSize) + "\">\n";
+  std::string group;  // the <g> open now
+  for (const ChartShape& shape : ChartShapes(chart)) {
+    if (shape.group != group) {
+      if (!group.empty()) svg += "</g>\n";
+      group = shape.group;
+      if (!group.empty()) svg += "<g class=\"" + group + "\"" + GroupPaint(shape) + ">\n";
+    }
+    svg += SvgElement(shape);
+  }
+  if (!group.empty()) svg += "</g>\n";
+  svg += "</svg>\n";
   return svg;
 }
 

@@ -1,7 +1,10 @@
-// Charts of run times as standalone SVG text: the times of one digit count
-// from the history against the date, and the times of a stress command's
-// runs against their number.  Plain text, no toolkit: the console writes it
-// to a file and the window draws the same text.
+// Charts of run times: the times of one digit count from the history against
+// the date, and the times of a stress command's runs against their number.
+// A chart is laid out once as a short list of shapes in the picture's own
+// coordinates (ChartShapes); the SVG writer turns that list into standalone
+// SVG text, which the console writes to a file and the Qt window draws, and
+// a window without an SVG renderer paints the same shapes itself.  Plain
+// C++, no toolkit.
 #ifndef TESMORA_APP_CHART_H_
 #define TESMORA_APP_CHART_H_
 
@@ -23,8 +26,15 @@ constexpr int kPlotRight = 740;  // room for half a date label on the right
 constexpr int kPlotTop = 60;
 constexpr int kPlotBottom = 400;
 
-// The fonts of the texts, the first ones with Japanese glyphs.
+// The fonts of the texts, the first ones with Japanese glyphs, and the size
+// of a text that gives none.
 extern const char* const kChartFonts;
+constexpr double kChartFontSize = 14;
+
+struct ChartXY {
+  double x = 0;
+  double y = 0;
+};
 
 struct ChartPoint {
   double x = 0;           // run number, or a wall-clock time in seconds
@@ -56,7 +66,46 @@ struct Chart {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 };
 
-// The standalone SVG document of chart (UTF-8, with its XML declaration).
+// One drawing step of a laid-out chart, in the picture's coordinates (0, 0
+// top left, kChartWidth x kChartHeight, y downwards).  Colours are 0xRRGGBB.
+struct ChartShape {
+  enum class Kind {
+    kRect,      // at[0] and at[1] opposite corners, filled with colour
+    kLine,      // from at[0] to at[1], width wide, dashed (6 on, 4 off) or not
+    kPolyline,  // through every point of at, not filled
+    kRing,      // a circle's outline around at[0]
+    kMarker,    // a filled dot of a run at at[0]; text is its tooltip
+    kText,      // text on the baseline through at[0]
+  };
+  enum class Anchor { kStart, kMiddle, kEnd };  // where at[0] lies on a text's baseline
+
+  Kind kind = Kind::kLine;
+  // What the shape shows ("title", "xtick", "point", "fastest", ...; "" for
+  // a plain grid or axis line): the SVG class.
+  std::string name;
+  // Shapes that follow each other with the same group ("grid", "axes",
+  // "points") share their paint: the SVG writes them in one <g>.
+  std::string group;
+  std::vector<ChartXY> at;
+  std::uint32_t colour = 0;  // the stroke, or the fill of a rect, marker or text
+  double width = 1;          // a stroke's width
+  bool dashed = false;
+  double radius = 0;         // a ring's or marker's
+  std::string text;          // a text's characters (UTF-8), a marker's tooltip
+  Anchor anchor = Anchor::kStart;
+  double size = kChartFontSize;  // a text's font size
+  bool bold = false;
+  bool upright = false;      // read from bottom to top, turned about at[0]
+  // A tick's text: the coordinate of the place its value names on its axis.
+  bool tick = false;
+  double tick_at = 0;
+};
+
+// The shapes of chart in drawing order, the background first.
+std::vector<ChartShape> ChartShapes(const Chart& chart);
+
+// The standalone SVG document of chart (UTF-8, with its XML declaration):
+// its shapes, written in order.
 std::string ChartSvg(const Chart& chart);
 
 // The round tick values from low to high that cover [low, high]: a step of 1,

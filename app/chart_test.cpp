@@ -1,7 +1,9 @@
 // The SVG charts: well-formed XML read back by a small strict parser, points
 // where the axes' own ticks say their values lie, the fastest and median
 // marks on the right runs, escaped texts, empty and one-point series, and
-// the chart file replaced safely.
+// the chart file replaced safely; the shapes a chart is laid out as (one
+// marker per run, the marks around the right ones), which the SVG writes one
+// element each.
 #include "app/chart.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +22,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/progress.h"
 #include "run/test_support.h"
 
 namespace tesmora {
@@ -346,6 +350,135 @@ TEST(ChartTest, EmptyAndOnePointSeries) {
     EXPECT_TRUE(root->All("point").empty());
     EXPECT_EQ(root->All("empty").size(), 1u);
   }
+}
+
+// The shapes of a kind (and name, when given) in drawing order.
+std::vector<const ChartShape*> ShapesOf(const std::vector<ChartShape>& shapes, ChartShape::Kind kind,
+                                        const std::string& name = "") {
+  std::vector<const ChartShape*> out;
+  for (const ChartShape& shape : shapes) {
+    if (shape.kind == kind && (name.empty() || shape.name == name)) out.push_back(&shape);
+  }
+  return out;
+}
+
+// Every element of the document below the root, groups and tooltips left out:
+// one per drawn shape.
+void CountDrawn(const Element& element, std::size_t* count) {
+  for (const auto& child : element.children) {
+    if (child->name == "g") {
+      CountDrawn(*child, count);
+    } else if (child->name != "title") {
+      ++*count;
+    }
+  }
+}
+
+TEST(ChartTest, ShapesHoldOneMarkerPerRunWithTheFastestAndTheMedianRinged) {
+  struct Case {
+    std::vector<std::int64_t> times;
+    std::size_t fastest;
+    std::size_t median;
+  };
+  const Case cases[] = {
+      {{1532, 1498, 1611}, 1, 0},
+      {{683, 690, 702, 688, 650}, 4, 3},
+      {{2000, 2000}, 0, 0},
+      {{900}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.times));
+    const Chart chart = StressChart(1048576, c.times);
+    const std::vector<ChartShape> shapes = ChartShapes(chart);
+    ASSERT_FALSE(shapes.empty());
+    // The white background under everything, the whole picture.
+    EXPECT_EQ(shapes.front().kind, ChartShape::Kind::kRect);
+    EXPECT_EQ(shapes.front().colour, 0xffffffu);
+    ASSERT_EQ(shapes.front().at.size(), 2u);
+    EXPECT_EQ(shapes.front().at[1].x, kChartWidth);
+    EXPECT_EQ(shapes.front().at[1].y, kChartHeight);
+
+    const auto markers = ShapesOf(shapes, ChartShape::Kind::kMarker);
+    ASSERT_EQ(markers.size(), c.times.size());
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+      EXPECT_EQ(markers[i]->text, chart.points[i].note);
+      ASSERT_EQ(markers[i]->at.size(), 1u);
+      EXPECT_GE(markers[i]->at[0].x, kPlotLeft);
+      EXPECT_LE(markers[i]->at[0].x, kPlotRight);
+      EXPECT_GE(markers[i]->at[0].y, kPlotTop);
+      EXPECT_LE(markers[i]->at[0].y, kPlotBottom);
+      // Later runs to the right; a longer time higher up (smaller y).
+      if (i > 0) {
+        EXPECT_GT(markers[i]->at[0].x, markers[i - 1]->at[0].x);
+      }
+      for (std::size_t j = 0; j < markers.size(); ++j) {
+        if (c.times[i] > c.times[j]) {
+          EXPECT_LT(markers[i]->at[0].y, markers[j]->at[0].y);
+        }
+      }
+    }
+    // The series joins the markers, a line of two runs or more.
+    const auto series = ShapesOf(shapes, ChartShape::Kind::kPolyline, "series");
+    ASSERT_EQ(series.size(), c.times.size() > 1 ? 1u : 0u);
+    if (!series.empty()) {
+      ASSERT_EQ(series[0]->at.size(), markers.size());
+      for (std::size_t i = 0; i < markers.size(); ++i) {
+        EXPECT_EQ(series[0]->at[i].x, markers[i]->at[0].x);
+        EXPECT_EQ(series[0]->at[i].y, markers[i]->at[0].y);
+      }
+    }
+    // Two rings, each around its run's marker and drawn over the markers,
+    // each with its bold label in the ring's colour.
+    const auto rings = ShapesOf(shapes, ChartShape::Kind::kRing);
+    ASSERT_EQ(rings.size(), 2u);
+    for (const auto& [name, index] : {std::pair<std::string, std::size_t>{"fastest", c.fastest},
+                                      std::pair<std::string, std::size_t>{"median", c.median}}) {
+      const auto ring = ShapesOf(shapes, ChartShape::Kind::kRing, name);
+      ASSERT_EQ(ring.size(), 1u) << name;
+      EXPECT_EQ(ring[0]->at[0].x, markers[index]->at[0].x) << name;
+      EXPECT_EQ(ring[0]->at[0].y, markers[index]->at[0].y) << name;
+      EXPECT_GT(ring[0]->radius, markers[index]->radius) << name;
+      EXPECT_GT(ring[0], markers.back()) << name;
+      const auto label = ShapesOf(shapes, ChartShape::Kind::kText, name + "-label");
+      ASSERT_EQ(label.size(), 1u) << name;
+      EXPECT_TRUE(label[0]->bold);
+      EXPECT_EQ(label[0]->colour, ring[0]->colour);
+    }
+    EXPECT_NE(ShapesOf(shapes, ChartShape::Kind::kText, "fastest-label")[0]->text.find(
+                  SecondsText(c.times[c.fastest])),
+              std::string::npos);
+    // The median's dashed line at the median time, under the markers.
+    const auto median_line = ShapesOf(shapes, ChartShape::Kind::kLine, "median-line");
+    ASSERT_EQ(median_line.size(), 1u);
+    EXPECT_TRUE(median_line[0]->dashed);
+    EXPECT_EQ(median_line[0]->at[0].y, markers[c.median]->at[0].y);
+    EXPECT_LT(median_line[0], markers.front());
+    // The title upright on the left reads from bottom to top.
+    const auto y_title = ShapesOf(shapes, ChartShape::Kind::kText, "ytitle");
+    ASSERT_EQ(y_title.size(), 1u);
+    EXPECT_TRUE(y_title[0]->upright);
+    EXPECT_EQ(y_title[0]->text, chart.y_title);
+
+    // The SVG writes each shape as one element.
+    const auto root = Parse(ChartSvg(chart));
+    ASSERT_NE(root, nullptr);
+    std::size_t drawn = 0;
+    CountDrawn(*root, &drawn);
+    EXPECT_EQ(drawn, shapes.size());
+  }
+}
+
+TEST(ChartTest, ShapesOfAnEmptyChartSayThatNothingEnded) {
+  const Chart chart = StressChart(16384, {});
+  const std::vector<ChartShape> shapes = ChartShapes(chart);
+  EXPECT_TRUE(ShapesOf(shapes, ChartShape::Kind::kMarker).empty());
+  EXPECT_TRUE(ShapesOf(shapes, ChartShape::Kind::kRing).empty());
+  EXPECT_TRUE(ShapesOf(shapes, ChartShape::Kind::kPolyline).empty());
+  const auto empty = ShapesOf(shapes, ChartShape::Kind::kText, "empty");
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_EQ(empty[0]->text, chart.empty_text);
+  EXPECT_GE(ShapesOf(shapes, ChartShape::Kind::kText, "xtick").size(), 2u);
+  EXPECT_GE(ShapesOf(shapes, ChartShape::Kind::kText, "ytick").size(), 2u);
 }
 
 HistoryRow Row(std::int64_t start, std::int64_t digits, std::int64_t ms, bool passed = true) {

@@ -8,9 +8,13 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/chart.h"
 #include "app/choices.h"
 #include "app/commands.h"
+#include "app/history.h"
 #include "app/progress.h"
+#include "app/stress.h"
+#include "app/win32/chart_window.h"
 #include "cpu/system.h"
 #include "host/platform.h"
 #include "host/texts.h"
@@ -49,6 +53,8 @@ constexpr int kListItemHeight = 16;
 constexpr UINT kCallMessage = WM_APP + 1;
 constexpr UINT kCommandDoneMessage = WM_APP + 2;
 constexpr UINT kProgressMessage = WM_APP + 3;
+// A stress run has ended: the chart takes its time.
+constexpr UINT kChartMessage = WM_APP + 4;
 
 std::wstring Wide(const std::string& utf8) { return Utf8ToWide(utf8).value_or(std::wstring()); }
 
@@ -224,6 +230,11 @@ bool TForm1::Create(HINSTANCE instance, int show) {
   progress_bar1_ = control(PROGRESS_CLASSW, L"", 0, 0, kProgressBar1);
   SendMessageW(progress_bar1_, PBM_SETRANGE32, 0, 1000);
   label2_ = control(L"STATIC", L"", SS_RIGHT | SS_NOPREFIX | SS_CENTERIMAGE, 0, kLabel2);
+  // The stress mode after the designed order of the controls.
+  // TRANSLATORS: the stress mode of 計算, a check box under the digit-count
+  // list.
+  check_box1_ = control(L"BUTTON", Wide(Tr("負荷試験")), WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+                        kCheckBox1);
 
   MakeFonts();
   const SIZE least = LeastOuterSize();
@@ -253,6 +264,7 @@ void TForm1::MakeFonts() {
   set(memo1_, control16_);
   for (HWND button : {button1_, button2_, button3_, button4_}) set(button, control12_);
   set(label2_, control12_);
+  set(check_box1_, control12_);
   if (combo_box1_ != nullptr) {
     // The closed list keeps its designed height of 20; the opened one has
     // rows a little taller than the font.
@@ -290,7 +302,23 @@ void TForm1::Layout() {
     SelectObject(dc, old);
     ReleaseDC(label1_, dc);
   }
-  HDWP moves = BeginDeferWindowPos(10);
+  // The stress check box as wide as its caption needs, at least as the list.
+  int check_width = Scale(97);
+  {
+    wchar_t text[128];
+    const int length = GetWindowTextW(check_box1_, text, 128);
+    HDC dc = GetDC(check_box1_);
+    HGDIOBJ old = SelectObject(dc, control12_);
+    SIZE extent{};
+    if (GetTextExtentPoint32W(dc, text, length, &extent)) {
+      check_width = std::max(check_width, static_cast<int>(extent.cx) +
+                                              GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi_) +
+                                              Scale(8));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(check_box1_, dc);
+  }
+  HDWP moves = BeginDeferWindowPos(11);
   auto place = [&](HWND control, int left, int top, int width, int height) {
     moves = DeferWindowPos(moves, control, nullptr, left, top, width, height,
                            SWP_NOZORDER | SWP_NOACTIVATE);
@@ -303,6 +331,7 @@ void TForm1::Layout() {
   const int memo_width = Scale(kMemoSide) + extra_width;
   const int memo_height = Scale(kMemoSide) + extra_height;
   place(memo1_, Scale(24), Scale(64), memo_width, memo_height);
+  place(check_box1_, Scale(24), Scale(46), check_width, Scale(16));
   place(button1_, Scale(144), Scale(16), Scale(73), Scale(33));
   place(button4_, Scale(245), Scale(16), Scale(73), Scale(33));
   place(button3_, Scale(347), Scale(16), Scale(73), Scale(33));
@@ -378,7 +407,11 @@ void TForm1::UpdateProgress() {
   const ProgressView view = progress_->At(Platform::SteadyMilliseconds());
   SendMessageW(progress_bar1_, PBM_SETPOS, static_cast<WPARAM>(view.fraction * 1000), 0);
   std::string text;
-  if (!view.started) {
+  if (stressing_) {
+    // Stress: the bar shows the run under way, the label where stress stands.
+    const std::lock_guard<std::mutex> lock(times_mutex_);
+    text = StressStandingText(standing_);
+  } else if (!view.started) {
     // Planning: nothing measured yet.
     if (computing_) text = ProgressLabelText(0, false, 0);
   } else if (view.ended && !view.left_known) {
@@ -393,7 +426,18 @@ void TForm1::UpdateProgress() {
 }
 
 void TForm1::Button1Click() {
-  if (busy_) return;
+  if (busy_) {
+    // 停止 during stress: the run under way ends at its next loop.
+    if (stressing_) {
+      stop_stress_ = true;
+      EnableWindow(button1_, FALSE);
+    }
+    return;
+  }
+  if (SendMessageW(check_box1_, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+    RunStressMode();
+    return;
+  }
   // The run's thread notes each step's end in the model and posts a note to
   // this thread to show it; a timer moves the elapsed time in between.
   progress_->Reset();
@@ -419,6 +463,98 @@ void TForm1::Button1Click() {
       });
 }
 
+void TForm1::RunStressMode() {
+  const int choice = SelectedChoice();
+  {
+    const std::lock_guard<std::mutex> lock(times_mutex_);
+    stress_times_.clear();
+    standing_ = StressStanding{};
+  }
+  stress_digits_ = choice >= 0 ? std::int64_t{1} << (choice + 14) : 0;
+  stop_stress_ = false;
+  stressing_ = true;
+  if (choice >= 0) {
+    if (chart1_ == nullptr) {
+      auto chart = std::make_unique<ChartWindow>();
+      if (chart->Create(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_, GWLP_HINSTANCE)),
+                        form_, dpi_, Wide(Tr("負荷試験のグラフ")), GothicFace())) {
+        chart1_ = std::move(chart);
+      }
+    }
+    UpdateChart();
+    if (chart1_ != nullptr && !IsWindowVisible(chart1_->handle())) {
+      // Beside the window, at the top of its frame.
+      RECT outer;
+      GetWindowRect(form_, &outer);
+      SetWindowPos(chart1_->handle(), nullptr, outer.right + Scale(8), outer.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (chart1_ != nullptr) ShowWindow(chart1_->handle(), SW_SHOWNOACTIVATE);
+  }
+  // The bar shows the run under way, its checks included.
+  progress_ = std::make_unique<RunProgress>(AfterArithmetic::kCheck);
+  computing_ = true;
+  UpdateProgress();
+  SetTimer(form_, kProgressTimer, kProgressTickMs, nullptr);
+  StressHooks hooks;
+  hooks.interrupted = [this] { return stop_stress_.load(); };
+  hooks.step_done = [this](IterationStep step, int loop, const RunState& state) {
+    if (step == IterationStep::kStart) {
+      // A run starts after one that ended: the next number.
+      const std::lock_guard<std::mutex> lock(times_mutex_);
+      if (!stress_times_.empty()) standing_.run = stress_times_.size() + 1;
+    }
+    progress_->StepDone(step, loop, state, Platform::SteadyMilliseconds());
+    PostMessageW(form_, kProgressMessage, 0, 0);
+  };
+  const Platform platform = SystemPlatform();
+  auto history = std::make_shared<RunHistory>(true, platform);
+  hooks.finished_run = [this, history](const RunReport& report) {
+    progress_->End(Platform::SteadyMilliseconds(), true);
+    {
+      const std::lock_guard<std::mutex> lock(times_mutex_);
+      stress_times_.push_back(report.elapsed_ms);
+      standing_.fastest_ms =
+          standing_.timed ? std::min(standing_.fastest_ms, report.elapsed_ms) : report.elapsed_ms;
+      standing_.latest_ms = report.elapsed_ms;
+      standing_.timed = true;
+    }
+    PostMessageW(form_, kProgressMessage, 0, 0);
+    history->Record("stress", report);
+    PostMessageW(form_, kChartMessage, 0, 0);
+  };
+  StressOptions options;
+  options.choice = choice;
+  options.threads = UsableCores();
+  // TRANSLATORS: the caption of 計算 while stress runs: it stops it.
+  SetWindowTextW(button1_, Wide(Tr("停止")).c_str());
+  RunCommand(
+      [this, platform, options, hooks] {
+        ClearOutput();
+        RunStress(*this, platform, options, hooks);
+        progress_->End(Platform::SteadyMilliseconds(), false);
+      },
+      [this, choice] {
+        SetWindowTextW(button1_, Wide(Tr("計算")).c_str());
+        KillTimer(form_, kProgressTimer);
+        computing_ = false;
+        stressing_ = false;
+        UpdateProgress();
+        progress_ = std::make_unique<RunProgress>();
+        if (choice >= 0) UpdateChart();
+      });
+}
+
+void TForm1::UpdateChart() {
+  if (chart1_ == nullptr) return;
+  std::vector<std::int64_t> times;
+  {
+    const std::lock_guard<std::mutex> lock(times_mutex_);
+    times = stress_times_;
+  }
+  chart1_->Show(StressChart(stress_digits_, times));
+}
+
 void TForm1::Button2Click() { tesmora::Button2Click(); }
 
 void TForm1::Button3Click() {
@@ -441,6 +577,12 @@ void TForm1::RunCommand(std::function<void()> command, std::function<void()> aft
   busy_ = true;
   focused_ = GetFocus();
   SetControlsEnabled(false);
+  // During stress 計算 is 停止, the one control that answers, and keeps the
+  // focus it had, so that Return or Space stops stress too.
+  if (stressing_) {
+    EnableWindow(button1_, TRUE);
+    if (focused_ == button1_) SetFocus(button1_);
+  }
   after_ = std::move(after);
   error_.clear();
   // The command runs on its own thread so that this one keeps painting the
@@ -476,7 +618,7 @@ void TForm1::CommandDone() {
 }
 
 void TForm1::SetControlsEnabled(bool enabled) {
-  for (HWND control : {combo_box1_, button1_, button2_, button3_, button4_}) {
+  for (HWND control : {combo_box1_, check_box1_, button1_, button2_, button3_, button4_}) {
     EnableWindow(control, enabled ? TRUE : FALSE);
   }
 }
@@ -502,6 +644,9 @@ LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case kProgressMessage:
       UpdateProgress();
+      return 0;
+    case kChartMessage:
+      UpdateChart();
       return 0;
     case WM_TIMER:
       if (w == kProgressTimer) UpdateProgress();
@@ -556,6 +701,8 @@ LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l) {
       // over; the caption says so meanwhile.
       if (busy_) {
         close_pending_ = true;
+        // Stress would go on for ever: it ends at the run's next loop.
+        stop_stress_ = true;
         SetWindowTextW(form_, Wide(Tr(kClosingCaption)).c_str());
         return 0;
       }

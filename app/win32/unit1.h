@@ -7,16 +7,21 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/progress.h"
 #include "host/window.h"
 
 namespace tesmora {
 
+class ChartWindow;
 class RunProgress;
 
 // The window class of the form and the identifiers of its controls: what a
@@ -32,6 +37,7 @@ enum ControlId : int {
   kButton4 = 114,  // 記録
   kProgressBar1 = 120,
   kLabel2 = 121,
+  kCheckBox1 = 122,  // 負荷試験
 };
 
 class TForm1 : public Window {
@@ -84,6 +90,12 @@ class TForm1 : public Window {
   // too little room for the output area and the progress row.
   SIZE LeastOuterSize() const;
   void UpdateProgress();
+  // The stress command of the selected digit count on every core, until 停止
+  // (Button1 meanwhile) or the window is closed.
+  void RunStressMode();
+  // Draws the chart of the stress runs finished so far (on the window's
+  // thread).
+  void UpdateChart();
 
   HWND form_ = nullptr;
   HWND label1_ = nullptr;
@@ -95,6 +107,11 @@ class TForm1 : public Window {
   HWND button4_ = nullptr;
   HWND progress_bar1_ = nullptr;
   HWND label2_ = nullptr;
+  // Under the digit-count list: 計算 runs stress instead of one Compute run
+  // (the runs again and again, each checked, until 停止 is pressed), and a
+  // window of its own draws the chart of the runs as they come.
+  HWND check_box1_ = nullptr;
+  std::unique_ptr<ChartWindow> chart1_;
   HFONT gothic12_ = nullptr;
   HFONT control12_ = nullptr;
   HFONT control16_ = nullptr;
@@ -110,6 +127,12 @@ class TForm1 : public Window {
   std::function<void()> after_;
   HWND focused_ = nullptr;
   std::unique_ptr<RunProgress> progress_;
+  bool stressing_ = false;                // the stress command is under way
+  std::atomic<bool> stop_stress_{false};  // 停止 was pressed, or the window closed
+  std::mutex times_mutex_;                // the stress runs' times, added on the run's thread
+  std::vector<std::int64_t> stress_times_;
+  std::int64_t stress_digits_ = 0;
+  StressStanding standing_;               // where stress stands, under times_mutex_
 };
 
 // The text beside the bar: the elapsed time and the time left (or that it

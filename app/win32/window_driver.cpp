@@ -11,6 +11,17 @@
 //                                  box is closed, then close by itself
 //   window_driver press ID         press the button ID, wait until the
 //                                  command is over: prints the output area
+//   window_driver stress CHOICE RUNS   check 負荷試験, select the item,
+//                                  press 計算 (now 停止), wait until RUNS runs
+//                                  have ended, press 停止 and wait for the
+//                                  end: prints the label beside the bar as
+//                                  it was before 停止, the caption of the
+//                                  button after the end, the chart window's
+//                                  title and the shapes its last painting
+//                                  drew (markers, rings), a line "--" and
+//                                  the output area
+//   window_driver start-stress CHOICE   the same up to 停止, and returns
+//                                  while stress goes on (for pictures)
 //   window_driver close            asks the window to close
 // Exit status 0 when every step went as a user sees it, 1 otherwise (the
 // reason on standard error).
@@ -23,6 +34,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/chart.h"
+#include "app/win32/chart_window.h"
 #include "app/win32/unit1.h"
 
 namespace {
@@ -176,6 +189,78 @@ int PressButton(HWND form, int id) {
   return 0;
 }
 
+// The number of the run under way that the label beside the bar shows during
+// stress ("3回目 ..." in Japanese, "run 3 ..." in English: its first number).
+long RunShown(const std::wstring& label) {
+  const std::size_t digit = label.find_first_of(L"0123456789");
+  return digit == std::wstring::npos ? 0 : std::wcstol(label.c_str() + digit, nullptr, 10);
+}
+
+// The chart window the form owns, or nullptr.
+HWND OwnedChart(HWND form) {
+  HWND chart = nullptr;
+  while ((chart = FindWindowExW(nullptr, chart, tesmora::kChartClass, nullptr)) != nullptr) {
+    if (GetWindow(chart, GW_OWNER) == form) return chart;
+  }
+  return nullptr;
+}
+
+// Checks 負荷試験, selects the item and presses 計算, which must then read
+// 停止 while the list and the box are disabled; returns the chart window once
+// it shows.
+HWND StartStress(HWND form, int choice) {
+  HWND combo = Control(form, tesmora::kComboBox1);
+  HWND check = Control(form, tesmora::kCheckBox1);
+  HWND button = Control(form, tesmora::kButton1);
+  const std::wstring compute_caption = TextOf(button);
+  Press(check);
+  if (SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED) Fail("the check box is not checked");
+  if (SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(choice), 0) != choice) {
+    Fail("the item cannot be selected");
+  }
+  Press(button);
+  // 計算 is now 停止, the one control that answers.
+  if (TextOf(button) == compute_caption) Fail("the button does not read 停止 during stress");
+  if (!IsWindowEnabled(button)) Fail("停止 is disabled during stress");
+  if (IsWindowEnabled(combo) || IsWindowEnabled(check)) {
+    Fail("the list and the check box are not disabled during stress");
+  }
+  HWND chart = nullptr;
+  if (!WaitFor(60, [&] { return (chart = OwnedChart(form)) != nullptr && IsWindowVisible(chart); })) {
+    Fail("no chart window during stress");
+  }
+  return chart;
+}
+
+int Stress(HWND form, int choice, long runs) {
+  HWND button = Control(form, tesmora::kButton1);
+  HWND label = Control(form, tesmora::kLabel2);
+  HWND chart = StartStress(form, choice);
+  std::wstring standing;
+  if (!WaitFor(600, [&] {
+        standing = TextOf(label);
+        return RunShown(standing) > runs;
+      })) {
+    Fail("stress does not get through its runs");
+  }
+  Press(button);
+  if (!WaitFor(120, [&] { return CommandOver(form); })) Fail("stress does not stop at 停止");
+  if (OwnedBox(form) != nullptr) Fail("a box is up after stress");
+  const std::wstring caption_after = TextOf(button);
+  // The window paints the chart of the last run before it enables the
+  // controls again.
+  const auto painted = [&](tesmora::ChartShape::Kind kind) {
+    return static_cast<long>(
+        SendMessageW(chart, tesmora::kChartPaintedMessage, static_cast<WPARAM>(kind), 0));
+  };
+  const long markers = painted(tesmora::ChartShape::Kind::kMarker);
+  const long rings = painted(tesmora::ChartShape::Kind::kRing);
+  Print(standing + L"\n" + caption_after + L"\n" + TextOf(chart) + L"\n" +
+        std::to_wstring(markers) + L" " + std::to_wstring(rings) + L"\n--\n" +
+        TextOf(Control(form, tesmora::kMemo1)) + L"\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,11 +275,19 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "press") == 0) {
     return PressButton(FindForm(), std::atoi(argv[2]));
   }
+  if (argc == 3 && std::strcmp(argv[1], "start-stress") == 0) {
+    StartStress(FindForm(), std::atoi(argv[2]));
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "stress") == 0) {
+    return Stress(FindForm(), std::atoi(argv[2]), std::atol(argv[3]));
+  }
   if (argc == 2 && std::strcmp(argv[1], "close") == 0) {
     PostMessageW(FindForm(), WM_CLOSE, 0, 0);
     return 0;
   }
-  std::fputs("usage: window_driver compute CHOICE | close-during CHOICE | press ID | close\n",
+  std::fputs("usage: window_driver compute CHOICE | close-during CHOICE | press ID | "
+             "stress CHOICE RUNS | start-stress CHOICE | close\n",
              stderr);
   return 2;
 }

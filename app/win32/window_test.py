@@ -8,9 +8,15 @@ a run, 記録 and 説明 too); the window is then closed from its frame and must
 end with status 0, or it is asked to close right after 計算 and must wait
 for the run and its box, then close by itself.  A run that got through
 leaves a pi.dat that tesmora.exe verify accepts; a run refused leaves no
-file.  Needs an X display (the test runs under xvfb-run).
+file.  Then stress: the check box 負荷試験 checked, 計算 of choice 0 reads
+停止 and repeats the checked run until the driver has seen three runs end and
+presses 停止; the label beside the bar gives where stress stood, the output
+area a line per run and the summary, the chart window beside the form has
+painted one marker per run and the two marks (fastest and median), and no
+file is written.  Needs an X display (the test runs under xvfb-run).
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -101,6 +107,71 @@ for choice, close_during, box_text, output_text, written in CASES:
             failures.append(f"{name}: tesmora.exe verify pi.dat: status {verified.returncode} "
                             f"{verified.stdout.decode('utf-8', 'replace')}"
                             f"{verified.stderr.decode('utf-8', 'replace')}")
+
+
+
+def check_stress():
+    """Stress of choice 0 in the window, stopped by 停止 after three runs."""
+    name = "stress of choice 0"
+    work = os.path.join(workdir, "stress")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    window = subprocess.Popen([wine, gui], cwd=work, stdout=subprocess.DEVNULL)
+    try:
+        runs = 3
+        driven = run([driver, "stress", "0", str(runs)], work, 900)
+        if driven.returncode != 0:
+            failures.append(f"{name}: {driven.stderr.decode('utf-8', 'replace').strip()}")
+            return
+        printed = driven.stdout.decode("utf-8").replace("\r\n", "\n")
+        head, separator, output = printed.partition("\n--\n")
+        if not separator or len(head.split("\n")) != 4:
+            failures.append(f"{name}: the driver printed {printed!r}")
+            return
+        standing, caption, chart_title, painted = head.split("\n")
+        # Before 停止: the run under way, the fastest and the latest of those
+        # that ended.
+        label = re.fullmatch(r"(\d+)回目  最速 (\d+\.\d{3})秒  前回 (\d+\.\d{3})秒", standing)
+        if label is None or int(label.group(1)) <= runs:
+            failures.append(f"{name}: the label reads {standing!r}")
+        if caption != "計算":
+            failures.append(f"{name}: the button reads {caption!r} after stress")
+        if chart_title != "負荷試験のグラフ":
+            failures.append(f"{name}: the chart window's title is {chart_title!r}")
+        lines = output.split("\n")
+        run_lines = [line for line in lines if re.match(r"\s*\d+回目 .*秒  正常  丸め誤差=", line)]
+        summary = [line for line in lines if line.startswith("計算回数=")]
+        if not lines[0].startswith("負荷試験：円周率16384桁の計算を繰り返します。"):
+            failures.append(f"{name}: the output area starts {lines[0]!r}")
+        if "中断しました。" not in lines:
+            failures.append(f"{name}: the output area does not say it was stopped:\n{output}")
+        if len(run_lines) < runs or not summary or \
+                not summary[0].startswith(f"計算回数={len(run_lines)} 失敗=0 "):
+            failures.append(f"{name}: runs and summary do not agree:\n{output}")
+        # The fastest of the label is one of the runs' times, none faster.
+        times = [float(re.search(r"(\d+\.\d{3})秒", line).group(1)) for line in run_lines]
+        if label is not None and times and float(label.group(2)) != min(times[:int(label.group(1)) - 1]):
+            failures.append(f"{name}: the label's fastest {label.group(2)} is not of {times}")
+        # One marker per run that ended, the fastest and the median ringed.
+        if painted != f"{len(run_lines)} 2":
+            failures.append(f"{name}: the chart painted {painted!r} (markers, rings) "
+                            f"for {len(run_lines)} runs")
+        closed = run([driver, "close"], work, 120)
+        if closed.returncode != 0:
+            failures.append(f"{name}: close: {closed.stderr.decode('utf-8', 'replace').strip()}")
+        status = window.wait(timeout=120)
+        if status != 0:
+            failures.append(f"{name}: the window ended with status {status}")
+    finally:
+        if window.poll() is None:
+            window.kill()
+            window.wait()
+    left = sorted(n for n in os.listdir(work) if n != ".tesmora.lock")
+    if left:
+        failures.append(f"{name}: stress left files {left}")
+
+
+check_stress()
 
 for failure in failures:
     print(failure, file=sys.stderr)
