@@ -34,6 +34,10 @@ enum ControlId : int {
   kLabel2 = 121,
 };
 
+// The icon group in the program's resources (the resource script's line
+// from cmake/WindowsIcon.cmake).
+inline constexpr int kIconResource = 1;
+
 class TForm1 : public Window {
  public:
   TForm1();
