@@ -125,6 +125,23 @@ TForm1* FormOf(HWND window) {
 
 }  // namespace
 
+bool RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW form_class{};
+  form_class.cbSize = sizeof(form_class);
+  form_class.lpfnWndProc = procedure;
+  form_class.hInstance = instance;
+  form_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  // The program's icon at the system's large and small sizes: the caption,
+  // the task bar and the switcher show it.
+  form_class.hIcon =
+      ProgramIcon(instance, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+  form_class.hIconSm =
+      ProgramIcon(instance, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+  form_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  form_class.lpszClassName = kFormClass;
+  return RegisterClassExW(&form_class) != 0;
+}
+
 std::wstring Caption() {
   std::wstring directory(MAX_PATH, L'\0');
   DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
@@ -159,20 +176,7 @@ bool TForm1::Create(HINSTANCE instance, int show) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
 
-  WNDCLASSEXW form_class{};
-  form_class.cbSize = sizeof(form_class);
-  form_class.lpfnWndProc = &TForm1::Procedure;
-  form_class.hInstance = instance;
-  form_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  // The program's icon at the system's large and small sizes: the caption,
-  // the task bar and the switcher show it.
-  form_class.hIcon =
-      ProgramIcon(instance, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
-  form_class.hIconSm =
-      ProgramIcon(instance, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
-  form_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  form_class.lpszClassName = kFormClass;
-  if (RegisterClassExW(&form_class) == 0) return false;
+  if (!RegisterFormClass(instance, &TForm1::Procedure)) return false;
 
   // The designed place and size at the resolution of the monitor there.
   const POINT place{kLeft, kTop};

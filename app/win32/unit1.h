@@ -120,6 +120,11 @@ class TForm1 : public Window {
 // is being estimated).
 std::string ProgressLabelText(std::int64_t elapsed_ms, bool left_known, std::int64_t left_ms);
 
+// Registers the form's window class kFormClass for the program instance,
+// with procedure and the program's icon (kIconResource) at the system's
+// large and small sizes; false when the system refused it.
+bool RegisterFormClass(HINSTANCE instance, WNDPROC procedure);
+
 // The caption: "Tesmora" and the directory the files of a run go to.
 std::wstring Caption();
 

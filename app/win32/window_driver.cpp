@@ -13,8 +13,6 @@
 //                                  command is over: prints the output area
 //   window_driver close            asks the window to close
 //   window_driver caption          prints the window's caption
-//   window_driver icon             whether the window's class has its large
-//                                  and small icon (status 0 when both)
 // Exit status 0 when every step went as a user sees it, 1 otherwise (the
 // reason on standard error).
 #include <windows.h>
@@ -179,16 +177,6 @@ int PressButton(HWND form, int id) {
   return 0;
 }
 
-// The window class's large and small icon, which the caption and the task
-// bar show: both must be there.
-int CheckIcons(HWND form) {
-  const ULONG_PTR large = GetClassLongPtrW(form, GCLP_HICON);
-  const ULONG_PTR small = GetClassLongPtrW(form, GCLP_HICONSM);
-  if (large == 0) Fail("the window's class has no icon");
-  if (small == 0) Fail("the window's class has no small icon");
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,13 +195,11 @@ int main(int argc, char** argv) {
     Print(CaptionOf(FindForm()) + L"\n");
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "icon") == 0) return CheckIcons(FindForm());
   if (argc == 2 && std::strcmp(argv[1], "close") == 0) {
     PostMessageW(FindForm(), WM_CLOSE, 0, 0);
     return 0;
   }
-  std::fputs("usage: window_driver compute CHOICE | close-during CHOICE | press ID | caption | "
-             "icon | close\n",
+  std::fputs("usage: window_driver compute CHOICE | close-during CHOICE | press ID | caption | close\n",
              stderr);
   return 2;
 }

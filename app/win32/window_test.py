@@ -8,7 +8,10 @@ a run, 記録 and 説明 too); the window is then closed from its frame and must
 end with status 0, or it is asked to close right after 計算 and must wait
 for the run and its box, then close by itself.  A run that got through
 leaves a pi.dat that tesmora.exe verify accepts; a run refused leaves no
-file.  Needs an X display (the test runs under xvfb-run).
+file.  The window started in its own folder, as the Start menu starts it,
+works in the user's Documents\Tesmora (a scratch Documents folder given to
+the prefix for the test), which it makes and names in its caption.  Needs
+an X display (the test runs under xvfb-run).
 """
 import os
 import shutil
@@ -101,6 +104,78 @@ for choice, close_during, box_text, output_text, written in CASES:
             failures.append(f"{name}: tesmora.exe verify pi.dat: status {verified.returncode} "
                             f"{verified.stdout.decode('utf-8', 'replace')}"
                             f"{verified.stderr.decode('utf-8', 'replace')}")
+
+
+
+def decoded(done):
+    return (done.stdout + done.stderr).decode("utf-8", "replace").strip()
+
+
+# The user's Documents folder, as the registry of the prefix gives it to
+# SHGetKnownFolderPath: for the test a scratch folder, since Wine's own is a
+# link to the home directory.  The prefix's values (the folder and the
+# system's copy of it) are put back afterwards.
+EXPLORER = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer"
+FOLDER_KEYS = [EXPLORER + r"\User Shell Folders", EXPLORER + r"\Shell Folders"]
+documents = os.path.join(workdir, "documents")
+shutil.rmtree(documents, ignore_errors=True)
+os.makedirs(documents)
+documents_windows = "Z:" + os.path.abspath(documents).replace("/", "\\")
+old_values = {}
+for key in FOLDER_KEYS:
+    queried = run(["reg", "query", key, "/v", "Personal"], workdir, 120)
+    old_values[key] = None
+    for line in queried.stdout.decode("utf-8", "replace").splitlines():
+        fields = line.split(None, 2)
+        if len(fields) == 3 and fields[0] == "Personal":
+            old_values[key] = (fields[1], fields[2].strip())
+added = run(["reg", "add", FOLDER_KEYS[0], "/v", "Personal", "/t", "REG_EXPAND_SZ", "/d",
+             documents_windows, "/f"], workdir, 120)
+program_folder = os.path.dirname(os.path.abspath(gui))
+name = "started in its own folder"
+try:
+    if added.returncode != 0:
+        failures.append(f"{name}: the scratch Documents cannot be set: {decoded(added)}")
+    else:
+        for stale in ("pi.dat", "pi.log", "kiroku.dat"):
+            if os.path.exists(os.path.join(program_folder, stale)):
+                os.remove(os.path.join(program_folder, stale))
+        window = subprocess.Popen([wine, gui], cwd=program_folder, stdout=subprocess.DEVNULL)
+        try:
+            captioned = run([driver, "caption"], program_folder, 120)
+            caption = captioned.stdout.decode("utf-8", "replace").strip()
+            expected = "Tesmora — " + documents_windows + "\\Tesmora"
+            if caption.lower() != expected.lower():
+                failures.append(f"{name}: caption {caption!r}, expected {expected!r}")
+            driven = run([driver, "compute", "0"], program_folder, 900)
+            box = driven.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
+            if driven.returncode != 0 or box[1:2] != ["計算が終了しました。"]:
+                failures.append(f"{name}: the run ended with {box[:2]!r} {decoded(driven)}")
+            closed = run([driver, "close"], program_folder, 120)
+            if closed.returncode != 0 or window.wait(timeout=120) != 0:
+                failures.append(f"{name}: the window did not close: {decoded(closed)}")
+        finally:
+            if window.poll() is None:
+                window.kill()
+                window.wait()
+        made = os.path.join(documents, "Tesmora")
+        if not os.path.isdir(made):
+            failures.append(f"{name}: Documents\\Tesmora not made")
+        elif not os.path.exists(os.path.join(made, "pi.dat")):
+            failures.append(f"{name}: no pi.dat in Documents\\Tesmora: {os.listdir(made)}")
+        else:
+            verified = run([console, "verify", "pi.dat"], made, 300)
+            if verified.returncode != 0:
+                failures.append(f"{name}: tesmora.exe verify pi.dat: {decoded(verified)}")
+        if os.path.exists(os.path.join(program_folder, "pi.dat")):
+            failures.append(f"{name}: pi.dat written into the program's folder")
+finally:
+    for key, value in old_values.items():
+        if value is not None:
+            run(["reg", "add", key, "/v", "Personal", "/t", value[0], "/d", value[1], "/f"],
+                workdir, 120)
+        else:
+            run(["reg", "delete", key, "/v", "Personal", "/f"], workdir, 120)
 
 for failure in failures:
     print(failure, file=sys.stderr)
