@@ -13,6 +13,8 @@
 //                                  command is over: prints the output area
 //   window_driver close            asks the window to close
 //   window_driver caption          prints the window's caption
+//   window_driver box              waits for a box of the window: prints its
+//                                  caption and text, then presses OK
 // Exit status 0 when every step went as a user sees it, 1 otherwise (the
 // reason on standard error).
 #include <windows.h>
@@ -170,6 +172,17 @@ int Compute(HWND form, int choice, bool close_during) {
   return 0;
 }
 
+int CloseBox(HWND form) {
+  HWND box = nullptr;
+  if (!WaitFor(120, [&] { return (box = OwnedBox(form)) != nullptr; })) Fail("no message box");
+  Print(TextOf(box) + L"\n" + BoxText(box) + L"\n");
+  HWND ok = GetDlgItem(box, IDOK);
+  if (ok == nullptr) Fail("the box has no OK button");
+  Press(ok);
+  if (!WaitFor(60, [&] { return OwnedBox(form) == nullptr; })) Fail("the box stays");
+  return 0;
+}
+
 int PressButton(HWND form, int id) {
   Press(Control(form, id));
   if (!WaitFor(60, [&] { return CommandOver(form); })) Fail("the command does not end");
@@ -195,11 +208,13 @@ int main(int argc, char** argv) {
     Print(CaptionOf(FindForm()) + L"\n");
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "box") == 0) return CloseBox(FindForm());
   if (argc == 2 && std::strcmp(argv[1], "close") == 0) {
     PostMessageW(FindForm(), WM_CLOSE, 0, 0);
     return 0;
   }
-  std::fputs("usage: window_driver compute CHOICE | close-during CHOICE | press ID | caption | close\n",
+  std::fputs("usage: window_driver compute CHOICE | close-during CHOICE | press ID | caption | box | "
+             "close\n",
              stderr);
   return 2;
 }

@@ -169,6 +169,33 @@ try:
                 failures.append(f"{name}: tesmora.exe verify pi.dat: {decoded(verified)}")
         if os.path.exists(os.path.join(program_folder, "pi.dat")):
             failures.append(f"{name}: pi.dat written into the program's folder")
+    # A file where Documents\Tesmora would be: a box names the folder, and
+    # the window stays where it was started.
+    name = "Documents\\Tesmora not a folder"
+    shutil.rmtree(os.path.join(documents, "Tesmora"), ignore_errors=True)
+    with open(os.path.join(documents, "Tesmora"), "w", encoding="utf-8") as blocker:
+        blocker.write("not a folder\n")
+    if added.returncode == 0:
+        window = subprocess.Popen([wine, gui], cwd=program_folder, stdout=subprocess.DEVNULL)
+        try:
+            boxed = run([driver, "box"], program_folder, 120)
+            box = boxed.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
+            folder = documents_windows + "\\Tesmora"
+            if (boxed.returncode != 0 or box[0] != "円周率"
+                    or not box[1].startswith("作業フォルダ" + folder + "を作れませんでした。")):
+                failures.append(f"{name}: the box says {box[:3]!r} {decoded(boxed)}")
+            captioned = run([driver, "caption"], program_folder, 120)
+            caption = captioned.stdout.decode("utf-8", "replace").strip()
+            expected = "Tesmora — Z:" + program_folder.replace("/", "\\")
+            if caption.lower() != expected.lower():
+                failures.append(f"{name}: caption {caption!r}, expected {expected!r}")
+            closed = run([driver, "close"], program_folder, 120)
+            if closed.returncode != 0 or window.wait(timeout=120) != 0:
+                failures.append(f"{name}: the window did not close: {decoded(closed)}")
+        finally:
+            if window.poll() is None:
+                window.kill()
+                window.wait()
 finally:
     for key, value in old_values.items():
         if value is not None:
