@@ -132,70 +132,80 @@ for key in FOLDER_KEYS:
 added = run(["reg", "add", FOLDER_KEYS[0], "/v", "Personal", "/t", "REG_EXPAND_SZ", "/d",
              documents_windows, "/f"], workdir, 120)
 program_folder = os.path.dirname(os.path.abspath(gui))
-name = "started in its own folder"
+
+
+def in_own_folder(name, folder, steps):
+    """Starts the window in its own folder, as the Start menu does, checks
+    that its caption names folder, runs steps(), closes the window."""
+    window = subprocess.Popen([wine, gui], cwd=program_folder, stdout=subprocess.DEVNULL)
+    try:
+        steps()
+        captioned = run([driver, "caption"], program_folder, 120)
+        caption = captioned.stdout.decode("utf-8", "replace").strip()
+        expected = "Tesmora — " + folder
+        if caption.lower() != expected.lower():
+            failures.append(f"{name}: caption {caption!r}, expected {expected!r}")
+        closed = run([driver, "close"], program_folder, 120)
+        if closed.returncode != 0 or window.wait(timeout=120) != 0:
+            failures.append(f"{name}: the window did not close: {decoded(closed)}")
+    finally:
+        if window.poll() is None:
+            window.kill()
+            window.wait()
+
+
+def box_lines(done):
+    return done.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
+
+
+def compute_there():
+    driven = run([driver, "compute", "0"], program_folder, 900)
+    if driven.returncode != 0 or box_lines(driven)[1:2] != ["計算が終了しました。"]:
+        failures.append(f"in its own folder: the run ended with {box_lines(driven)[:2]!r} "
+                        f"{decoded(driven)}")
+
+
+made = os.path.join(documents, "Tesmora")
+made_windows = documents_windows + "\\Tesmora"
+
+
+def refused_folder():
+    boxed = run([driver, "box"], program_folder, 120)
+    box = box_lines(boxed)
+    if (boxed.returncode != 0 or box[0] != "円周率"
+            or not box[1].startswith("作業フォルダ" + made_windows + "を作れませんでした。")):
+        failures.append(f"Documents\\Tesmora not a folder: the box says {box[:3]!r} "
+                        f"{decoded(boxed)}")
+
+
 try:
     if added.returncode != 0:
-        failures.append(f"{name}: the scratch Documents cannot be set: {decoded(added)}")
+        failures.append(f"the scratch Documents cannot be set: {decoded(added)}")
     else:
         for stale in ("pi.dat", "pi.log", "kiroku.dat"):
             if os.path.exists(os.path.join(program_folder, stale)):
                 os.remove(os.path.join(program_folder, stale))
-        window = subprocess.Popen([wine, gui], cwd=program_folder, stdout=subprocess.DEVNULL)
-        try:
-            captioned = run([driver, "caption"], program_folder, 120)
-            caption = captioned.stdout.decode("utf-8", "replace").strip()
-            expected = "Tesmora — " + documents_windows + "\\Tesmora"
-            if caption.lower() != expected.lower():
-                failures.append(f"{name}: caption {caption!r}, expected {expected!r}")
-            driven = run([driver, "compute", "0"], program_folder, 900)
-            box = driven.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
-            if driven.returncode != 0 or box[1:2] != ["計算が終了しました。"]:
-                failures.append(f"{name}: the run ended with {box[:2]!r} {decoded(driven)}")
-            closed = run([driver, "close"], program_folder, 120)
-            if closed.returncode != 0 or window.wait(timeout=120) != 0:
-                failures.append(f"{name}: the window did not close: {decoded(closed)}")
-        finally:
-            if window.poll() is None:
-                window.kill()
-                window.wait()
-        made = os.path.join(documents, "Tesmora")
+        # The folder is made, named in the caption, and the run's files go there.
+        in_own_folder("in its own folder", made_windows, compute_there)
         if not os.path.isdir(made):
-            failures.append(f"{name}: Documents\\Tesmora not made")
+            failures.append("in its own folder: Documents\\Tesmora not made")
         elif not os.path.exists(os.path.join(made, "pi.dat")):
-            failures.append(f"{name}: no pi.dat in Documents\\Tesmora: {os.listdir(made)}")
+            failures.append(f"in its own folder: no pi.dat in Documents\\Tesmora: "
+                            f"{os.listdir(made)}")
         else:
             verified = run([console, "verify", "pi.dat"], made, 300)
             if verified.returncode != 0:
-                failures.append(f"{name}: tesmora.exe verify pi.dat: {decoded(verified)}")
+                failures.append(f"in its own folder: tesmora.exe verify pi.dat: "
+                                f"{decoded(verified)}")
         if os.path.exists(os.path.join(program_folder, "pi.dat")):
-            failures.append(f"{name}: pi.dat written into the program's folder")
-    # A file where Documents\Tesmora would be: a box names the folder, and
-    # the window stays where it was started.
-    name = "Documents\\Tesmora not a folder"
-    shutil.rmtree(os.path.join(documents, "Tesmora"), ignore_errors=True)
-    with open(os.path.join(documents, "Tesmora"), "w", encoding="utf-8") as blocker:
-        blocker.write("not a folder\n")
-    if added.returncode == 0:
-        window = subprocess.Popen([wine, gui], cwd=program_folder, stdout=subprocess.DEVNULL)
-        try:
-            boxed = run([driver, "box"], program_folder, 120)
-            box = boxed.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
-            folder = documents_windows + "\\Tesmora"
-            if (boxed.returncode != 0 or box[0] != "円周率"
-                    or not box[1].startswith("作業フォルダ" + folder + "を作れませんでした。")):
-                failures.append(f"{name}: the box says {box[:3]!r} {decoded(boxed)}")
-            captioned = run([driver, "caption"], program_folder, 120)
-            caption = captioned.stdout.decode("utf-8", "replace").strip()
-            expected = "Tesmora — Z:" + program_folder.replace("/", "\\")
-            if caption.lower() != expected.lower():
-                failures.append(f"{name}: caption {caption!r}, expected {expected!r}")
-            closed = run([driver, "close"], program_folder, 120)
-            if closed.returncode != 0 or window.wait(timeout=120) != 0:
-                failures.append(f"{name}: the window did not close: {decoded(closed)}")
-        finally:
-            if window.poll() is None:
-                window.kill()
-                window.wait()
+            failures.append("in its own folder: pi.dat written into the program's folder")
+        # A file where Documents\Tesmora would be: a box names the folder, and
+        # the window stays where it was started.
+        shutil.rmtree(made, ignore_errors=True)
+        with open(made, "w", encoding="utf-8") as blocker:
+            blocker.write("not a folder\n")
+        in_own_folder("Documents\\Tesmora not a folder", "Z:" + program_folder.replace("/", "\\"),
+                      refused_folder)
 finally:
     for key, value in old_values.items():
         if value is not None:
