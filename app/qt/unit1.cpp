@@ -671,7 +671,8 @@ void TForm1::PlaceProgress() {
   const QRect memo = Memo1->geometry();
   const int top = memo.bottom() + 1 + kProgressGap;
   ProgressBar1->setGeometry(memo.left(), top,
-                            memo.width() - kProgressLabelWidth - kProgressLabelGap, kProgressHeight);
+                            memo.width() - kProgressLabelWidth - kProgressLabelGap,
+                            kProgressHeight);
   Label2->setGeometry(memo.right() + 1 - kProgressLabelWidth, top, kProgressLabelWidth,
                       kProgressHeight);
 }

@@ -115,8 +115,8 @@ std::wstring BoxText(const std::string& text) {
 // The program's icon from its resources (the icon group kIconResource) at
 // width × height pixels; null when the program has none.
 HICON ProgramIcon(HINSTANCE instance, int width, int height) {
-  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, width,
-                                       height, LR_DEFAULTCOLOR | LR_SHARED));
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                       width, height, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
 TForm1* FormOf(HWND window) {

@@ -20,6 +20,9 @@ SIZE IconSize(HICON icon) {
 // This test program holds the window's resources (its icon among them), as
 // tesmora-gui.exe does.
 TEST(RegisterFormClass, GivesTheWindowTheProgramsIconAtBothSizes) {
+#ifdef TESMORA_NO_ICON
+  GTEST_SKIP() << "this build has no icon (rsvg-convert or icotool was missing)";
+#endif
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   ASSERT_TRUE(RegisterFormClass(instance, DefWindowProcW));
   WNDCLASSEXW registered{};

@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
     PostMessageW(FindForm(), WM_CLOSE, 0, 0);
     return 0;
   }
-  std::fputs("usage: window_driver compute CHOICE | close-during CHOICE | press ID | caption | box | "
-             "close\n",
-             stderr);
+  std::fputs(
+      "usage: window_driver compute CHOICE | close-during CHOICE | press ID | caption | box | close\n",
+      stderr);
   return 2;
 }

@@ -135,10 +135,14 @@ std::string SettleWorkingDirectory() {
   const std::wstring chosen = ChooseWorkingDirectory(
       LongName(current), LongName(ProgramDirectory()), DocumentsDirectory(), CanCreateFileHere());
   if (chosen.empty()) return CannotUse(kUnknownDocumentsFolder, std::strerror(ENOENT));
-  if (chosen == current || chosen == LongName(current)) return std::string();
+  if (SameDirectoryName(chosen, current) || SameDirectoryName(chosen, LongName(current))) {
+    return std::string();
+  }
   // Made on first use; a folder already there is used as it is, anything
   // else under its name (a file, a link to elsewhere) is not.
-  if (_wmkdir(chosen.c_str()) != 0 && errno != EEXIST) return CannotUse(chosen, std::strerror(errno));
+  if (_wmkdir(chosen.c_str()) != 0 && errno != EEXIST) {
+    return CannotUse(chosen, std::strerror(errno));
+  }
   const std::optional<std::string> name = WideToUtf8(chosen);
   if (!name) return CannotUse(chosen, std::strerror(EINVAL));
   const FileStatus there = LookAt(name->c_str());
