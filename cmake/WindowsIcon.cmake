@@ -4,6 +4,9 @@
 # Explorer's views ask for).  The target tesmora_icon makes it and
 # TESMORA_WINDOWS_ICON names it (for the installer, and for a resource
 # script); without the two tools it is left out, and it is empty.
+# TESMORA_WINDOWS_ICON_RESOURCE is the programs' resource-script line for
+# it: the icon group 1 (the one Explorer shows, and the window loads), or a
+# comment when there is no icon.
 
 find_program(TESMORA_RSVG_CONVERT rsvg-convert)
 find_program(TESMORA_ICOTOOL icotool)
@@ -11,10 +14,12 @@ if(NOT TESMORA_RSVG_CONVERT OR NOT TESMORA_ICOTOOL)
   message(WARNING "rsvg-convert or icotool not found (Debian packages librsvg2-bin, icoutils): "
                   "the Windows icon tesmora.ico is not made, the installer has NSIS's own")
   set(TESMORA_WINDOWS_ICON "")
+  set(TESMORA_WINDOWS_ICON_RESOURCE "// No icon: rsvg-convert or icotool was missing.")
   return()
 endif()
 
 set(TESMORA_WINDOWS_ICON ${PROJECT_BINARY_DIR}/tesmora.ico)
+set(TESMORA_WINDOWS_ICON_RESOURCE "1 ICON \"${TESMORA_WINDOWS_ICON}\"")
 set(tesmora_icon_svg ${PROJECT_SOURCE_DIR}/app/qt/tesmora.svg)
 set(tesmora_icon_dir ${PROJECT_BINARY_DIR}/icon)
 set(tesmora_icon_commands)

@@ -41,6 +41,7 @@
 #include "app/history.h"
 #include "app/progress.h"
 #include "app/stress.h"
+#include "app/window_geometry.h"
 #include "cpu/parallel.h"
 #include "host/platform.h"
 #include "host/texts.h"
@@ -86,23 +87,6 @@ class TForm1::NativeWatcher : public QAbstractNativeEventFilter {
 };
 
 namespace {
-
-constexpr int kOuterWidth = 562;
-constexpr int kOuterHeight = 617;
-constexpr int kLeft = 225;
-constexpr int kTop = 120;
-constexpr int kMemoSide = 505;
-constexpr int kOutputFontPixels = 16;
-// The progress row under the output area: its gap to the area, its height,
-// the room below it, and the part of the area's width the label takes.
-constexpr int kProgressGap = 6;
-constexpr int kProgressHeight = 16;
-constexpr int kProgressBelow = 8;
-constexpr int kProgressLabelWidth = 260;
-// The least height inside the frame that shows the whole output area and
-// the progress row.
-constexpr int kLeastInnerHeight = 64 + kMemoSide + kProgressGap + kProgressHeight + kProgressBelow;
-constexpr int kProgressTickMs = 250;
 
 // The form's default font, proportional; the IPA P Gothic of Debian has the
 // same metrics family as the Windows font.
@@ -216,9 +200,9 @@ class CommandButton : public QPushButton {
   }
 };
 
-QPushButton* MakeButton(QWidget* parent, const char* text, int left) {
+QPushButton* MakeButton(QWidget* parent, const char* text, const DesignedRect& place) {
   auto* button = new CommandButton(QString::fromUtf8(Tr(text)), parent);
-  button->setGeometry(left, 16, 73, 33);
+  button->setGeometry(place.left, place.top, place.width, place.height);
   button->setFont(ControlFont(12));
   button->setAutoDefault(false);
   return button;
@@ -250,10 +234,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   Label1 = new QLabel(QString::fromUtf8(Tr("求める桁数")), this);
   // A longer caption than the Japanese one widens the label to the right.
-  Label1->setGeometry(32, 8, std::max(58, Label1->sizeHint().width()), 12);
+  Label1->setGeometry(kLabel1Rect.left, kLabel1Rect.top,
+                      std::max(kLabel1Rect.width, Label1->sizeHint().width()), kLabel1Rect.height);
 
   ComboBox1 = new QComboBox(this);
-  ComboBox1->setGeometry(24, 24, 97, 20);
+  ComboBox1->setGeometry(kComboBox1Rect.left, kComboBox1Rect.top, kComboBox1Rect.width,
+                         kComboBox1Rect.height);
   ComboBox1->setFont(ControlFont(12));
   ComboBox1->setEditable(true);
   // Typed text never becomes an item of the list.
@@ -268,7 +254,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
           [this] { ComboBox1->lineEdit()->setCursorPosition(0); });
 
   Memo1 = new QTextEdit(this);
-  Memo1->setGeometry(24, 64, kMemoSide, kMemoSide);
+  Memo1->setGeometry(kMemo1Rect.left, kMemo1Rect.top, kMemo1Rect.width, kMemo1Rect.height);
   Memo1->setFont(ControlFont(kOutputFontPixels));
   Memo1->setReadOnly(true);
   Memo1->setAcceptRichText(false);
@@ -296,7 +282,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // list.
   CheckBox1 = new QCheckBox(QString::fromUtf8(Tr("負荷試験")), this);
   CheckBox1->setFont(ControlFont(12));
-  CheckBox1->setGeometry(24, 46, std::max(97, CheckBox1->sizeHint().width()), 16);
+  CheckBox1->setGeometry(kCheckBox1Rect.left, kCheckBox1Rect.top,
+                         std::max(kCheckBox1Rect.width, CheckBox1->sizeHint().width()),
+                         kCheckBox1Rect.height);
   // The chart of a stress command, a window of its own beside this one.
   Chart1 = new QSvgWidget(this);
   Chart1->setWindowFlag(Qt::Window);
@@ -306,10 +294,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Chart1->hide();
 
   // TRANSLATORS: the captions of the four buttons.
-  Button1 = MakeButton(this, N_("計算"), 144);
-  Button4 = MakeButton(this, N_("記録"), 245);
-  Button3 = MakeButton(this, N_("説明"), 347);
-  Button2 = MakeButton(this, N_("終了"), 448);
+  Button1 = MakeButton(this, N_("計算"), kButton1Rect);
+  Button4 = MakeButton(this, N_("記録"), kButton4Rect);
+  Button3 = MakeButton(this, N_("説明"), kButton3Rect);
+  Button2 = MakeButton(this, N_("終了"), kButton2Rect);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -682,7 +670,8 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 void TForm1::PlaceProgress() {
   const QRect memo = Memo1->geometry();
   const int top = memo.bottom() + 1 + kProgressGap;
-  ProgressBar1->setGeometry(memo.left(), top, memo.width() - kProgressLabelWidth - 8,
+  ProgressBar1->setGeometry(memo.left(), top,
+                            memo.width() - kProgressLabelWidth - kProgressLabelGap,
                             kProgressHeight);
   Label2->setGeometry(memo.right() + 1 - kProgressLabelWidth, top, kProgressLabelWidth,
                       kProgressHeight);

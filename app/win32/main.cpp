@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <exception>
+#include <string>
 
 #include "app/win32/unit1.h"
+#include "app/win32/working_directory.h"
 #include "host/files.h"
 #include "host/texts.h"
 #include "host/windows_text.h"
@@ -11,9 +13,13 @@
 int main() {
   if (!tesmora::PrepareProcess()) return 1;
   tesmora::OpenCatalogue();
+  // Started in its own folder (the Start menu) or where it cannot write, the
+  // window works in the user's Documents\Tesmora, which its caption names.
+  const std::string folder_problem = tesmora::SettleWorkingDirectory();
   try {
     tesmora::TForm1 form;
     if (!form.Create(GetModuleHandleW(nullptr), SW_SHOWNORMAL)) return 1;
+    if (!folder_problem.empty()) form.ShowMessageBox(folder_problem, tesmora::BoxKind::kWarning);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       // Tab and the arrow keys move between the controls as in a dialog.

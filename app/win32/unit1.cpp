@@ -15,6 +15,7 @@
 #include "app/progress.h"
 #include "app/stress.h"
 #include "app/win32/chart_window.h"
+#include "app/window_geometry.h"
 #include "cpu/system.h"
 #include "host/platform.h"
 #include "host/texts.h"
@@ -27,22 +28,6 @@ const char kClosingCaption[] = N_("Tesmora（計算が終わると閉じます�
 
 namespace {
 
-constexpr int kOuterWidth = 562;
-constexpr int kOuterHeight = 617;
-constexpr int kLeft = 225;
-constexpr int kTop = 120;
-constexpr int kMemoSide = 505;
-constexpr int kOutputFontPixels = 16;
-// The progress row under the output area: its gap to the area, its height,
-// the room below it, and the part of the area's width the label takes.
-constexpr int kProgressGap = 6;
-constexpr int kProgressHeight = 16;
-constexpr int kProgressBelow = 8;
-constexpr int kProgressLabelWidth = 260;
-// The least height inside the frame that shows the whole output area and
-// the progress row.
-constexpr int kLeastInnerHeight = 64 + kMemoSide + kProgressGap + kProgressHeight + kProgressBelow;
-constexpr UINT kProgressTickMs = 250;
 constexpr UINT_PTR kProgressTimer = 1;
 // The height of a row of the opened digit-count list.
 constexpr int kListItemHeight = 16;
@@ -133,11 +118,35 @@ std::wstring BoxText(const std::string& text) {
   return box;
 }
 
+// The program's icon from its resources (the icon group kIconResource) at
+// width × height pixels; null when the program has none.
+HICON ProgramIcon(HINSTANCE instance, int width, int height) {
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                       width, height, LR_DEFAULTCOLOR | LR_SHARED));
+}
+
 TForm1* FormOf(HWND window) {
   return reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 }  // namespace
+
+bool RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW form_class{};
+  form_class.cbSize = sizeof(form_class);
+  form_class.lpfnWndProc = procedure;
+  form_class.hInstance = instance;
+  form_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  // The program's icon at the system's large and small sizes: the caption,
+  // the task bar and the switcher show it.
+  form_class.hIcon =
+      ProgramIcon(instance, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+  form_class.hIconSm =
+      ProgramIcon(instance, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+  form_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  form_class.lpszClassName = kFormClass;
+  return RegisterClassExW(&form_class) != 0;
+}
 
 std::wstring Caption() {
   std::wstring directory(MAX_PATH, L'\0');
@@ -173,14 +182,7 @@ bool TForm1::Create(HINSTANCE instance, int show) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
 
-  WNDCLASSEXW form_class{};
-  form_class.cbSize = sizeof(form_class);
-  form_class.lpfnWndProc = &TForm1::Procedure;
-  form_class.hInstance = instance;
-  form_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  form_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  form_class.lpszClassName = kFormClass;
-  if (RegisterClassExW(&form_class) == 0) return false;
+  if (!RegisterFormClass(instance, &TForm1::Procedure)) return false;
 
   // The designed place and size at the resolution of the monitor there.
   const POINT place{kLeft, kTop};
@@ -268,7 +270,8 @@ void TForm1::MakeFonts() {
   if (combo_box1_ != nullptr) {
     // The closed list keeps its designed height of 20; the opened one has
     // rows a little taller than the font.
-    SendMessageW(combo_box1_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(20) - 6);
+    SendMessageW(combo_box1_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                 Scale(kComboBox1Rect.height) - 6);
     SendMessageW(combo_box1_, CB_SETITEMHEIGHT, 0, Scale(kListItemHeight));
   }
 }
@@ -291,7 +294,7 @@ void TForm1::Layout() {
   const int extra_height = std::max(0L, (outer.bottom - outer.top) - least.cy);
 
   // A longer caption than the Japanese one widens the label to the right.
-  int label_width = Scale(58);
+  int label_width = Scale(kLabel1Rect.width);
   {
     wchar_t text[128];
     const int length = GetWindowTextW(label1_, text, 128);
@@ -303,7 +306,7 @@ void TForm1::Layout() {
     ReleaseDC(label1_, dc);
   }
   // The stress check box as wide as its caption needs, at least as the list.
-  int check_width = Scale(97);
+  int check_width = Scale(kCheckBox1Rect.width);
   {
     wchar_t text[128];
     const int length = GetWindowTextW(check_box1_, text, 128);
@@ -323,23 +326,30 @@ void TForm1::Layout() {
     moves = DeferWindowPos(moves, control, nullptr, left, top, width, height,
                            SWP_NOZORDER | SWP_NOACTIVATE);
   };
-  place(label1_, Scale(32), Scale(8), label_width, Scale(12));
+  place(label1_, Scale(kLabel1Rect.left), Scale(kLabel1Rect.top), label_width,
+        Scale(kLabel1Rect.height));
   // The height of a drop-down list includes its opened list: every item at
   // once, without a scroll bar.
-  place(combo_box1_, Scale(24), Scale(24), Scale(97),
-        Scale(20) + kChoiceCount * Scale(kListItemHeight) + Scale(4));
-  const int memo_width = Scale(kMemoSide) + extra_width;
-  const int memo_height = Scale(kMemoSide) + extra_height;
-  place(memo1_, Scale(24), Scale(64), memo_width, memo_height);
-  place(check_box1_, Scale(24), Scale(46), check_width, Scale(16));
-  place(button1_, Scale(144), Scale(16), Scale(73), Scale(33));
-  place(button4_, Scale(245), Scale(16), Scale(73), Scale(33));
-  place(button3_, Scale(347), Scale(16), Scale(73), Scale(33));
-  place(button2_, Scale(448), Scale(16), Scale(73), Scale(33));
-  const int row = Scale(64) + memo_height + Scale(kProgressGap);
-  place(progress_bar1_, Scale(24), row, memo_width - Scale(kProgressLabelWidth) - Scale(8),
+  place(combo_box1_, Scale(kComboBox1Rect.left), Scale(kComboBox1Rect.top),
+        Scale(kComboBox1Rect.width),
+        Scale(kComboBox1Rect.height) + kChoiceCount * Scale(kListItemHeight) + Scale(4));
+  const int memo_width = Scale(kMemo1Rect.width) + extra_width;
+  const int memo_height = Scale(kMemo1Rect.height) + extra_height;
+  place(memo1_, Scale(kMemo1Rect.left), Scale(kMemo1Rect.top), memo_width, memo_height);
+  auto place_button = [&](HWND button, const DesignedRect& rect) {
+    place(button, Scale(rect.left), Scale(rect.top), Scale(rect.width), Scale(rect.height));
+  };
+  place(check_box1_, Scale(kCheckBox1Rect.left), Scale(kCheckBox1Rect.top), check_width,
+        Scale(kCheckBox1Rect.height));
+  place_button(button1_, kButton1Rect);
+  place_button(button4_, kButton4Rect);
+  place_button(button3_, kButton3Rect);
+  place_button(button2_, kButton2Rect);
+  const int row = Scale(kMemo1Rect.top) + memo_height + Scale(kProgressGap);
+  place(progress_bar1_, Scale(kMemo1Rect.left), row,
+        memo_width - Scale(kProgressLabelWidth) - Scale(kProgressLabelGap),
         Scale(kProgressHeight));
-  place(label2_, Scale(24) + memo_width - Scale(kProgressLabelWidth), row,
+  place(label2_, Scale(kMemo1Rect.left) + memo_width - Scale(kProgressLabelWidth), row,
         Scale(kProgressLabelWidth), Scale(kProgressHeight));
   EndDeferWindowPos(moves);
 }

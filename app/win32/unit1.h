@@ -40,6 +40,10 @@ enum ControlId : int {
   kCheckBox1 = 122,  // 負荷試験
 };
 
+// The icon group in the program's resources (the resource script's line
+// from cmake/WindowsIcon.cmake).
+inline constexpr int kIconResource = 1;
+
 class TForm1 : public Window {
  public:
   TForm1();
@@ -138,6 +142,11 @@ class TForm1 : public Window {
 // The text beside the bar: the elapsed time and the time left (or that it
 // is being estimated).
 std::string ProgressLabelText(std::int64_t elapsed_ms, bool left_known, std::int64_t left_ms);
+
+// Registers the form's window class kFormClass for the program instance,
+// with procedure and the program's icon (kIconResource) at the system's
+// large and small sizes; false when the system refused it.
+bool RegisterFormClass(HINSTANCE instance, WNDPROC procedure);
 
 // The caption: "Tesmora" and the directory the files of a run go to.
 std::wstring Caption();

@@ -23,6 +23,9 @@
 //   window_driver start-stress CHOICE   the same up to 停止, and returns
 //                                  while stress goes on (for pictures)
 //   window_driver close            asks the window to close
+//   window_driver caption          prints the window's caption
+//   window_driver box              waits for a box of the window: prints its
+//                                  caption and text, then presses OK
 // Exit status 0 when every step went as a user sees it, 1 otherwise (the
 // reason on standard error).
 #include <windows.h>
@@ -182,6 +185,17 @@ int Compute(HWND form, int choice, bool close_during) {
   return 0;
 }
 
+int CloseBox(HWND form) {
+  HWND box = nullptr;
+  if (!WaitFor(120, [&] { return (box = OwnedBox(form)) != nullptr; })) Fail("no message box");
+  Print(TextOf(box) + L"\n" + BoxText(box) + L"\n");
+  HWND ok = GetDlgItem(box, IDOK);
+  if (ok == nullptr) Fail("the box has no OK button");
+  Press(ok);
+  if (!WaitFor(60, [&] { return OwnedBox(form) == nullptr; })) Fail("the box stays");
+  return 0;
+}
+
 int PressButton(HWND form, int id) {
   Press(Control(form, id));
   if (!WaitFor(60, [&] { return CommandOver(form); })) Fail("the command does not end");
@@ -282,12 +296,17 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "stress") == 0) {
     return Stress(FindForm(), std::atoi(argv[2]), std::atol(argv[3]));
   }
+  if (argc == 2 && std::strcmp(argv[1], "caption") == 0) {
+    Print(CaptionOf(FindForm()) + L"\n");
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "box") == 0) return CloseBox(FindForm());
   if (argc == 2 && std::strcmp(argv[1], "close") == 0) {
     PostMessageW(FindForm(), WM_CLOSE, 0, 0);
     return 0;
   }
   std::fputs("usage: window_driver compute CHOICE | close-during CHOICE | press ID | "
-             "stress CHOICE RUNS | start-stress CHOICE | close\n",
+             "stress CHOICE RUNS | start-stress CHOICE | caption | box | close\n",
              stderr);
   return 2;
 }

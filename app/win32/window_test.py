@@ -13,7 +13,10 @@ file.  Then stress: the check box 負荷試験 checked, 計算 of choice 0 reads
 presses 停止; the label beside the bar gives where stress stood, the output
 area a line per run and the summary, the chart window beside the form has
 painted one marker per run and the two marks (fastest and median), and no
-file is written.  Needs an X display (the test runs under xvfb-run).
+file is written.  The window started in its own folder, as the Start menu
+starts it, works in the user's Documents\Tesmora (a scratch Documents folder
+given to the prefix for the test), which it makes and names in its caption.
+Needs an X display (the test runs under xvfb-run).
 """
 import os
 import re
@@ -172,6 +175,114 @@ def check_stress():
 
 
 check_stress()
+
+
+def decoded(done):
+    return (done.stdout + done.stderr).decode("utf-8", "replace").strip()
+
+
+# The user's Documents folder, as the registry of the prefix gives it to
+# SHGetKnownFolderPath: for the test a scratch folder, since Wine's own is a
+# link to the home directory.  The prefix's values (the folder and the
+# system's copy of it) are put back afterwards.
+EXPLORER = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer"
+FOLDER_KEYS = [EXPLORER + r"\User Shell Folders", EXPLORER + r"\Shell Folders"]
+documents = os.path.join(workdir, "documents")
+shutil.rmtree(documents, ignore_errors=True)
+os.makedirs(documents)
+documents_windows = "Z:" + os.path.abspath(documents).replace("/", "\\")
+old_values = {}
+for key in FOLDER_KEYS:
+    queried = run(["reg", "query", key, "/v", "Personal"], workdir, 120)
+    old_values[key] = None
+    for line in queried.stdout.decode("utf-8", "replace").splitlines():
+        fields = line.split(None, 2)
+        if len(fields) == 3 and fields[0] == "Personal":
+            old_values[key] = (fields[1], fields[2].strip())
+added = run(["reg", "add", FOLDER_KEYS[0], "/v", "Personal", "/t", "REG_EXPAND_SZ", "/d",
+             documents_windows, "/f"], workdir, 120)
+program_folder = os.path.dirname(os.path.abspath(gui))
+
+
+def in_own_folder(name, folder, steps):
+    """Starts the window in its own folder, as the Start menu does, checks
+    that its caption names folder, runs steps(), closes the window."""
+    window = subprocess.Popen([wine, gui], cwd=program_folder, stdout=subprocess.DEVNULL)
+    try:
+        steps()
+        captioned = run([driver, "caption"], program_folder, 120)
+        caption = captioned.stdout.decode("utf-8", "replace").strip()
+        expected = "Tesmora — " + folder
+        if caption.lower() != expected.lower():
+            failures.append(f"{name}: caption {caption!r}, expected {expected!r}")
+        closed = run([driver, "close"], program_folder, 120)
+        if closed.returncode != 0 or window.wait(timeout=120) != 0:
+            failures.append(f"{name}: the window did not close: {decoded(closed)}")
+    finally:
+        if window.poll() is None:
+            window.kill()
+            window.wait()
+
+
+def box_lines(done):
+    return done.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
+
+
+def compute_there():
+    driven = run([driver, "compute", "0"], program_folder, 900)
+    if driven.returncode != 0 or box_lines(driven)[1:2] != ["計算が終了しました。"]:
+        failures.append(f"in its own folder: the run ended with {box_lines(driven)[:2]!r} "
+                        f"{decoded(driven)}")
+
+
+made = os.path.join(documents, "Tesmora")
+made_windows = documents_windows + "\\Tesmora"
+
+
+def refused_folder():
+    boxed = run([driver, "box"], program_folder, 120)
+    box = box_lines(boxed)
+    if (boxed.returncode != 0 or box[0] != "円周率"
+            or not box[1].startswith("作業フォルダ" + made_windows + "を作れませんでした。")):
+        failures.append(f"Documents\\Tesmora not a folder: the box says {box[:3]!r} "
+                        f"{decoded(boxed)}")
+
+
+try:
+    if added.returncode != 0:
+        failures.append(f"the scratch Documents cannot be set: {decoded(added)}")
+    else:
+        for stale in ("pi.dat", "pi.log", "kiroku.dat"):
+            if os.path.exists(os.path.join(program_folder, stale)):
+                os.remove(os.path.join(program_folder, stale))
+        # The folder is made, named in the caption, and the run's files go there.
+        in_own_folder("in its own folder", made_windows, compute_there)
+        if not os.path.isdir(made):
+            failures.append("in its own folder: Documents\\Tesmora not made")
+        elif not os.path.exists(os.path.join(made, "pi.dat")):
+            failures.append(f"in its own folder: no pi.dat in Documents\\Tesmora: "
+                            f"{os.listdir(made)}")
+        else:
+            verified = run([console, "verify", "pi.dat"], made, 300)
+            if verified.returncode != 0:
+                failures.append(f"in its own folder: tesmora.exe verify pi.dat: "
+                                f"{decoded(verified)}")
+        if os.path.exists(os.path.join(program_folder, "pi.dat")):
+            failures.append("in its own folder: pi.dat written into the program's folder")
+        # A file where Documents\Tesmora would be: a box names the folder, and
+        # the window stays where it was started.
+        shutil.rmtree(made, ignore_errors=True)
+        with open(made, "w", encoding="utf-8") as blocker:
+            blocker.write("not a folder\n")
+        in_own_folder("Documents\\Tesmora not a folder", "Z:" + program_folder.replace("/", "\\"),
+                      refused_folder)
+finally:
+    for key, value in old_values.items():
+        if value is not None:
+            run(["reg", "add", key, "/v", "Personal", "/t", value[0], "/d", value[1], "/f"],
+                workdir, 120)
+        else:
+            run(["reg", "delete", key, "/v", "Personal", "/f"], workdir, 120)
 
 for failure in failures:
     print(failure, file=sys.stderr)
