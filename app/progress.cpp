@@ -220,4 +220,40 @@ std::string StressStandingText(const StressStanding& standing) {
                 fastest.c_str(), latest.c_str());
 }
 
+void StressWatch::Start(std::int64_t digits) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  times_.clear();
+  standing_ = StressStanding{};
+  digits_ = digits;
+}
+
+void StressWatch::RunStarts() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!times_.empty()) standing_.run = times_.size() + 1;
+}
+
+void StressWatch::RunEnded(std::int64_t elapsed_ms) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  times_.push_back(elapsed_ms);
+  standing_.fastest_ms = standing_.timed ? std::min(standing_.fastest_ms, elapsed_ms) : elapsed_ms;
+  standing_.latest_ms = elapsed_ms;
+  standing_.timed = true;
+}
+
+std::string StressWatch::StandingText() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return StressStandingText(standing_);
+}
+
+Chart StressWatch::TimesChart() const {
+  std::vector<std::int64_t> times;
+  std::int64_t digits = 0;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    times = times_;
+    digits = digits_;
+  }
+  return StressChart(digits, times);
+}
+
 }  // namespace tesmora

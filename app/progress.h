@@ -13,7 +13,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "app/chart.h"
 #include "run/iteration_hook.h"
 
 namespace tesmora {
@@ -105,6 +107,28 @@ std::string StressStatus(const ProgressView& run, const StressStanding& standing
 // way and the fastest and the latest time so far (the window's label beside
 // its own bar).
 std::string StressStandingText(const StressStanding& standing);
+
+// The runs of a stress command as a window follows them: their times and
+// where stress stands, written on the run's thread and read on the window's.
+class StressWatch {
+ public:
+  // Forgets every run: stress of digits digits starts (0: no item chosen).
+  void Start(std::int64_t digits);
+  // A run starts: after one that ended, its number is the next.
+  void RunStarts();
+  // A run ended in elapsed_ms: the latest, and the fastest if none was faster.
+  void RunEnded(std::int64_t elapsed_ms);
+  // Where stress stands, as StressStandingText gives it.
+  std::string StandingText() const;
+  // The stress chart of the runs that ended.
+  Chart TimesChart() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::int64_t> times_;
+  StressStanding standing_;
+  std::int64_t digits_ = 0;
+};
 
 }  // namespace tesmora
 

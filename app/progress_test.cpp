@@ -174,6 +174,36 @@ TEST(RunProgressTest, Clock) {
   EXPECT_EQ(BarText(2, 3), "[###]");
 }
 
+// A window's view of stress: the run under way is numbered once a run has
+// ended, the fastest and latest follow the ended runs, the chart holds them in
+// order, and a new start forgets them.
+TEST(StressWatchTest, FollowsTheRunsAndForgetsThemOnANewStart) {
+  StressWatch watch;
+  watch.Start(16384);
+  watch.RunStarts();
+  EXPECT_EQ(watch.StandingText(), "1回目  最速 -秒  前回 -秒");
+  watch.RunEnded(1702);
+  EXPECT_EQ(watch.StandingText(), "1回目  最速 1.702秒  前回 1.702秒");
+  watch.RunStarts();
+  watch.RunEnded(683);
+  watch.RunStarts();
+  watch.RunEnded(690);
+  watch.RunStarts();
+  EXPECT_EQ(watch.StandingText(), "4回目  最速 0.683秒  前回 0.690秒");
+  const Chart chart = watch.TimesChart();
+  ASSERT_EQ(chart.points.size(), 3u);
+  EXPECT_EQ(chart.points[0].ms, 1702);
+  EXPECT_EQ(chart.points[2].ms, 690);
+  EXPECT_EQ(chart.fastest, 1u);
+  EXPECT_NE(chart.title.find("16384"), std::string::npos);
+
+  watch.Start(32768);
+  watch.RunStarts();
+  EXPECT_EQ(watch.StandingText(), "1回目  最速 -秒  前回 -秒");
+  EXPECT_TRUE(watch.TimesChart().points.empty());
+  EXPECT_NE(watch.TimesChart().title.find("32768"), std::string::npos);
+}
+
 }  // namespace
 
 }  // namespace tesmora

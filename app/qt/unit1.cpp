@@ -432,8 +432,7 @@ void TForm1::UpdateProgress() {
   std::string text;
   if (stressing_) {
     // Stress: the bar shows the run under way, the label where stress stands.
-    const std::lock_guard<std::mutex> lock(times_mutex_);
-    text = StressStandingText(standing_);
+    text = stress_watch_.StandingText();
   } else if (!view.started) {
     // Planning: nothing measured yet.
     if (computing_) text = ProgressLabelText(0, false, 0);
@@ -486,12 +485,7 @@ void TForm1::Button1Click() {
 
 void TForm1::RunStressMode() {
   const int choice = SelectedChoice();
-  {
-    const std::lock_guard<std::mutex> lock(times_mutex_);
-    stress_times_.clear();
-    standing_ = StressStanding{};
-  }
-  stress_digits_ = choice >= 0 ? std::int64_t{1} << (choice + 14) : 0;
+  stress_watch_.Start(choice >= 0 ? std::int64_t{1} << (choice + 14) : 0);
   stop_stress_ = false;
   stressing_ = true;
   if (choice >= 0) {
@@ -507,11 +501,8 @@ void TForm1::RunStressMode() {
   StressHooks hooks;
   hooks.interrupted = [this] { return stop_stress_.load(); };
   hooks.step_done = [this](IterationStep step, int loop, const RunState& state) {
-    if (step == IterationStep::kStart) {
-      // A run starts after one that ended: the next number.
-      const std::lock_guard<std::mutex> lock(times_mutex_);
-      if (!stress_times_.empty()) standing_.run = stress_times_.size() + 1;
-    }
+    // A run starts after one that ended: the next number.
+    if (step == IterationStep::kStart) stress_watch_.RunStarts();
     progress_->StepDone(step, loop, state, Platform::SteadyMilliseconds());
     QMetaObject::invokeMethod(this, &TForm1::UpdateProgress, Qt::QueuedConnection);
   };
@@ -519,14 +510,7 @@ void TForm1::RunStressMode() {
   auto history = std::make_shared<RunHistory>(true, platform);
   hooks.finished_run = [this, history](const RunReport& report) {
     progress_->End(Platform::SteadyMilliseconds(), true);
-    {
-      const std::lock_guard<std::mutex> lock(times_mutex_);
-      stress_times_.push_back(report.elapsed_ms);
-      standing_.fastest_ms =
-          standing_.timed ? std::min(standing_.fastest_ms, report.elapsed_ms) : report.elapsed_ms;
-      standing_.latest_ms = report.elapsed_ms;
-      standing_.timed = true;
-    }
+    stress_watch_.RunEnded(report.elapsed_ms);
     QMetaObject::invokeMethod(this, &TForm1::UpdateProgress, Qt::QueuedConnection);
     history->Record("stress", report);
     QMetaObject::invokeMethod(this, &TForm1::UpdateChart, Qt::QueuedConnection);
@@ -551,12 +535,7 @@ void TForm1::RunStressMode() {
 }
 
 void TForm1::UpdateChart() {
-  std::vector<std::int64_t> times;
-  {
-    const std::lock_guard<std::mutex> lock(times_mutex_);
-    times = stress_times_;
-  }
-  chart_svg_ = ChartSvg(StressChart(stress_digits_, times));
+  chart_svg_ = ChartSvg(stress_watch_.TimesChart());
   Chart1->load(QByteArray(chart_svg_.data(), static_cast<qsizetype>(chart_svg_.size())));
 }
 

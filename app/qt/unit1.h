@@ -124,10 +124,7 @@ class TForm1 : public QWidget, public Window {
   bool computing_ = false;            // a Compute run is under way
   bool stressing_ = false;            // the stress command is under way
   std::atomic<bool> stop_stress_{false};  // 停止 was pressed, or the window closed
-  std::mutex times_mutex_;            // the stress runs' times, added on the run's thread
-  std::vector<std::int64_t> stress_times_;
-  std::int64_t stress_digits_ = 0;
-  StressStanding standing_;           // where stress stands, under times_mutex_
+  StressWatch stress_watch_;  // the stress runs' times and where stress stands
   std::string chart_svg_;
 };
 

@@ -129,6 +129,20 @@ TForm1* FormOf(HWND window) {
   return reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+// The width of control's caption in font, in pixels (0 when it cannot be
+// measured).
+int CaptionWidth(HWND control, HGDIOBJ font) {
+  wchar_t text[128];
+  const int length = GetWindowTextW(control, text, 128);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE extent{};
+  const int width = GetTextExtentPoint32W(dc, text, length, &extent) ? extent.cx : 0;
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return width;
+}
+
 }  // namespace
 
 bool RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
@@ -294,33 +308,15 @@ void TForm1::Layout() {
   const int extra_height = std::max(0L, (outer.bottom - outer.top) - least.cy);
 
   // A longer caption than the Japanese one widens the label to the right.
-  int label_width = Scale(kLabel1Rect.width);
-  {
-    wchar_t text[128];
-    const int length = GetWindowTextW(label1_, text, 128);
-    HDC dc = GetDC(label1_);
-    HGDIOBJ old = SelectObject(dc, gothic12_);
-    SIZE extent{};
-    if (GetTextExtentPoint32W(dc, text, length, &extent)) label_width = std::max(label_width, static_cast<int>(extent.cx));
-    SelectObject(dc, old);
-    ReleaseDC(label1_, dc);
-  }
+  const int label_width =
+      std::max(Scale(kLabel1Rect.width), CaptionWidth(label1_, gothic12_));
   // The stress check box as wide as its caption needs, at least as the list.
-  int check_width = Scale(kCheckBox1Rect.width);
-  {
-    wchar_t text[128];
-    const int length = GetWindowTextW(check_box1_, text, 128);
-    HDC dc = GetDC(check_box1_);
-    HGDIOBJ old = SelectObject(dc, control12_);
-    SIZE extent{};
-    if (GetTextExtentPoint32W(dc, text, length, &extent)) {
-      check_width = std::max(check_width, static_cast<int>(extent.cx) +
-                                              GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi_) +
-                                              Scale(8));
-    }
-    SelectObject(dc, old);
-    ReleaseDC(check_box1_, dc);
-  }
+  const int check_caption = CaptionWidth(check_box1_, control12_);
+  const int check_width =
+      std::max(Scale(kCheckBox1Rect.width),
+               check_caption > 0
+                   ? check_caption + GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi_) + Scale(8)
+                   : 0);
   HDWP moves = BeginDeferWindowPos(11);
   auto place = [&](HWND control, int left, int top, int width, int height) {
     moves = DeferWindowPos(moves, control, nullptr, left, top, width, height,
@@ -419,8 +415,7 @@ void TForm1::UpdateProgress() {
   std::string text;
   if (stressing_) {
     // Stress: the bar shows the run under way, the label where stress stands.
-    const std::lock_guard<std::mutex> lock(times_mutex_);
-    text = StressStandingText(standing_);
+    text = stress_watch_.StandingText();
   } else if (!view.started) {
     // Planning: nothing measured yet.
     if (computing_) text = ProgressLabelText(0, false, 0);
@@ -475,12 +470,7 @@ void TForm1::Button1Click() {
 
 void TForm1::RunStressMode() {
   const int choice = SelectedChoice();
-  {
-    const std::lock_guard<std::mutex> lock(times_mutex_);
-    stress_times_.clear();
-    standing_ = StressStanding{};
-  }
-  stress_digits_ = choice >= 0 ? std::int64_t{1} << (choice + 14) : 0;
+  stress_watch_.Start(choice >= 0 ? std::int64_t{1} << (choice + 14) : 0);
   stop_stress_ = false;
   stressing_ = true;
   if (choice >= 0) {
@@ -509,11 +499,8 @@ void TForm1::RunStressMode() {
   StressHooks hooks;
   hooks.interrupted = [this] { return stop_stress_.load(); };
   hooks.step_done = [this](IterationStep step, int loop, const RunState& state) {
-    if (step == IterationStep::kStart) {
-      // A run starts after one that ended: the next number.
-      const std::lock_guard<std::mutex> lock(times_mutex_);
-      if (!stress_times_.empty()) standing_.run = stress_times_.size() + 1;
-    }
+    // A run starts after one that ended: the next number.
+    if (step == IterationStep::kStart) stress_watch_.RunStarts();
     progress_->StepDone(step, loop, state, Platform::SteadyMilliseconds());
     PostMessageW(form_, kProgressMessage, 0, 0);
   };
@@ -521,14 +508,7 @@ void TForm1::RunStressMode() {
   auto history = std::make_shared<RunHistory>(true, platform);
   hooks.finished_run = [this, history](const RunReport& report) {
     progress_->End(Platform::SteadyMilliseconds(), true);
-    {
-      const std::lock_guard<std::mutex> lock(times_mutex_);
-      stress_times_.push_back(report.elapsed_ms);
-      standing_.fastest_ms =
-          standing_.timed ? std::min(standing_.fastest_ms, report.elapsed_ms) : report.elapsed_ms;
-      standing_.latest_ms = report.elapsed_ms;
-      standing_.timed = true;
-    }
+    stress_watch_.RunEnded(report.elapsed_ms);
     PostMessageW(form_, kProgressMessage, 0, 0);
     history->Record("stress", report);
     PostMessageW(form_, kChartMessage, 0, 0);
@@ -557,12 +537,7 @@ void TForm1::RunStressMode() {
 
 void TForm1::UpdateChart() {
   if (chart1_ == nullptr) return;
-  std::vector<std::int64_t> times;
-  {
-    const std::lock_guard<std::mutex> lock(times_mutex_);
-    times = stress_times_;
-  }
-  chart1_->Show(StressChart(stress_digits_, times));
+  chart1_->Show(stress_watch_.TimesChart());
 }
 
 void TForm1::Button2Click() { tesmora::Button2Click(); }
