@@ -57,6 +57,24 @@ def run(args, cwd, timeout):
         return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
 
+def close_window(name, window, cwd, ask=True):
+    """Asks the window to close (unless it closes by itself) and waits for its
+    end, which must be status 0."""
+    if ask:
+        closed = run([driver, "close"], cwd, 120)
+        if closed.returncode != 0:
+            failures.append(f"{name}: close: {closed.stderr.decode('utf-8', 'replace').strip()}")
+    status = window.wait(timeout=120)
+    if status != 0:
+        failures.append(f"{name}: the window ended with status {status}")
+
+
+def kill_if_alive(window):
+    if window.poll() is None:
+        window.kill()
+        window.wait()
+
+
 for choice, close_during, box_text, output_text, written in CASES:
     name = f"choice {choice}" + (", closed during the run" if close_during else "")
     work = os.path.join(workdir, f"choice{choice}" + ("-closed" if close_during else ""))
@@ -89,18 +107,9 @@ for choice, close_during, box_text, output_text, written in CASES:
                 if pressed.returncode != 0 or not lines or not expected(lines):
                     failures.append(f"{name}: {caption} shows {lines!r} "
                                     f"{pressed.stderr.decode('utf-8', 'replace')}")
-        if not close_during:
-            closed = run([driver, "close"], work, 120)
-            if closed.returncode != 0:
-                failures.append(f"{name}: close: "
-                                f"{closed.stderr.decode('utf-8', 'replace').strip()}")
-        status = window.wait(timeout=120)
-        if status != 0:
-            failures.append(f"{name}: the window ended with status {status}")
+        close_window(name, window, work, ask=not close_during)
     finally:
-        if window.poll() is None:
-            window.kill()
-            window.wait()
+        kill_if_alive(window)
     has_digits = os.path.exists(os.path.join(work, "pi.dat"))
     if has_digits != written:
         failures.append(f"{name}: pi.dat {'written' if has_digits else 'missing'}")
@@ -159,16 +168,9 @@ def check_stress():
         if painted != f"{len(run_lines)} 2":
             failures.append(f"{name}: the chart painted {painted!r} (markers, rings) "
                             f"for {len(run_lines)} runs")
-        closed = run([driver, "close"], work, 120)
-        if closed.returncode != 0:
-            failures.append(f"{name}: close: {closed.stderr.decode('utf-8', 'replace').strip()}")
-        status = window.wait(timeout=120)
-        if status != 0:
-            failures.append(f"{name}: the window ended with status {status}")
+        close_window(name, window, work)
     finally:
-        if window.poll() is None:
-            window.kill()
-            window.wait()
+        kill_if_alive(window)
     left = sorted(n for n in os.listdir(work) if n != ".tesmora.lock")
     if left:
         failures.append(f"{name}: stress left files {left}")
@@ -215,13 +217,9 @@ def in_own_folder(name, folder, steps):
         expected = "Tesmora — " + folder
         if caption.lower() != expected.lower():
             failures.append(f"{name}: caption {caption!r}, expected {expected!r}")
-        closed = run([driver, "close"], program_folder, 120)
-        if closed.returncode != 0 or window.wait(timeout=120) != 0:
-            failures.append(f"{name}: the window did not close: {decoded(closed)}")
+        close_window(name, window, program_folder)
     finally:
-        if window.poll() is None:
-            window.kill()
-            window.wait()
+        kill_if_alive(window)
 
 
 def box_lines(done):
