@@ -178,6 +178,28 @@ std::string ComputeStatus(const ProgressView& view, int bar_width) {
                 Percent(view.fraction), ClockText(view.elapsed_ms).c_str(), left.c_str());
 }
 
+namespace {
+
+std::string ElapsedAndLeft(std::int64_t elapsed_ms, bool left_known, std::int64_t left_ms) {
+  const std::string left = left_known ? ClockText(left_ms) : Tr("見積もり中…");
+  // TRANSLATORS: beside the window's progress bar: the elapsed time and the
+  // time left (H:MM:SS).
+  return Format(Tr("経過 %s  残り %s"), ClockText(elapsed_ms).c_str(), left.c_str());
+}
+
+}  // namespace
+
+std::string ProgressLabelText(const ProgressView& view, bool computing) {
+  // Planning: nothing measured yet.
+  if (!view.started) return computing ? ElapsedAndLeft(0, false, 0) : "";
+  if (view.ended && !view.left_known) {
+    // TRANSLATORS: beside the window's progress bar after a run that
+    // stopped: the time it ran (H:MM:SS).
+    return Format(Tr("経過 %s"), ClockText(view.elapsed_ms).c_str());
+  }
+  return ElapsedAndLeft(view.elapsed_ms, view.left_known, view.left_ms);
+}
+
 std::string SecondsText(std::int64_t ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld.%03d", static_cast<long long>(ms / 1000),

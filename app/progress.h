@@ -88,6 +88,12 @@ std::string BarText(double fraction, int width);
 // time and the time left (or that it is being estimated).
 std::string ComputeStatus(const ProgressView& view, int bar_width);
 
+// The text beside a window's progress bar for a Compute run: nothing before
+// a run (computing false); while the run plans, no time yet and the time left
+// being estimated; then the elapsed time and the time left; after a run cut
+// short, only how long it ran.
+std::string ProgressLabelText(const ProgressView& view, bool computing);
+
 // Where a stress command stands, for its status line.
 struct StressStanding {
   std::uint64_t run = 1;      // the run under way, from 1

@@ -165,6 +165,34 @@ TEST(RunProgressTest, StatusLines) {
   for (const auto& c : cases) EXPECT_EQ(StressStatus(view, c.standing, 4), c.line);
 }
 
+// The label beside a window's bar through a run: empty before any, the time
+// left estimated while planning and until the first loop ends, then counted;
+// a run cut short keeps only how long it ran, a run that ended whole shows
+// nothing left.
+TEST(RunProgressTest, WindowLabelThroughARun) {
+  RunProgress progress;
+  EXPECT_EQ(ProgressLabelText(progress.At(0), false), "");
+  EXPECT_EQ(ProgressLabelText(progress.At(0), true), "経過 0:00:00  残り 見積もり中…");
+
+  const RunState state = PlannedRun(2, 1000);
+  progress.StepDone(IterationStep::kStart, 0, state, 1000);
+  EXPECT_EQ(ProgressLabelText(progress.At(6999), true), "経過 0:00:05  残り 見積もり中…");
+  progress.StepDone(IterationStep::kInitialValues, 0, state, 1450);
+  progress.StepDone(IterationStep::kLoop, 1, state, 2450);
+  // A loop took 1 s: another, the reciprocal and the output are 1.55 s left.
+  EXPECT_EQ(ProgressLabelText(progress.At(2450), true), "経過 0:00:01  残り 0:00:01");
+  // The same reading once the command is over: the label stays.
+  EXPECT_EQ(ProgressLabelText(progress.At(2450), false), "経過 0:00:01  残り 0:00:01");
+
+  progress.End(4000, true);
+  EXPECT_EQ(ProgressLabelText(progress.At(9000), false), "経過 0:00:03  残り 0:00:00");
+
+  RunProgress cut;
+  cut.StepDone(IterationStep::kStart, 0, state, 1000);
+  cut.End(62500, false);
+  EXPECT_EQ(ProgressLabelText(cut.At(90000), false), "経過 0:01:01");
+}
+
 TEST(RunProgressTest, Clock) {
   EXPECT_EQ(ClockText(0), "0:00:00");
   EXPECT_EQ(ClockText(999), "0:00:00");

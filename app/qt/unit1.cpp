@@ -419,31 +419,12 @@ void TForm1::ShowError(const QString& text) {
   ExecMessageBox(box);
 }
 
-std::string ProgressLabelText(std::int64_t elapsed_ms, bool left_known, std::int64_t left_ms) {
-  const std::string left = left_known ? ClockText(left_ms) : Tr("見積もり中…");
-  // TRANSLATORS: beside the window's progress bar: the elapsed time and the
-  // time left (H:MM:SS).
-  return Format(Tr("経過 %s  残り %s"), ClockText(elapsed_ms).c_str(), left.c_str());
-}
-
 void TForm1::UpdateProgress() {
   const ProgressView view = progress_->At(Platform::SteadyMilliseconds());
   ProgressBar1->setValue(static_cast<int>(view.fraction * ProgressBar1->maximum()));
-  std::string text;
-  if (stressing_) {
-    // Stress: the bar shows the run under way, the label where stress stands.
-    text = stress_watch_.StandingText();
-  } else if (!view.started) {
-    // Planning: nothing measured yet.
-    if (computing_) text = ProgressLabelText(0, false, 0);
-  } else if (view.ended && !view.left_known) {
-    // A run cut short: how long it ran, nothing left.
-    // TRANSLATORS: beside the window's progress bar after a run that
-    // stopped: the time it ran (H:MM:SS).
-    text = Format(Tr("経過 %s"), ClockText(view.elapsed_ms).c_str());
-  } else {
-    text = ProgressLabelText(view.elapsed_ms, view.left_known, view.left_ms);
-  }
+  // Stress: the bar shows the run under way, the label where stress stands.
+  const std::string text =
+      stressing_ ? stress_watch_.StandingText() : ProgressLabelText(view, computing_);
   Label2->setText(QString::fromUtf8(text));
 }
 

@@ -128,10 +128,6 @@ class TForm1 : public QWidget, public Window {
   std::string chart_svg_;
 };
 
-// The text beside the bar: the elapsed time and the time left (or that it
-// is being estimated).
-std::string ProgressLabelText(std::int64_t elapsed_ms, bool left_known, std::int64_t left_ms);
-
 // The caption while a close request waits for the end of a command.
 extern const char kClosingCaption[];
 

@@ -136,10 +136,6 @@ class TForm1 : public Window {
   StressWatch stress_watch_;  // the stress runs' times and where stress stands
 };
 
-// The text beside the bar: the elapsed time and the time left (or that it
-// is being estimated).
-std::string ProgressLabelText(std::int64_t elapsed_ms, bool left_known, std::int64_t left_ms);
-
 // Registers the form's window class kFormClass for the program instance,
 // with procedure and the program's icon (kIconResource) at the system's
 // large and small sizes; false when the system refused it.
