@@ -136,7 +136,7 @@ BestMillis BestTimeMillis(const BestTimes& best, const std::vector<HistoryRow>& 
   millis.fill(-1);
   for (const HistoryRow& row : rows) {
     if (row.command != "compute" || row.directory != directory || row.choice < 0 ||
-        row.choice >= kChoiceCount || row.digits != (std::int64_t{1} << (row.choice + 14)) ||
+        row.choice >= kChoiceCount || row.digits != ChoiceDigits(row.choice) ||
         row.roundoff != "passed" || row.known_digits != "passed" || row.time_ms < 0) {
       continue;
     }

@@ -168,26 +168,28 @@ namespace {
 
 int Percent(double fraction) { return std::clamp(static_cast<int>(fraction * 100), 0, 100); }
 
+// The time left as H:MM:SS, or that it is being estimated.
+std::string LeftText(bool left_known, std::int64_t left_ms) {
+  return left_known ? ClockText(left_ms) : Tr("見積もり中…");
+}
+
+// The label beside a window's bar: the elapsed time and the time left.
+std::string ElapsedAndLeft(std::int64_t elapsed_ms, bool left_known, std::int64_t left_ms) {
+  // TRANSLATORS: beside the window's progress bar: the elapsed time and the
+  // time left (H:MM:SS).
+  return Format(Tr("経過 %s  残り %s"), ClockText(elapsed_ms).c_str(),
+                LeftText(left_known, left_ms).c_str());
+}
+
 }  // namespace
 
 std::string ComputeStatus(const ProgressView& view, int bar_width) {
-  const std::string left = view.left_known ? ClockText(view.left_ms) : Tr("見積もり中…");
+  const std::string left = LeftText(view.left_known, view.left_ms);
   // TRANSLATORS: the status line of a run on a terminal: a bar, the
   // percentage done, the elapsed time and the time left (H:MM:SS).
   return Format(Tr("%s %3d%%  経過 %s  残り %s"), BarText(view.fraction, bar_width).c_str(),
                 Percent(view.fraction), ClockText(view.elapsed_ms).c_str(), left.c_str());
 }
-
-namespace {
-
-std::string ElapsedAndLeft(std::int64_t elapsed_ms, bool left_known, std::int64_t left_ms) {
-  const std::string left = left_known ? ClockText(left_ms) : Tr("見積もり中…");
-  // TRANSLATORS: beside the window's progress bar: the elapsed time and the
-  // time left (H:MM:SS).
-  return Format(Tr("経過 %s  残り %s"), ClockText(elapsed_ms).c_str(), left.c_str());
-}
-
-}  // namespace
 
 std::string ProgressLabelText(const ProgressView& view, bool computing) {
   // Planning: nothing measured yet.

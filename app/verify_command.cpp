@@ -5,6 +5,7 @@
 #include "host/files.h"
 #include "host/texts.h"
 #include "host/window.h"
+#include "run/choice_count.h"
 #include "run/verify.h"
 
 namespace tesmora {
@@ -13,7 +14,7 @@ bool VerifyCommand(Window& window, const std::string& path) {
   const DigitFileVerdict v = VerifyDigitFile(path);
   // The name as the user gave it, safe to echo to a terminal.
   const std::string name = EscapeControls(path);
-  const long long digits = v.choice >= 0 ? 1LL << (v.choice + 14) : 0;
+  const long long digits = v.choice >= 0 ? ChoiceDigits(v.choice) : 0;
   const long long decimals = static_cast<long long>(v.decimals);
   using Kind = DigitFileVerdict::Kind;
   std::string problem;

@@ -72,7 +72,7 @@ std::string CurrentFacts() {
                    "    最大の桁数は%lld桁で、約%sGBの\n"
                    "    メモリが必要です。Linuxで動作します。\n"
                    "    tesmora --help と man tesmora を参照。"),
-                static_cast<long long>(std::int64_t{1} << (kLastChoice + 14)), gigabytes.c_str());
+                static_cast<long long>(ChoiceDigits(kLastChoice)), gigabytes.c_str());
 }
 
 void ShowExplanation(Window& window) {

@@ -13,7 +13,7 @@ namespace {
 // The choice whose run writes that many decimals, or -1.
 int ChoiceOfDecimals(std::int64_t decimals) {
   for (int choice = 0; choice < kChoiceCount; ++choice) {
-    if (decimals == std::int64_t{1} << (choice + 14)) return choice;
+    if (decimals == ChoiceDigits(choice)) return choice;
   }
   return -1;
 }

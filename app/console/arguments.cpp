@@ -47,7 +47,7 @@ int ParseDigits(std::string_view text) {
     const std::int64_t value = DecimalValue(text);
     if (value >= 0 && value <= kLastChoice) return static_cast<int>(value);
     for (int choice = 0; choice <= kLastChoice; ++choice) {
-      if (value == (std::int64_t{1} << (choice + 14))) return choice;
+      if (value == ChoiceDigits(choice)) return choice;
     }
     return -1;
   }
@@ -74,7 +74,6 @@ std::string ChoiceShorthand(int choice) {
 
 std::string DigitsHint(std::string_view text) {
   text = Trim(text);
-  const auto digits_of = [](int choice) { return std::int64_t{1} << (choice + 14); };
   std::string shorthands;
   for (int choice = 0; choice <= kLastChoice; ++choice) {
     if (choice > 0) shorthands += ' ';
@@ -105,23 +104,23 @@ std::string DigitsHint(std::string_view text) {
     return Format(Tr("「%s」で選べる桁数はありません。最も近いのは%s（%lld桁、番号%d）です。"
                      "桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
                   EscapeControls(text).c_str(), ChoiceShorthand(nearest).c_str(),
-                  static_cast<long long>(digits_of(nearest)), nearest, kLastChoice,
-                  static_cast<long long>(digits_of(0)), static_cast<long long>(digits_of(1)),
-                  static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str());
+                  static_cast<long long>(ChoiceDigits(nearest)), nearest, kLastChoice,
+                  static_cast<long long>(ChoiceDigits(0)), static_cast<long long>(ChoiceDigits(1)),
+                  static_cast<long long>(ChoiceDigits(kLastChoice)), shorthands.c_str());
   }
   if (!text.empty()) {
     // TRANSLATORS: what was given, then the item numbers, three digit counts
     // and the shorthands.
     return Format(Tr("「%s」で選べる桁数はありません。"
                      "桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
-                  EscapeControls(text).c_str(), kLastChoice, static_cast<long long>(digits_of(0)),
-                  static_cast<long long>(digits_of(1)),
-                  static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str());
+                  EscapeControls(text).c_str(), kLastChoice, static_cast<long long>(ChoiceDigits(0)),
+                  static_cast<long long>(ChoiceDigits(1)),
+                  static_cast<long long>(ChoiceDigits(kLastChoice)), shorthands.c_str());
   }
   return Format(Tr("桁数は番号（0〜%d）、桁数（%lld、%lld、…、%lld）、略記（%s）のどれかで指定します。"),
-                kLastChoice, static_cast<long long>(digits_of(0)),
-                static_cast<long long>(digits_of(1)),
-                static_cast<long long>(digits_of(kLastChoice)), shorthands.c_str());
+                kLastChoice, static_cast<long long>(ChoiceDigits(0)),
+                static_cast<long long>(ChoiceDigits(1)),
+                static_cast<long long>(ChoiceDigits(kLastChoice)), shorthands.c_str());
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "cpu/pool.h"
 #include "host/platform.h"
 #include "host/texts.h"
+#include "run/choice_count.h"
 
 namespace tesmora {
 
@@ -111,7 +112,7 @@ int RunHistoryCommand(const std::string& digits_text, bool json, ConsoleWindow& 
       Complain(window, DigitsHint(digits_text));
       return 1;
     }
-    digits = std::int64_t{1} << (choice + 14);
+    digits = ChoiceDigits(choice);
   }
   std::vector<HistoryRow> rows;
   std::string problem;

@@ -97,7 +97,7 @@ std::string UsageText() {
   text += Format(Tr("桁数は番号（0〜%d）、桁数そのもの（%lld … %lld）、または次の略記で\n"
                     "指定します（K = 1024、M = 1048576、G = 1073741824 桁）:\n"),
                  kLastChoice, static_cast<long long>(std::int64_t{1} << 14),
-                 static_cast<long long>(std::int64_t{1} << (kLastChoice + 14)));
+                 static_cast<long long>(ChoiceDigits(kLastChoice)));
   text += ShorthandLines(80);
   // TRANSLATORS: --help, last part; keep every line within 80 columns.
   text += Tr(

@@ -466,7 +466,7 @@ void TForm1::Button1Click() {
 
 void TForm1::RunStressMode() {
   const int choice = SelectedChoice();
-  stress_watch_.Start(choice >= 0 ? std::int64_t{1} << (choice + 14) : 0);
+  stress_watch_.Start(choice >= 0 ? ChoiceDigits(choice) : 0);
   stop_stress_ = false;
   stressing_ = true;
   if (choice >= 0) {
